@@ -1,0 +1,71 @@
+// The localization run: grabs the frame through its host and passes it through the six stages.
+#pragma once
+
+#include <string_view>
+
+#include "plate/candidates.h"
+#include "plate/frame.h"
+#include "plate/result_image.h"
+#include "plate/run_buffers.h"
+#include "plate/run_host.h"
+
+namespace plate {
+
+// Where a run is, or where the last run stopped.
+enum class RunStage {
+    Idle,           // no run yet
+    Parameters,     // converting StdReference and GainPeak
+    Grab,
+    Luminance,
+    Normalization,
+    EdgeMap,
+    ChainFilter,
+    Candidates,
+    ResultImage,
+    Completed,
+};
+// "parameters", "grab", "luminance", "normalization", "edge_map", "chain_filter", "candidates",
+// "result_image", "completed" ("idle" before the first run).
+std::string_view StageName(RunStage stage);
+
+// Sees each stage's output as soon as it exists; for tests, dumps and benchmarks.
+class StageObserver {
+public:
+    virtual ~StageObserver() = default;
+    virtual void luminanceDone(const double* /*WorkPlane*/, const double* /*GrayPlane*/) {}
+    virtual void normalizationDone(const double* /*NormalizedPlane*/) {}
+    virtual void edgeMapDone(const double* /*WorkPlane*/) {}
+    virtual void chainFilterDone(const double* /*WorkPlane*/) {}
+    virtual void candidatesDone(const std::int32_t* /*BlockCountGrid*/,
+                                const std::int32_t* /*BlockDensityGrid*/,
+                                const PlateCandidate& /*BestCandidate*/,
+                                const PlateCandidate& /*SecondCandidate*/) {}
+    virtual void resultImageDone(const double* /*WorkPlane*/, const CandidateWindows& /*windows*/) {}
+};
+
+// Holds WorkPlane and GrayPlane, the planes that outlive a run. The desktop program has one;
+// the command line one per thread, since separate engines share nothing.
+class LocalizationEngine {
+public:
+    LocalizationEngine();
+
+    // One localization run. Returns when the result is drawn and the frame shown, or throws the
+    // error that stopped it (a PlateError with the user's message) after releasing every per-run
+    // buffer and, if it grabbed, the host's hold.
+    void run(RunHost& host, StageObserver* observer = nullptr);
+
+    const DoublePlane& WorkPlane() const { return WorkPlane_; }
+    const DoublePlane& GrayPlane() const { return GrayPlane_; }
+    // The stage the current run is in, or where the last run ended.
+    RunStage stage() const { return stage_; }
+    // Which per-run buffers exist right now (all released between runs).
+    const BufferLedger& buffers() const { return ledger_; }
+
+private:
+    DoublePlane WorkPlane_;
+    DoublePlane GrayPlane_;
+    RunStage stage_ = RunStage::Idle;
+    BufferLedger ledger_;
+};
+
+}  // namespace plate
