@@ -1,0 +1,15 @@
+#!/bin/sh
+# Builds everything and runs every test: a normal build, then an address + undefined-behaviour
+# sanitizer build. Installs what it needs first.
+set -eu
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh build
+
+jobs=$(nproc)
+cmake -S . -B build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build/release -j "$jobs"
+ctest --test-dir build/release --output-on-failure -j "$jobs"
+
+cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DPLATE_SANITIZE=ON
+cmake --build build/sanitize -j "$jobs"
+ctest --test-dir build/sanitize --output-on-failure -j "$jobs"
