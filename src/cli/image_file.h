@@ -1,0 +1,27 @@
+// Reading picture files of any supported format, and writing files whole.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <vector>
+
+#include "cli/rgb_image.h"
+
+namespace plate::cli {
+
+// The whole file. Throws ImageError ("cannot open: ...", "is a directory").
+std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& path);
+
+// Creates or replaces the file with exactly these bytes. Throws ImageError
+// ("cannot create file PATH: ...", "cannot write file PATH: ...").
+void WriteFileBytes(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
+
+// PNG, JPEG or BMP, told apart by their first bytes, not by the file name. With
+// `reduceLargeJpegs`, a JPEG that is at least twice the frame size in a direction is decoded at
+// the smallest of the decoder's scales k / 8 that still leaves at least twice the frame size in
+// both directions. Throws ImageError.
+DecodedImage DecodeImage(std::span<const std::uint8_t> bytes, bool reduceLargeJpegs);
+DecodedImage ReadImageFile(const std::filesystem::path& path, bool reduceLargeJpegs);
+
+}  // namespace plate::cli

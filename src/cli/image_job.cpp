@@ -1,0 +1,122 @@
+#include "cli/image_job.h"
+
+#include <algorithm>
+#include <cctype>
+#include <exception>
+#include <memory>
+
+#include "cli/bmp_writer.h"
+#include "cli/frame_scaler.h"
+#include "cli/image_error.h"
+#include "cli/image_file.h"
+#include "cli/plane_views.h"
+#include "cli/png_codec.h"
+#include "cli/stage_dump.h"
+#include "plate/errors.h"
+#include "plate/memory_host.h"
+
+namespace plate::cli {
+
+namespace {
+
+// Keeps what the report needs from the stages and passes every stage on to the dump.
+class RunRecorder : public StageObserver {
+  public:
+    RunRecorder(ImageReport& report, StageDump* dump) : report_(report), dump_(dump) {}
+
+    void luminanceDone(const double* work, const double* gray) override {
+        if (dump_) dump_->luminanceDone(work, gray);
+    }
+    void normalizationDone(const double* normalized) override {
+        if (dump_) dump_->normalizationDone(normalized);
+    }
+    void edgeMapDone(const double* work) override {
+        if (dump_) dump_->edgeMapDone(work);
+    }
+    void chainFilterDone(const double* work) override {
+        if (dump_) dump_->chainFilterDone(work);
+    }
+    void candidatesDone(const std::int32_t* count, const std::int32_t* density,
+                        const PlateCandidate& best, const PlateCandidate& second) override {
+        report_.best = best;
+        report_.second = second;
+        if (dump_) dump_->candidatesDone(count, density, best, second);
+    }
+    void resultImageDone(const double* work, const CandidateWindows& windows) override {
+        report_.windows = windows;
+        if (dump_) dump_->resultImageDone(work, windows);
+    }
+
+  private:
+    ImageReport& report_;
+    StageDump* dump_;
+};
+
+void Note(ImageReport& report, const std::string& message) {
+    if (!report.error) report.error = message;
+}
+
+void WriteResult(const MemoryHost& host, const std::filesystem::path& path) {
+    const RgbImage image = FrameImage(host.resultImage.data());
+    WriteFileBytes(path, IsPngPath(path) ? EncodePng(image) : EncodeBmp(image));
+}
+
+}  // namespace
+
+bool IsPngPath(const std::filesystem::path& path) {
+    std::string extension = path.extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    return extension == ".png";
+}
+
+ImageReport ProcessImage(const ImageJob& job, const Options& options, LocalizationEngine& engine) {
+    ImageReport report;
+    report.input = job.input;
+    try {
+        std::unique_ptr<MemoryHost> host;
+        {
+            const DecodedImage decoded = ReadImageFile(job.input, !options.fullDecode);
+            report.width = decoded.fileWidth;
+            report.height = decoded.fileHeight;
+            host = std::make_unique<MemoryHost>();
+            host->source = ScaleToFrame(decoded.pixels);
+        }  // the decoded picture is not needed any more
+        for (ParameterField field : AllParameterFields) host->setText(field, options.text(field));
+        host->conversionSettings = options.conversion;
+
+        std::optional<StageDump> dump;
+        if (job.dumpDirectory) {
+            try {
+                dump.emplace(*job.dumpDirectory);
+                dump->frameGiven(host->source.data());
+            } catch (const ImageError& error) {
+                Note(report, error.what());
+            }
+        }
+        RunRecorder recorder(report, dump ? &*dump : nullptr);
+        try {
+            engine.run(*host, &recorder);
+        } catch (const std::exception& stop) {
+            // PlateError carries the user's message; anything else (memory) is reported as well.
+            report.stoppedIn = std::string(StageName(engine.stage()));
+            report.error = stop.what();
+            if (dump && dump->error()) Note(report, *dump->error());
+            return report;
+        }
+        report.stoppedIn = std::string(StageName(engine.stage()));
+        if (dump && dump->error()) Note(report, *dump->error());
+        if (job.resultFile) {
+            try {
+                WriteResult(*host, *job.resultFile);
+            } catch (const ImageError& error) {
+                Note(report, error.what());
+            }
+        }
+    } catch (const std::exception& failure) {
+        Note(report, failure.what());
+    }
+    return report;
+}
+
+}  // namespace plate::cli

@@ -1,0 +1,44 @@
+// What the command line found out about one picture, and its JSON line.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "plate/frame.h"
+#include "plate/result_image.h"
+
+namespace plate::cli {
+
+// stopped_in for a picture that could not be read, so that no run took place.
+inline constexpr const char* ReadStage = "read";
+
+struct ImageReport {
+    std::string input;
+    // The picture's own size, once it was read.
+    std::optional<int> width, height;
+    // Present once the candidate search finished.
+    std::optional<PlateCandidate> best, second;
+    // The two windows as the result image placed them, unclipped; present once it did.
+    std::optional<CandidateWindows> windows;
+    // The first thing that went wrong: the engine's message when the run stopped, otherwise why
+    // the picture could not be read or an output not written.
+    std::optional<std::string> error;
+    // ReadStage, or the engine's name of the stage where the run stopped ("completed").
+    std::string stoppedIn = ReadStage;
+
+    bool succeeded() const { return !error && stoppedIn == "completed"; }
+};
+
+// One line of JSON, without the newline:
+// {"input":"a.jpg","size":[1000,750],"best":[score,column,row],"second":[...],
+//  "frame_windows":[[x0,y0,x1,y1],[x0,y0,x1,y1]],"image_windows":[[...],[...]],
+//  "error":null,"stopped_in":"completed"}
+// Windows are inclusive and clipped to the frame; image_windows are the pixels of the picture
+// that they cover. A window that lies wholly outside the frame is null; so is every field that
+// the run did not get to.
+std::string JsonLine(const ImageReport& report);
+
+// A JSON string literal. Bytes that are not UTF-8 become U+FFFD.
+std::string JsonString(const std::string& text);
+
+}  // namespace plate::cli

@@ -1,0 +1,129 @@
+#include "cli/jpeg_reader.h"
+
+#include <csetjmp>
+#include <string>
+#include <vector>
+
+// clang-format off
+#include <cstddef>  // jpeglib.h needs size_t and FILE declared before it
+#include <cstdio>
+#include <jerror.h>
+#include <jpeglib.h>
+// clang-format on
+
+#include "cli/image_error.h"
+
+namespace plate::cli {
+
+namespace {
+
+// Everything the error handler and the setjmp-guarded code touch lives here, outside the frame
+// that calls setjmp, so that a longjmp out of libjpeg leaves no C++ object half-updated.
+struct JpegSession {
+    jpeg_decompress_struct info{};
+    jpeg_error_mgr errors{};
+    std::jmp_buf jump{};
+    bool created = false;
+    std::string message;
+    std::vector<std::uint8_t> samples;  // output_components per pixel
+    std::optional<ScaleFloor> floor;
+    int scaleEighths = 8;
+    bool adobeInverted = false;
+
+    ~JpegSession() {
+        if (created) jpeg_destroy_decompress(&info);
+    }
+};
+
+JpegSession* SessionOf(j_common_ptr info) { return static_cast<JpegSession*>(info->client_data); }
+
+void OnError(j_common_ptr info) {
+    JpegSession* session = SessionOf(info);
+    char text[JMSG_LENGTH_MAX];
+    (*info->err->format_message)(info, text);
+    session->message = text;
+    std::longjmp(session->jump, 1);
+}
+
+// Warnings are silent, except that a file cut short must not pass for a complete picture.
+void OnMessage(j_common_ptr info, int level) {
+    if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF) OnError(info);
+}
+
+bool Decode(JpegSession* session, std::span<const std::uint8_t> bytes) {
+    if (setjmp(session->jump)) return false;
+    jpeg_create_decompress(&session->info);
+    session->created = true;
+    jpeg_mem_src(&session->info, bytes.data(), static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&session->info, TRUE);
+    // Checked before anything is allocated for the pixels; the exception leaves no libjpeg frame.
+    CheckImageSize(session->info.image_width, session->info.image_height);
+    const J_COLOR_SPACE space = session->info.jpeg_color_space;
+    session->info.out_color_space = (space == JCS_CMYK || space == JCS_YCCK) ? JCS_CMYK : JCS_RGB;
+    session->adobeInverted = session->info.saw_Adobe_marker;
+    if (session->floor)
+        session->scaleEighths = JpegScaleEighths(int(session->info.image_width),
+                                                 int(session->info.image_height), *session->floor);
+    session->info.scale_num = static_cast<unsigned>(session->scaleEighths);
+    session->info.scale_denom = 8;
+    jpeg_start_decompress(&session->info);
+    const std::size_t rowBytes =
+        std::size_t(session->info.output_width) * std::size_t(session->info.output_components);
+    session->samples.resize(rowBytes * session->info.output_height);
+    while (session->info.output_scanline < session->info.output_height) {
+        JSAMPROW row = session->samples.data() + rowBytes * session->info.output_scanline;
+        jpeg_read_scanlines(&session->info, &row, 1);
+    }
+    jpeg_finish_decompress(&session->info);
+    return true;
+}
+
+}  // namespace
+
+bool LooksLikeJpeg(std::span<const std::uint8_t> bytes) {
+    return bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
+}
+
+int JpegScaleEighths(int width, int height, ScaleFloor floor) {
+    for (int k : {1, 2, 4}) {
+        const std::int64_t w = (std::int64_t{width} * k + 7) / 8;
+        const std::int64_t h = (std::int64_t{height} * k + 7) / 8;
+        if (w >= floor.width && h >= floor.height) return k;
+    }
+    return 8;
+}
+
+DecodedImage DecodeJpeg(std::span<const std::uint8_t> bytes, std::optional<ScaleFloor> floor) {
+    JpegSession session;
+    session.info.err = jpeg_std_error(&session.errors);
+    session.errors.error_exit = OnError;
+    session.errors.emit_message = OnMessage;
+    session.info.client_data = &session;
+    session.floor = floor;
+    if (!Decode(&session, bytes)) throw ImageError("damaged JPEG file: " + session.message);
+
+    DecodedImage decoded;
+    decoded.fileWidth = int(session.info.image_width);
+    decoded.fileHeight = int(session.info.image_height);
+    const int width = int(session.info.output_width);
+    const int height = int(session.info.output_height);
+    decoded.pixels = RgbImage(width, height);
+    const std::size_t pixels = std::size_t(width) * std::size_t(height);
+    std::uint8_t* dst = decoded.pixels.samples.data();
+    const std::uint8_t* src = session.samples.data();
+    if (session.info.output_components == 3) {
+        std::copy(src, src + pixels * 3, dst);
+    } else {
+        // CMYK: Adobe's files store the inks inverted (255 = no ink).
+        for (std::size_t i = 0; i < pixels; ++i, src += 4, dst += 3) {
+            const unsigned k = session.adobeInverted ? src[3] : 255u - src[3];
+            for (int c = 0; c < 3; ++c) {
+                const unsigned ink = session.adobeInverted ? src[c] : 255u - src[c];
+                dst[c] = static_cast<std::uint8_t>((ink * k + 127u) / 255u);
+            }
+        }
+    }
+    return decoded;
+}
+
+}  // namespace plate::cli

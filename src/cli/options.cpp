@@ -1,0 +1,145 @@
+#include "cli/options.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace plate::cli {
+
+namespace {
+
+std::size_t SlotOf(ParameterField field) {
+    const auto* it = std::find(std::begin(AllParameterFields), std::end(AllParameterFields), field);
+    return std::size_t(it - std::begin(AllParameterFields));
+}
+
+constexpr unsigned MaxJobs = 1024;
+
+unsigned ParseJobs(const std::string& text) {
+    unsigned value = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc() || stop != end || value < 1 || value > MaxJobs)
+        throw UsageError("--jobs needs a whole number from 1 to " + std::to_string(MaxJobs) +
+                         ", not '" + text + "'");
+    return value;
+}
+
+}  // namespace
+
+const std::string& Options::text(ParameterField field) const { return texts[SlotOf(field)]; }
+
+Options ParseArguments(const std::vector<std::string>& arguments, unsigned defaultJobs) {
+    Options options;
+    for (ParameterField field : AllParameterFields)
+        options.texts[SlotOf(field)] = std::string(DefaultText(field));
+
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
+            options.inputs.push_back(argument);
+            continue;
+        }
+        if (argument == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (argument == "-h" || argument == "--help") {
+            options.help = true;
+            continue;
+        }
+        if (argument == "--full-decode") {
+            options.fullDecode = true;
+            continue;
+        }
+        if (argument.rfind("--", 0) != 0) throw UsageError("unknown option '" + argument + "'");
+
+        // --name=TEXT takes TEXT exactly as it stands (empty, with spaces, starting with '-');
+        // --name TEXT takes the next argument, whatever it is.
+        const std::size_t equals = argument.find('=');
+        const std::string name =
+            argument.substr(2, equals == std::string::npos ? equals : equals - 2);
+        const auto value = [&]() -> std::string {
+            if (equals != std::string::npos) return argument.substr(equals + 1);
+            if (i + 1 >= arguments.size()) throw UsageError("--" + name + " needs a value");
+            return arguments[++i];
+        };
+
+        const auto* parameter =
+            std::find_if(ParameterOptions.begin(), ParameterOptions.end(),
+                         [&](const ParameterOption& option) { return option.name == name; });
+        if (parameter != ParameterOptions.end()) {
+            options.texts[SlotOf(parameter->field)] = value();
+        } else if (name == "result") {
+            options.resultPath = value();
+        } else if (name == "dump-stages") {
+            options.dumpDirectory = value();
+        } else if (name == "jobs") {
+            options.jobs = ParseJobs(value());
+        } else if (name == "make-sample") {
+            options.samplePath = value();
+        } else if (name == "decimal-separator") {
+            const std::string separator = value();
+            if (separator.size() != 1)
+                throw UsageError("--decimal-separator needs one character, not '" + separator +
+                                 "'");
+            options.conversion.decimalSeparator = separator[0];
+        } else {
+            throw UsageError("unknown option '--" + name + "'");
+        }
+    }
+    for (const auto& [path, label] : {std::pair{&options.resultPath, "--result"},
+                                      std::pair{&options.dumpDirectory, "--dump-stages"},
+                                      std::pair{&options.samplePath, "--make-sample"}})
+        if (*path && (*path)->empty()) throw UsageError(std::string(label) + " needs a path");
+    if (options.jobs == 0) options.jobs = std::max(1u, defaultJobs);
+    if (options.inputs.empty() && !options.help && !options.samplePath)
+        throw UsageError("no image given");
+    return options;
+}
+
+std::string UsageText() {
+    return R"(Usage: plate-localize [options] IMAGE...
+
+Finds the two most plate-like places of each picture. Every picture (PNG, JPEG or BMP)
+is fitted to the 384 x 288 frame: used pixel for pixel at that size, otherwise scaled in
+each direction on its own (area average when shrinking, linear interpolation when
+enlarging; the aspect ratio is not kept). One JSON line per picture goes to standard
+output, in the order given.
+
+Parameters (texts, passed to the localization unconverted; --name=TEXT takes TEXT exactly
+as written, also when empty or starting with '-'):
+  --edge-scale=TEXT      edge threshold scale (EdgeScale)                default 1.0
+  --chain-min=TEXT       shortest edge chain kept (ChainMin)             default 10
+  --chain-max=TEXT       longest edge chain kept (ChainMax)              default 56
+  --plate-width=TEXT     plate width in frame pixels (PlateWidth)        default 80
+  --plate-height=TEXT    plate height in frame pixels (PlateHeight)      default 20
+  --std-reference=TEXT   deviation of the highest gain (StdReference)    default 20
+  --gain-peak=TEXT       highest contrast gain (GainPeak)                default 3
+  --decimal-separator=C  the decimal separator of the floating-point texts (default .)
+
+Output:
+  --result=PATH          the result image: a 24-bit BMP, or PNG when PATH ends in .png;
+                         with several pictures PATH is a folder of NAME.bmp files
+  --dump-stages=DIR      every intermediate plane as raw little-endian data (gray.f64,
+                         normalized.f64, edges.f64, filtered.f64, count.i32, density.i32,
+                         result.f64) with a PNG view of each; one subfolder per picture
+                         when there are several
+
+Other:
+  --jobs=N               pictures processed at once (default: the number of cores)
+  --full-decode          decode large JPEG files at full size (by default files of at
+                         least 1536 x 1152 are reduced by the JPEG decoder first)
+  --make-sample=PATH     write a synthetic 384 x 288 street scene with a plate (PNG, or
+                         BMP when PATH ends in .bmp), then process any pictures given
+  -h, --help             this text
+
+Every option that takes a value also accepts it as the next argument (--jobs 4).
+A progress bar goes to standard error when it is a terminal.
+
+Exit status: 0 when every picture was read and its run completed, 1 when a picture could
+not be read or written or a run stopped early, 2 for a usage error.
+)";
+}
+
+}  // namespace plate::cli

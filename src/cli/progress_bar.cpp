@@ -1,0 +1,58 @@
+#include "cli/progress_bar.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace plate::cli {
+
+namespace {
+
+constexpr int BarWidth = 30;
+constexpr const char* ClearLine = "\r\033[K";
+
+std::string Clock(double seconds) {
+    const long whole = std::lround(seconds);
+    char text[32];
+    std::snprintf(text, sizeof text, "%ld:%02ld", whole / 60, whole % 60);
+    return text;
+}
+
+}  // namespace
+
+ProgressBar::ProgressBar(std::ostream& out, std::size_t total, bool enabled)
+    : out_(out), total_(total), enabled_(enabled) {}
+
+std::string ProgressBar::Line(std::size_t done, std::size_t total,
+                              std::chrono::duration<double> elapsed) {
+    const double fraction = total ? double(done) / double(total) : 1.0;
+    const int filled = int(fraction * BarWidth);
+    std::string line = "[" + std::string(std::size_t(filled), '#') +
+                       std::string(std::size_t(BarWidth - filled), '.') + "] " +
+                       std::to_string(done) + "/" + std::to_string(total);
+    const double seconds = elapsed.count();
+    if (done > 0 && seconds > 0) {
+        const double rate = double(done) / seconds;
+        char text[32];
+        std::snprintf(text, sizeof text, "  %.1f images/s", rate);
+        line += text;
+        line += "  " + Clock(double(total - done) / rate) + " left";
+    }
+    return line;
+}
+
+void ProgressBar::update(std::size_t done) {
+    if (!enabled_) return;
+    out_ << ClearLine << Line(done, total_, std::chrono::steady_clock::now() - start_)
+         << std::flush;
+    shown_ = true;
+}
+
+void ProgressBar::clear() {
+    if (!enabled_ || !shown_) return;
+    out_ << ClearLine << std::flush;
+    shown_ = false;
+}
+
+void ProgressBar::finish() { clear(); }
+
+}  // namespace plate::cli

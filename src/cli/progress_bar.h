@@ -1,0 +1,34 @@
+// A one-line progress display for a terminal: pictures done, rate and time left.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <ostream>
+#include <string>
+
+namespace plate::cli {
+
+class ProgressBar {
+  public:
+    // Draws nothing unless `enabled` (standard error is a terminal).
+    ProgressBar(std::ostream& out, std::size_t total, bool enabled);
+
+    void update(std::size_t done);
+    // Clears the line so that a message can be printed; the next update() draws it again.
+    void clear();
+    // Clears the line for good.
+    void finish();
+
+    // The line for `done` of `total` after `elapsed`, without the carriage return.
+    static std::string Line(std::size_t done, std::size_t total,
+                            std::chrono::duration<double> elapsed);
+
+  private:
+    std::ostream& out_;
+    std::size_t total_;
+    bool enabled_;
+    bool shown_ = false;
+    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
+
+}  // namespace plate::cli

@@ -1,0 +1,38 @@
+// A decoded picture: 8-bit red, green and blue samples, row-major, top row first.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace plate::cli {
+
+struct RgbImage {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> samples;  // width * height * 3, in the order red, green, blue
+
+    RgbImage() = default;
+    RgbImage(int w, int h) : width(w), height(h), samples(std::size_t(w) * std::size_t(h) * 3) {}
+
+    std::uint8_t* row(int y) { return samples.data() + std::size_t(y) * std::size_t(width) * 3; }
+    const std::uint8_t* row(int y) const {
+        return samples.data() + std::size_t(y) * std::size_t(width) * 3;
+    }
+    std::uint8_t* at(int x, int y) { return row(y) + std::size_t(x) * 3; }
+    const std::uint8_t* at(int x, int y) const { return row(y) + std::size_t(x) * 3; }
+};
+
+// A picture as a file gave it, possibly decoded at a reduced scale: `pixels` may be smaller than
+// the file's own size, which the windows in the original image's pixels are mapped to.
+struct DecodedImage {
+    RgbImage pixels;
+    int fileWidth = 0;
+    int fileHeight = 0;
+};
+
+// Refuses sizes that no camera gives and that would only exhaust memory (decompression bombs).
+inline constexpr std::int64_t MaxImagePixels = std::int64_t{1} << 27;  // 134 megapixels
+void CheckImageSize(std::int64_t width, std::int64_t height);
+
+}  // namespace plate::cli

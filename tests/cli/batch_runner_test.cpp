@@ -1,0 +1,110 @@
+// Many pictures at once: reports in input order whatever order they finish in, one engine per
+// thread, and progress that only grows.
+#include "cli/batch_runner.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include "cli/progress_bar.h"
+
+namespace plate::cli {
+namespace {
+
+struct Observed {
+    std::vector<std::string> emitted;
+    std::vector<std::size_t> progress;
+    std::set<const LocalizationEngine*> engines;
+    std::set<std::thread::id> threads;
+};
+
+Observed RunNumbered(std::size_t count, unsigned jobs) {
+    Observed seen;
+    std::mutex mutex;
+    BatchCallbacks callbacks;
+    callbacks.process = [&](std::size_t index, LocalizationEngine& engine) {
+        {
+            const std::lock_guard lock(mutex);
+            seen.engines.insert(&engine);
+            seen.threads.insert(std::this_thread::get_id());
+        }
+        // Early items take longest, so later ones finish first when there are several threads.
+        std::this_thread::sleep_for(std::chrono::milliseconds(2 * (count - index)));
+        ImageReport report;
+        report.input = std::to_string(index);
+        return report;
+    };
+    callbacks.progress = [&](std::size_t done) { seen.progress.push_back(done); };
+    callbacks.emit = [&](ImageReport&& report) { seen.emitted.push_back(report.input); };
+    RunBatch(count, jobs, callbacks);
+    return seen;
+}
+
+TEST(BatchRunner, EmitsInInputOrderWithOneEnginePerThread) {
+    struct Case {
+        std::size_t count;
+        unsigned jobs;
+        std::size_t threads;
+    };
+    const Case cases[] = {{12, 1, 1}, {12, 3, 3}, {2, 8, 2}, {1, 4, 1}, {0, 4, 0}};
+    for (const Case& c : cases) {
+        const Observed seen = RunNumbered(c.count, c.jobs);
+        std::vector<std::string> expected;
+        for (std::size_t i = 0; i < c.count; ++i) expected.push_back(std::to_string(i));
+        EXPECT_EQ(seen.emitted, expected) << c.count << " items, " << c.jobs << " jobs";
+        EXPECT_EQ(seen.threads.size(), c.threads) << c.count << " items, " << c.jobs << " jobs";
+        EXPECT_EQ(seen.engines.size(), c.threads) << "engines shared between threads";
+        for (std::size_t i = 1; i < seen.progress.size(); ++i)
+            EXPECT_GT(seen.progress[i], seen.progress[i - 1]);
+        if (c.count) {
+            EXPECT_EQ(seen.progress.back(), c.count);
+        }
+    }
+}
+
+TEST(BatchRunner, OneJobRunsOnTheCallingThread) {
+    const Observed seen = RunNumbered(3, 1);
+    ASSERT_EQ(seen.threads.size(), 1u);
+    EXPECT_EQ(*seen.threads.begin(), std::this_thread::get_id());
+}
+
+TEST(ProgressBar, LineShowsCountRateAndTimeLeft) {
+    using std::chrono::duration;
+    struct Case {
+        std::size_t done, total;
+        double seconds;
+        std::string line;
+    };
+    const Case cases[] = {
+        {0, 10, 0.0, "[..............................] 0/10"},
+        {5, 10, 2.0, "[###############...............] 5/10  2.5 images/s  0:02 left"},
+        {10, 10, 4.0, "[##############################] 10/10  2.5 images/s  0:00 left"},
+        {1, 108, 0.5, "[..............................] 1/108  2.0 images/s  0:54 left"},
+        {1, 1000, 1.0, "[..............................] 1/1000  1.0 images/s  16:39 left"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ProgressBar::Line(c.done, c.total, duration<double>(c.seconds)), c.line);
+}
+
+TEST(ProgressBar, DrawsOnlyOnATerminal) {
+    std::ostringstream quiet, terminal;
+    ProgressBar off(quiet, 3, false), on(terminal, 3, true);
+    for (ProgressBar* bar : {&off, &on}) {
+        bar->update(1);
+        bar->clear();
+        bar->update(3);
+        bar->finish();
+    }
+    EXPECT_EQ(quiet.str(), "");
+    const std::string drawn = terminal.str();
+    EXPECT_EQ(drawn.rfind("\r\033[K[##########", 0), 0u) << drawn;
+    EXPECT_NE(drawn.find("] 3/3"), std::string::npos);
+    // The line is cleared at the end, so nothing is left behind on the terminal.
+    EXPECT_EQ(drawn.substr(drawn.size() - 4), "\r\033[K");
+}
+
+}  // namespace
+}  // namespace plate::cli

@@ -1,0 +1,50 @@
+#include "cli_run.h"
+
+#include <sstream>
+#include <stdexcept>
+
+#include "cli/command_line.h"
+
+namespace plate::cli::testing {
+
+Outcome RunCli(const std::vector<std::string>& arguments, unsigned cores) {
+    std::ostringstream out, err;
+    Outcome outcome;
+    outcome.status = RunCommandLine(arguments, Console{out, err, false, cores});
+    outcome.out = out.str();
+    outcome.err = err.str();
+    std::istringstream lines(outcome.out);
+    for (std::string line; std::getline(lines, line);) outcome.lines.push_back(line);
+    return outcome;
+}
+
+std::string Field(const std::string& line, const std::string& name) {
+    const std::string key = "\"" + name + "\":";
+    const std::size_t start = line.find(key);
+    if (start == std::string::npos) throw std::runtime_error("no field " + name + " in " + line);
+    std::size_t i = start + key.size();
+    int depth = 0;
+    bool inString = false;
+    const std::size_t begin = i;
+    for (; i < line.size(); ++i) {
+        const char c = line[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            ++depth;
+        } else if (c == ']' || c == '}') {
+            if (depth == 0) break;
+            --depth;
+        } else if (c == ',' && depth == 0) {
+            break;
+        }
+    }
+    return line.substr(begin, i - begin);
+}
+
+}  // namespace plate::cli::testing
