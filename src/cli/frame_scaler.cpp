@@ -45,37 +45,107 @@ AxisPlan PlanAxis(int sourceLength, int frameLength) {
     return plan;
 }
 
-ColorFrame ScaleToFrame(const RgbImage& image) {
-    const AxisPlan columns = PlanAxis(image.width, FrameWidth);
-    const AxisPlan rows = PlanAxis(image.height, FrameHeight);
-    const std::uint64_t denominator = columns.denominator * rows.denominator;
-    constexpr std::size_t RowSamples = std::size_t{FrameWidth} * 3;
+namespace {
 
+// The taps of all frame pixels of a direction in one array, for the inner loops.
+struct FlatPlan {
+    std::uint64_t denominator = 1;
+    std::vector<std::uint32_t> first;  // frame pixel d uses taps[first[d] ... first[d + 1])
+    std::vector<AxisTap> taps;
+};
+
+FlatPlan Flatten(const AxisPlan& plan) {
+    FlatPlan flat;
+    flat.denominator = plan.denominator;
+    flat.first.push_back(0);
+    for (const auto& taps : plan.taps) {
+        flat.taps.insert(flat.taps.end(), taps.begin(), taps.end());
+        flat.first.push_back(std::uint32_t(flat.taps.size()));
+    }
+    return flat;
+}
+
+constexpr std::size_t RowSamples = std::size_t{FrameWidth} * 3;
+
+// A source row scaled across: the column-weighted sums of each frame column's three channels.
+// Neighbouring frame rows share source rows (the boundary row when shrinking, both rows for a
+// long stretch when enlarging), so the last few rows are kept.
+class AcrossRows {
+  public:
+    AcrossRows(const RgbImage& image, const FlatPlan& columns) : image_(image), columns_(columns) {
+        for (Slot& slot : slots_) slot.sums.resize(RowSamples);
+    }
+
+    const std::uint64_t* row(int source) {
+        ++clock_;
+        Slot* oldest = &slots_[0];
+        for (Slot& slot : slots_) {
+            if (slot.source == source) {
+                slot.used = clock_;
+                return slot.sums.data();
+            }
+            if (slot.used < oldest->used) oldest = &slot;
+        }
+        oldest->source = source;
+        oldest->used = clock_;
+        compute(image_.row(source), oldest->sums.data());
+        return oldest->sums.data();
+    }
+
+  private:
+    struct Slot {
+        int source = -1;
+        std::uint64_t used = 0;
+        std::vector<std::uint64_t> sums;
+    };
+
+    void compute(const std::uint8_t* source, std::uint64_t* out) const {
+        const AxisTap* taps = columns_.taps.data();
+        for (int x = 0; x < FrameWidth; ++x, out += 3) {
+            std::uint64_t r = 0, g = 0, b = 0;
+            for (std::uint32_t t = columns_.first[std::size_t(x)];
+                 t < columns_.first[std::size_t(x) + 1]; ++t) {
+                const std::uint8_t* p = source + std::size_t(taps[t].source) * 3;
+                const std::uint64_t w = taps[t].weight;
+                r += w * p[0];
+                g += w * p[1];
+                b += w * p[2];
+            }
+            out[0] = r;
+            out[1] = g;
+            out[2] = b;
+        }
+    }
+
+    const RgbImage& image_;
+    const FlatPlan& columns_;
+    Slot slots_[3];
+    std::uint64_t clock_ = 0;
+};
+
+}  // namespace
+
+ColorFrame ScaleToFrame(const RgbImage& image) {
+    const FlatPlan columns = Flatten(PlanAxis(image.width, FrameWidth));
+    const FlatPlan rows = Flatten(PlanAxis(image.height, FrameHeight));
+    const std::uint64_t denominator = columns.denominator * rows.denominator;
+    const auto round = [denominator](std::uint64_t v) {
+        return unsigned((2 * v + denominator) / (2 * denominator));
+    };
+
+    AcrossRows across(image, columns);
     ColorFrame frame(PlaneSize);
-    std::vector<std::uint64_t> across(RowSamples), sums(RowSamples);
+    std::vector<std::uint64_t> sums(RowSamples);
     for (int y = 0; y < FrameHeight; ++y) {
         std::fill(sums.begin(), sums.end(), 0);
-        for (const AxisTap& rowTap : rows.taps[std::size_t(y)]) {
-            const std::uint8_t* source = image.row(rowTap.source);
-            for (int x = 0; x < FrameWidth; ++x) {
-                std::uint64_t r = 0, g = 0, b = 0;
-                for (const AxisTap& tap : columns.taps[std::size_t(x)]) {
-                    const std::uint8_t* p = source + std::size_t(tap.source) * 3;
-                    r += std::uint64_t{tap.weight} * p[0];
-                    g += std::uint64_t{tap.weight} * p[1];
-                    b += std::uint64_t{tap.weight} * p[2];
-                }
-                across[3 * std::size_t(x)] = r;
-                across[3 * std::size_t(x) + 1] = g;
-                across[3 * std::size_t(x) + 2] = b;
-            }
-            for (std::size_t i = 0; i < RowSamples; ++i) sums[i] += rowTap.weight * across[i];
+        for (std::uint32_t t = rows.first[std::size_t(y)]; t < rows.first[std::size_t(y) + 1];
+             ++t) {
+            const std::uint64_t* row = across.row(rows.taps[t].source);
+            const std::uint64_t w = rows.taps[t].weight;
+            for (std::size_t i = 0; i < RowSamples; ++i) sums[i] += w * row[i];
         }
         for (int x = 0; x < FrameWidth; ++x) {
             const std::uint64_t* s = &sums[3 * std::size_t(x)];
-            const auto round = [denominator](std::uint64_t v) {
-                return unsigned((2 * v + denominator) / (2 * denominator));
-            };
             frame[PixelIndex(x, y)] = MakeColor(round(s[0]), round(s[1]), round(s[2]));
         }
     }

@@ -1,10 +1,19 @@
 #include "plate/localization_run.h"
 
+#include <memory>
 #include <optional>
+#include <stdexcept>
+#include <string>
 
 #include "plate/chain_filter.h"
 #include "plate/conversions.h"
 #include "plate/edge_map.h"
+#include "plate/fast/candidates.h"
+#include "plate/fast/chain_filter.h"
+#include "plate/fast/edge_map.h"
+#include "plate/fast/luminance.h"
+#include "plate/fast/normalization.h"
+#include "plate/fast/result_image.h"
 #include "plate/luminance.h"
 #include "plate/normalization.h"
 
@@ -22,6 +31,20 @@ public:
 
 private:
     RunHost& host_;
+};
+
+// A per-run plane of PlaneSize elements, live in the ledger while it exists; cleared to zero on
+// creation only when asked, since the fast kernels overwrite every element anyway.
+template <typename T>
+class RunBufferStorage {
+public:
+    RunBufferStorage(BufferLedger& ledger, RunBuffer id, bool cleared)
+        : data_(cleared ? new T[PlaneSize]() : new T[PlaneSize]), entry_(ledger, id) {}
+    T* data() { return data_.get(); }
+
+private:
+    std::unique_ptr<T[]> data_;
+    LedgerEntry entry_;
 };
 
 LazyInt IntegerParameter(RunHost& host, ParameterField field) {
@@ -50,53 +73,82 @@ std::string_view StageName(RunStage stage) {
     return "";
 }
 
-LocalizationEngine::LocalizationEngine() : WorkPlane_(PlaneSize, 0.0), GrayPlane_(PlaneSize, 0.0) {}
+LocalizationEngine::LocalizationEngine(Kernels kernels, fast::SimdLevel simd)
+    : kernels_(kernels), simd_(simd), WorkPlane_(PlaneSize, 0.0), GrayPlane_(PlaneSize, 0.0) {
+    if (!fast::SimdLevelSupported(simd))
+        throw std::invalid_argument("this processor cannot run the " +
+                                    std::string(fast::SimdLevelName(simd)) + " kernels");
+}
 
 void LocalizationEngine::run(RunHost& host, StageObserver* observer) {
     StageObserver quiet;
     StageObserver& watch = observer ? *observer : quiet;
+    const bool fastKernels = kernels_ == Kernels::Fast;
 
     stage_ = RunStage::Parameters;
     host.repaint();
     const double StdReference = DoubleParameter(host, ParameterField::Edit10);
     const double GainPeak = DoubleParameter(host, ParameterField::Edit11);
 
-    std::optional<TrackedBuffer<double>> NormalizedPlane;
-    NormalizedPlane.emplace(ledger_, RunBuffer::NormalizedPlane, PlaneSize, 0.0);
-    std::optional<TrackedBuffer<std::uint8_t>> ColorBuffer;
-    ColorBuffer.emplace(ledger_, RunBuffer::ColorBuffer, ColorBufferBytes);
+    // The fast kernels write every element of the buffers they fill, so those need no clearing.
+    std::optional<RunBufferStorage<double>> NormalizedPlane;
+    NormalizedPlane.emplace(ledger_, RunBuffer::NormalizedPlane, !fastKernels);
+    std::optional<RunBufferStorage<ColorValue>> ColorBuffer;
+    ColorBuffer.emplace(ledger_, RunBuffer::ColorBuffer, false);
 
     stage_ = RunStage::Grab;
     host.grab();
     const HostHold hold(host);
 
     stage_ = RunStage::Luminance;
-    ConvertLuminance(host, ColorBuffer->data(), WorkPlane_.data(), GrayPlane_.data());
+    if (fastKernels) {
+        // The frame arrives in ColorBuffer in one bulk read, as colour values.
+        host.readFrame(ColorBuffer->data());
+        fast::ConvertLuminance(ColorBuffer->data(), WorkPlane_.data(), GrayPlane_.data(), simd_);
+    } else {
+        ConvertLuminance(host, reinterpret_cast<std::uint8_t*>(ColorBuffer->data()),
+                         WorkPlane_.data(), GrayPlane_.data());
+    }
     ColorBuffer.reset();
     watch.luminanceDone(WorkPlane_.data(), GrayPlane_.data());
 
     stage_ = RunStage::Normalization;
-    NormalizeContrast(WorkPlane_.data(), StdReference, GainPeak, NormalizedPlane->data());
+    if (fastKernels)
+        fast::NormalizeContrast(WorkPlane_.data(), StdReference, GainPeak, NormalizedPlane->data(),
+                                simd_);
+    else
+        NormalizeContrast(WorkPlane_.data(), StdReference, GainPeak, NormalizedPlane->data());
     watch.normalizationDone(NormalizedPlane->data());
 
     stage_ = RunStage::EdgeMap;
     const long double EdgeThreshold =
         EdgeThresholdFor(host.convertFloat(host.parameterText(ParameterField::Edit1)));
-    BuildEdgeMap(NormalizedPlane->data(), EdgeThreshold, WorkPlane_.data());
+    if (fastKernels)
+        fast::BuildEdgeMap(NormalizedPlane->data(), EdgeThreshold, WorkPlane_.data(), simd_);
+    else
+        BuildEdgeMap(NormalizedPlane->data(), EdgeThreshold, WorkPlane_.data());
     NormalizedPlane.reset();
     watch.edgeMapDone(WorkPlane_.data());
 
     stage_ = RunStage::ChainFilter;
     {
-        TrackedBuffer<std::int32_t> ForwardChainPlane(ledger_, RunBuffer::ForwardChainPlane,
-                                                      PlaneSize, 0);
-        TrackedBuffer<std::int32_t> BackwardChainPlane(ledger_, RunBuffer::BackwardChainPlane,
-                                                       PlaneSize, 0);
-        ComputeChainPlanes(WorkPlane_.data(), ForwardChainPlane.data(), BackwardChainPlane.data());
+        RunBufferStorage<std::int32_t> ForwardChainPlane(ledger_, RunBuffer::ForwardChainPlane,
+                                                         !fastKernels);
+        RunBufferStorage<std::int32_t> BackwardChainPlane(ledger_, RunBuffer::BackwardChainPlane,
+                                                          !fastKernels);
         LazyInt ChainMin = IntegerParameter(host, ParameterField::Edit2);
         LazyInt ChainMax = IntegerParameter(host, ParameterField::Edit3);
-        FilterChains(WorkPlane_.data(), ForwardChainPlane.data(), BackwardChainPlane.data(),
-                     ChainMin, ChainMax);
+        if (fastKernels) {
+            fast::ComputeChainPlanes(WorkPlane_.data(), ForwardChainPlane.data(),
+                                     BackwardChainPlane.data(), simd_);
+            fast::FilterChains(WorkPlane_.data(), ForwardChainPlane.data(),
+                               BackwardChainPlane.data(), ChainMin, ChainMax, simd_);
+        } else {
+            ComputeChainPlanes(WorkPlane_.data(), ForwardChainPlane.data(),
+                               BackwardChainPlane.data());
+            FilterChains(WorkPlane_.data(), ForwardChainPlane.data(), BackwardChainPlane.data(),
+                         ChainMin, ChainMax);
+        }
     }
     watch.chainFilterDone(WorkPlane_.data());
 
@@ -109,8 +161,13 @@ void LocalizationEngine::run(RunHost& host, StageObserver* observer) {
     // first converts it.
     LazyInt PlateWidth = IntegerParameter(host, ParameterField::Edit4);
     LazyInt PlateHeight = IntegerParameter(host, ParameterField::Edit5);
-    CountEdgeBlocks(WorkPlane_.data(), BlockCountGrid->data());
-    SmoothBlockCounts(BlockCountGrid->data(), BlockDensityGrid->data());
+    if (fastKernels) {
+        fast::CountEdgeBlocks(WorkPlane_.data(), BlockCountGrid->data(), simd_);
+        fast::SmoothBlockCounts(BlockCountGrid->data(), BlockDensityGrid->data());
+    } else {
+        CountEdgeBlocks(WorkPlane_.data(), BlockCountGrid->data());
+        SmoothBlockCounts(BlockCountGrid->data(), BlockDensityGrid->data());
+    }
     const PlateCandidate BestCandidate = ChooseBestCandidate(BlockDensityGrid->data());
     const PlateCandidate SecondCandidate =
         ChooseSecondCandidate(BlockDensityGrid->data(), BestCandidate, PlateWidth, PlateHeight);
@@ -128,7 +185,10 @@ void LocalizationEngine::run(RunHost& host, StageObserver* observer) {
     watch.resultImageDone(WorkPlane_.data(), windows);
 
     // Nothing below can stop the run, so it changes both images or neither.
-    DrawResultImage(WorkPlane_.data(), host);
+    if (fastKernels)
+        fast::DrawResultImage(WorkPlane_.data(), host, simd_);
+    else
+        DrawResultImage(WorkPlane_.data(), host);
     host.showFrame();
     stage_ = RunStage::Completed;
 }

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "plate/candidates.h"
+#include "plate/fast/simd_level.h"
 #include "plate/frame.h"
 #include "plate/result_image.h"
 #include "plate/run_buffers.h"
@@ -43,11 +44,22 @@ public:
     virtual void resultImageDone(const double* /*WorkPlane*/, const CandidateWindows& /*windows*/) {}
 };
 
+// Which implementation of the stages a run uses. Both give bit-for-bit the same planes, grids,
+// candidates, result image and errors; the reference kernels are the plain transcription that the
+// fast ones are checked and timed against.
+enum class Kernels {
+    Fast,       // vectorized where the processor allows (see fast::SimdLevel)
+    Reference,  // one plain loop per stage, every operation in extended precision
+};
+
 // Holds WorkPlane and GrayPlane, the planes that outlive a run. The desktop program has one;
 // the command line one per thread, since separate engines share nothing.
 class LocalizationEngine {
 public:
-    LocalizationEngine();
+    // `simd` chooses the instruction set of the fast kernels; it must be supported by the
+    // processor (fast::SimdLevelSupported). It has no effect on the reference kernels.
+    explicit LocalizationEngine(Kernels kernels = Kernels::Fast,
+                                fast::SimdLevel simd = fast::DetectedSimdLevel());
 
     // One localization run. Returns when the result is drawn and the frame shown, or throws the
     // error that stopped it (a PlateError with the user's message) after releasing every per-run
@@ -60,8 +72,15 @@ public:
     RunStage stage() const { return stage_; }
     // Which per-run buffers exist right now (all released between runs).
     const BufferLedger& buffers() const { return ledger_; }
+    Kernels kernels() const { return kernels_; }
+    fast::SimdLevel simdLevel() const { return simd_; }
 
 private:
+    void runReference(RunHost& host, StageObserver& watch);
+    void runFast(RunHost& host, StageObserver& watch);
+
+    Kernels kernels_;
+    fast::SimdLevel simd_;
     DoublePlane WorkPlane_;
     DoublePlane GrayPlane_;
     RunStage stage_ = RunStage::Idle;

@@ -1,0 +1,45 @@
+#include "plate/fast/candidates.h"
+
+#include <algorithm>
+
+#include "plate/fast/simd/entry_points.h"
+
+namespace plate::fast {
+
+void CountEdgeBlocks(const double* WorkPlane, std::int32_t* BlockCountGrid, SimdLevel level) {
+    switch (level) {
+        case SimdLevel::Scalar: break;
+        case SimdLevel::Avx2: return avx2::CountEdgeBlocks(WorkPlane, BlockCountGrid);
+        case SimdLevel::Avx512: return avx512::CountEdgeBlocks(WorkPlane, BlockCountGrid);
+    }
+    std::fill(BlockCountGrid, BlockCountGrid + GridSize, 0);
+    for (int y = 0; y < FrameHeight; ++y) {
+        std::int32_t* counts = BlockCountGrid + BlockIndex(0, y / BlockSize);
+        const double* row = WorkPlane + PixelIndex(0, y);
+        for (int x = 0; x < FrameWidth; ++x) counts[x / BlockSize] += row[x] == EdgeValue;
+    }
+}
+
+void SmoothBlockCounts(const std::int32_t* BlockCountGrid, std::int32_t* BlockDensityGrid) {
+    // Row sums over block columns c - 4 ... c + 4, clipped to the grid.
+    std::int32_t rowSums[GridSize];
+    for (int r = 0; r < BlockRows; ++r) {
+        const std::int32_t* counts = BlockCountGrid + BlockIndex(0, r);
+        std::int32_t prefix[BlockColumns + 1] = {0};
+        for (int c = 0; c < BlockColumns; ++c) prefix[c + 1] = prefix[c] + counts[c];
+        for (int c = 0; c < BlockColumns; ++c)
+            rowSums[BlockIndex(c, r)] =
+                prefix[std::min(BlockColumns, c + 5)] - prefix[std::max(0, c - 4)];
+    }
+    for (int r = 0; r < BlockRows; ++r) {
+        const int r0 = std::max(0, r - 1), r1 = std::min(BlockRows - 1, r + 1);
+        for (int c = 0; c < BlockColumns; ++c) {
+            std::int32_t sum = 0;
+            for (int rr = r0; rr <= r1; ++rr) sum += rowSums[BlockIndex(c, rr)];
+            const int columns = std::min(BlockColumns - 1, c + 4) - std::max(0, c - 4) + 1;
+            BlockDensityGrid[BlockIndex(c, r)] = sum / (columns * (r1 - r0 + 1));
+        }
+    }
+}
+
+}  // namespace plate::fast

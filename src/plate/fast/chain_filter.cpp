@@ -1,0 +1,107 @@
+#include "plate/fast/chain_filter.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "plate/chain_filter.h"
+#include "plate/fast/simd/entry_points.h"
+
+namespace plate::fast {
+
+namespace {
+
+constexpr int First = ChainMargin, LastX = FrameWidth - 1 - ChainMargin,
+              LastY = FrameHeight - 1 - ChainMargin;
+
+// One pass over the chain interior, rows in pass order. `dir` is +1 for the forward pass (rows
+// down, columns right) and -1 for the backward one; its neighbour sets are the forward ones
+// reflected, which only the same-row members tell apart, the rows before being symmetric.
+void ScalarPass(const std::vector<bool>& edge, std::int32_t* plane, int dir) {
+    const auto isEdge = [&edge](int x, int y) { return edge[PixelIndex(x, y)]; };
+    const auto at = [plane](int x, int y) { return plane[PixelIndex(x, y)]; };
+    for (int step = 0; step <= LastY - First; ++step) {
+        const int y = dir > 0 ? First + step : LastY - step;
+        const int y1 = y - dir, y2 = y - 2 * dir;
+        for (int i = 0; i <= LastX - First; ++i) {
+            const int x = dir > 0 ? First + i : LastX - i;
+            if (!isEdge(x, y)) {
+                plane[PixelIndex(x, y)] = 0;
+                continue;
+            }
+            const bool direct = isEdge(x - 1, y1) || isEdge(x, y1) || isEdge(x + 1, y1) ||
+                                isEdge(x - dir, y);
+            const std::int32_t m =
+                direct ? std::max({at(x - 1, y1), at(x, y1), at(x + 1, y1), at(x - dir, y)})
+                       : std::max({at(x - 2, y1), at(x - 1, y2), at(x, y2), at(x + 1, y2),
+                                   at(x + 2, y1), at(x - 2 * dir, y)});
+            plane[PixelIndex(x, y)] = m + 1;
+        }
+    }
+}
+
+void ClearChainBorder(std::int32_t* plane) {
+    std::fill(plane, plane + PixelIndex(0, First), 0);
+    std::fill(plane + PixelIndex(0, LastY + 1), plane + PlaneSize, 0);
+    for (int y = First; y <= LastY; ++y) {
+        std::fill(plane + PixelIndex(0, y), plane + PixelIndex(First, y), 0);
+        std::fill(plane + PixelIndex(LastX + 1, y), plane + PixelIndex(0, y + 1), 0);
+    }
+}
+
+}  // namespace
+
+void ComputeChainPlanes(const double* WorkPlane, std::int32_t* ForwardChainPlane,
+                        std::int32_t* BackwardChainPlane, SimdLevel level) {
+    ClearChainBorder(ForwardChainPlane);
+    ClearChainBorder(BackwardChainPlane);
+    switch (level) {
+        case SimdLevel::Scalar: {
+            std::vector<bool> edge(PlaneSize);
+            for (std::size_t i = 0; i < PlaneSize; ++i) edge[i] = WorkPlane[i] == EdgeValue;
+            ScalarPass(edge, ForwardChainPlane, +1);
+            ScalarPass(edge, BackwardChainPlane, -1);
+            return;
+        }
+        case SimdLevel::Avx2:
+            return avx2::ComputeChainPlanes(WorkPlane, ForwardChainPlane, BackwardChainPlane);
+        case SimdLevel::Avx512:
+            return avx512::ComputeChainPlanes(WorkPlane, ForwardChainPlane, BackwardChainPlane);
+    }
+}
+
+void FilterChains(double* WorkPlane, const std::int32_t* ForwardChainPlane,
+                  const std::int32_t* BackwardChainPlane, LazyInt& ChainMin, LazyInt& ChainMax,
+                  SimdLevel level) {
+    // The conversions happen at the pixels where the reference makes them: ChainMax at the first
+    // edge pixel, ChainMin at the first one not above ChainMax, with the pixels before it
+    // already filtered. From there on both values are known and the pixels are independent.
+    std::size_t i = 0;
+    while (i < PlaneSize && WorkPlane[i] != EdgeValue) ++i;
+    if (i == PlaneSize) return;
+    const std::int32_t chainMax = ChainMax.get();
+    for (; i < PlaneSize; ++i) {
+        if (WorkPlane[i] != EdgeValue) continue;
+        if (chainMax < ForwardChainPlane[i] + BackwardChainPlane[i])
+            WorkPlane[i] = NoEdgeValue;
+        else
+            break;
+    }
+    if (i == PlaneSize) return;
+    const std::int32_t chainMin = ChainMin.get();
+    switch (level) {
+        case SimdLevel::Scalar: break;
+        case SimdLevel::Avx2:
+            return avx2::FilterChainRange(WorkPlane, ForwardChainPlane, BackwardChainPlane, i,
+                                          chainMin, chainMax);
+        case SimdLevel::Avx512:
+            return avx512::FilterChainRange(WorkPlane, ForwardChainPlane, BackwardChainPlane, i,
+                                            chainMin, chainMax);
+    }
+    for (; i < PlaneSize; ++i) {
+        if (WorkPlane[i] != EdgeValue) continue;
+        const std::int32_t ChainLength = ForwardChainPlane[i] + BackwardChainPlane[i];
+        if (chainMax < ChainLength || ChainLength < chainMin) WorkPlane[i] = NoEdgeValue;
+    }
+}
+
+}  // namespace plate::fast

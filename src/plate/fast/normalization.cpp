@@ -1,0 +1,70 @@
+#include "plate/fast/normalization.h"
+
+#include "plate/fast/normalization_windows.h"
+#include "plate/fast/simd/entry_points.h"
+
+namespace plate::fast {
+
+namespace {
+
+WindowStatistics ScalarWindowStatistics(const double* WorkPlane) {
+    WindowStatistics stats;
+    for (int r = 0; r < WindowRanges; ++r) {
+        for (int c = 0; c < WindowRanges; ++c) {
+            const Range columns = ColumnRange(c), rows = RowRange(r);
+            const int n = columns.size * rows.size;
+            double sum = 0.0;
+            for (int v = rows.first; v < rows.first + rows.size; ++v)
+                for (int u = columns.first; u < columns.first + columns.size; ++u)
+                    sum = static_cast<double>(static_cast<long double>(sum) +
+                                              WorkPlane[PixelIndex(u, v)]);
+            const double mean = WindowMean(sum, n);
+            double squares = 0.0;
+            for (int v = rows.first; v < rows.first + rows.size; ++v)
+                for (int u = columns.first; u < columns.first + columns.size; ++u)
+                    squares = AddSquare(squares, WorkPlane[PixelIndex(u, v)], mean);
+            stats.mean[WindowIndex(c, r)] = mean;
+            stats.deviation[WindowIndex(c, r)] = WindowDeviation(squares, n);
+        }
+    }
+    return stats;
+}
+
+void ScalarNormalize(const double* WorkPlane, double StdReference, double GainPeak,
+                     double* NormalizedPlane) {
+    const BlockGains gains =
+        GainsOfBlocks(ScalarWindowStatistics(WorkPlane), StdReference, GainPeak);
+    BandProfiles profiles;
+    for (int band = 0; band < NormBlocksY; ++band) {
+        ProfilesOfBand(gains, band, profiles);
+        for (int dy = 0; dy < NormBlockHeight; ++dy) {
+            const RowProfile& p = dy == NormBlockHeight - 1 ? profiles.bottom : profiles.top;
+            const int y = band * NormBlockHeight + dy;
+            for (int x = 0; x < NormAreaWidth; ++x) {
+                const std::size_t i = PixelIndex(x, y);
+                NormalizedPlane[i] = NormalizedValue(WorkPlane[i], p.mu[x], p.gain[x]);
+            }
+        }
+    }
+    ClearOutsideArea(NormalizedPlane);
+}
+
+}  // namespace
+
+void NormalizeContrast(const double* WorkPlane, double StdReference, double GainPeak,
+                       double* NormalizedPlane, SimdLevel level) {
+    // The vector kernels decline planes outside the value range their proofs cover.
+    switch (level) {
+        case SimdLevel::Scalar: break;
+        case SimdLevel::Avx2:
+            if (avx2::NormalizeContrast(WorkPlane, StdReference, GainPeak, NormalizedPlane)) return;
+            break;
+        case SimdLevel::Avx512:
+            if (avx512::NormalizeContrast(WorkPlane, StdReference, GainPeak, NormalizedPlane))
+                return;
+            break;
+    }
+    ScalarNormalize(WorkPlane, StdReference, GainPeak, NormalizedPlane);
+}
+
+}  // namespace plate::fast

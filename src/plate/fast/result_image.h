@@ -1,0 +1,18 @@
+// Fast display of the result image: the colours of plate::DrawResultImage, computed for the whole
+// frame and handed to the host in one bulk write.
+#pragma once
+
+#include "plate/fast/simd_level.h"
+#include "plate/frame.h"
+#include "plate/run_host.h"
+
+namespace plate::fast {
+
+// DisplayColor of every element. The elements must be values that truncate to a 32-bit integer,
+// as the result image's 255.0 and colour values do.
+void DisplayColors(const double* WorkPlane, ColorValue* colors, SimdLevel level);
+
+// DrawResultImage through the host's bulk write.
+void DrawResultImage(const double* WorkPlane, ResultWriter& image, SimdLevel level);
+
+}  // namespace plate::fast

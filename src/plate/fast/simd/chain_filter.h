@@ -1,0 +1,160 @@
+// Vector edge-chain passes and filter.
+//
+// A pass computes, for each interior edge pixel in its visiting order, 1 + the largest chain value
+// over the direct set, or over the gap set when the direct set holds no edge. Everything but the
+// same-row member of those sets lies in the two rows visited before, so a whole row is computed
+// at once from them: P(x) = the maximum over the members in earlier rows, and the provisional
+// value 1 + P(x) at each edge. The same-row member (x - 1 in the direct set, x - 2 in the gap set,
+// mirrored for the backward pass) raises that value only where it is itself an edge; those pixels
+// are then finished one by one in visiting order, each from an already final value.
+#pragma once
+
+#include "plate/fast/simd/vec.h"
+
+namespace plate::fast::PLATE_SIMD_NAMESPACE {
+
+inline constexpr int L = 2 * W;  // 32-bit lanes per vector
+
+// L flags widened to 32-bit lanes.
+inline VK LoadFlags(const std::int8_t* p) {
+#if PLATE_SIMD_WIDTH == 4
+    return reinterpret_cast<VK>(_mm256_cvtepi8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))));
+#else
+    return reinterpret_cast<VK>(_mm512_cvtepi8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))));
+#endif
+}
+inline bool NoFlagSet(const std::int8_t* p) {
+    std::uint64_t words[L / 8];
+    __builtin_memcpy(words, p, L);
+    std::uint64_t any = 0;
+    for (int i = 0; i < L / 8; ++i) any |= words[i];
+    return any == 0;
+}
+inline VK MaxK(VK a, VK b) { return a > b ? a : b; }
+inline unsigned LaneBitsK(VK mask) {
+#if PLATE_SIMD_WIDTH == 4
+    return static_cast<unsigned>(_mm256_movemask_ps(reinterpret_cast<__m256>(mask)));
+#else
+    return static_cast<unsigned>(_mm512_movepi32_mask(reinterpret_cast<__m512i>(mask)));
+#endif
+}
+
+// W flag bytes for each pattern of W lane bits.
+struct FlagBytes {
+    std::uint64_t pattern[1 << W];
+    constexpr FlagBytes() : pattern() {
+        for (unsigned bits = 0; bits < (1u << W); ++bits)
+            for (int k = 0; k < W; ++k)
+                if (bits & (1u << k)) pattern[bits] |= std::uint64_t{0xFF} << (8 * k);
+    }
+};
+inline constexpr FlagBytes EdgeFlagPatterns{};
+
+// -1 where WorkPlane holds an edge (exactly 0.0), 0 elsewhere.
+inline void EdgeFlagsVec(const double* WorkPlane, std::int8_t* flags) {
+    for (std::size_t i = 0; i < PlaneSize; i += W) {
+        const std::uint64_t bytes =
+            EdgeFlagPatterns.pattern[LaneBits(LessEqual(Abs(LoadD(WorkPlane + i)), Splat(0.0)))];
+        __builtin_memcpy(flags + i, &bytes, W);
+    }
+}
+
+inline std::int8_t* EdgeFlagBuffer() {
+    thread_local std::unique_ptr<std::int8_t[]> buffer(new std::int8_t[PlaneSize]);
+    return buffer.get();
+}
+
+inline constexpr int PassFirst = 2, PassLast = FrameWidth - 3;  // interior columns 2 ... 381
+inline constexpr int RowWords = FrameWidth / 64;
+
+// One row of a pass: `dir` +1 forward, -1 backward. Row y - dir and y - 2 dir are final.
+template <int dir>
+inline void PassRow(const std::int8_t* flags, std::int32_t* plane, int y) {
+    const std::int8_t* e0 = flags + PixelIndex(0, y);
+    const std::int8_t* e1 = flags + PixelIndex(0, y - dir);
+    const std::int32_t* f1 = plane + PixelIndex(0, y - dir);
+    const std::int32_t* f2 = plane + PixelIndex(0, y - 2 * dir);
+    std::int32_t* f0 = plane + PixelIndex(0, y);
+    std::uint64_t fix[RowWords] = {}, direct[RowWords] = {};
+    const VK one = VK{} + 1;
+    for (int x = PassFirst;; x += L) {
+        // The last vector overlaps its predecessor; it recomputes the same values.
+        if (x > PassLast + 1 - L) x = PassLast + 1 - L;
+        if (NoFlagSet(e0 + x)) {
+            // Most of a frame has no edge: nothing but zeros to write.
+            Store<VK>(f0 + x, VK{});
+            if (x == PassLast + 1 - L) break;
+            continue;
+        }
+        const VK edge = LoadFlags(e0 + x);
+        const VK near = LoadFlags(e1 + x - 1) | LoadFlags(e1 + x) | LoadFlags(e1 + x + 1);
+        const VK beside = LoadFlags(e0 + x - dir), twoBeside = LoadFlags(e0 + x - 2 * dir);
+        const VK isDirect = near | beside;
+        const VK fromDirect =
+            MaxK(MaxK(Load<VK>(f1 + x - 1), Load<VK>(f1 + x)), Load<VK>(f1 + x + 1));
+        const VK fromGap = MaxK(MaxK(MaxK(Load<VK>(f1 + x - 2), Load<VK>(f1 + x + 2)),
+                                     MaxK(Load<VK>(f2 + x - 1), Load<VK>(f2 + x))),
+                                Load<VK>(f2 + x + 1));
+        const VK before = isDirect ? fromDirect : fromGap;
+        Store<VK>(f0 + x, edge & (before + one));
+        const VK needsFix = edge & (isDirect ? beside : twoBeside);
+        const std::uint64_t fixBits = LaneBitsK(needsFix), directBits = LaneBitsK(isDirect);
+        const int word = x / 64, bit = x % 64;
+        fix[word] |= fixBits << bit;
+        direct[word] |= directBits << bit;
+        if (bit + L > 64) {
+            fix[word + 1] |= fixBits >> (64 - bit);
+            direct[word + 1] |= directBits >> (64 - bit);
+        }
+        if (x == PassLast + 1 - L) break;
+    }
+    // The same-row members, in visiting order.
+    for (int i = 0; i < RowWords; ++i) {
+        const int word = dir > 0 ? i : RowWords - 1 - i;
+        std::uint64_t bits = fix[word];
+        while (bits != 0) {
+            const int bit = dir > 0 ? __builtin_ctzll(bits) : 63 - __builtin_clzll(bits);
+            bits &= ~(std::uint64_t{1} << bit);
+            const int x = word * 64 + bit;
+            const int from = (direct[word] >> bit) & 1 ? x - dir : x - 2 * dir;
+            const std::int32_t value = f0[from] + 1;
+            if (value > f0[x]) f0[x] = value;
+        }
+    }
+}
+
+inline void ComputeChainPlanesVec(const double* WorkPlane, std::int32_t* ForwardChainPlane,
+                                  std::int32_t* BackwardChainPlane) {
+    std::int8_t* flags = EdgeFlagBuffer();
+    EdgeFlagsVec(WorkPlane, flags);
+    for (int y = ChainMargin; y <= FrameHeight - 1 - ChainMargin; ++y)
+        PassRow<+1>(flags, ForwardChainPlane, y);
+    for (int y = FrameHeight - 1 - ChainMargin; y >= ChainMargin; --y)
+        PassRow<-1>(flags, BackwardChainPlane, y);
+}
+
+// The filter from pixel `start` on, with both limits known.
+inline void FilterChainRangeVec(double* WorkPlane, const std::int32_t* ForwardChainPlane,
+                                const std::int32_t* BackwardChainPlane, std::size_t start,
+                                std::int32_t chainMin, std::int32_t chainMax) {
+    std::size_t i = start;
+    const auto one = [&](std::size_t k) {
+        if (WorkPlane[k] != EdgeValue) return;
+        const std::int32_t length = ForwardChainPlane[k] + BackwardChainPlane[k];
+        if (chainMax < length || length < chainMin) WorkPlane[k] = NoEdgeValue;
+    };
+    for (; i < PlaneSize && i % W != 0; ++i) one(i);
+    const VN low = VN{} + chainMin, high = VN{} + chainMax;
+    const VD none = Splat(NoEdgeValue);
+    for (; i + W <= PlaneSize; i += W) {
+        const VD v = LoadD(WorkPlane + i);
+        const VI edge = v == Splat(0.0);
+        if (MaskBits(edge) == 0) continue;  // no edge, nothing to filter or write
+        const VN length = Load<VN>(ForwardChainPlane + i) + Load<VN>(BackwardChainPlane + i);
+        const VI outside = __builtin_convertvector((high < length) | (length < low), VI);
+        StoreD(WorkPlane + i, (outside & edge) ? none : v);
+    }
+    for (; i < PlaneSize; ++i) one(i);
+}
+
+}  // namespace plate::fast::PLATE_SIMD_NAMESPACE

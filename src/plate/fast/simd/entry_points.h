@@ -1,0 +1,36 @@
+// The vector kernels, compiled once per instruction set (kernels_avx2.cpp, kernels_avx512.cpp).
+// Call one only when SimdLevelSupported says the processor has its instructions.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "plate/frame.h"
+
+namespace plate::fast {
+
+#define PLATE_FAST_VECTOR_KERNELS                                                               \
+    void LuminanceOfColors(const ColorValue* colors, std::size_t count, double* out,          \
+                           double* copy);                                                      \
+    bool NormalizeContrast(const double* WorkPlane, double StdReference, double GainPeak,      \
+                           double* NormalizedPlane);                                   \
+    bool BuildEdgeMap(const double* NormalizedPlane, long double EdgeThreshold,               \
+                      double* WorkPlane);                                                      \
+    void ComputeChainPlanes(const double* WorkPlane, std::int32_t* ForwardChainPlane,         \
+                            std::int32_t* BackwardChainPlane);                                 \
+    void FilterChainRange(double* WorkPlane, const std::int32_t* ForwardChainPlane,           \
+                          const std::int32_t* BackwardChainPlane, std::size_t start,           \
+                          std::int32_t chainMin, std::int32_t chainMax);                   \
+    void CountEdgeBlocks(const double* WorkPlane, std::int32_t* BlockCountGrid);              \
+    void DisplayColors(const double* WorkPlane, ColorValue* colors);
+
+namespace avx2 {
+PLATE_FAST_VECTOR_KERNELS
+}
+namespace avx512 {
+PLATE_FAST_VECTOR_KERNELS
+}
+
+#undef PLATE_FAST_VECTOR_KERNELS
+
+}  // namespace plate::fast

@@ -1,0 +1,46 @@
+// The entry points of the vector kernels for the instruction set that the including translation
+// unit selected. Include only from kernels_avx2.cpp and kernels_avx512.cpp.
+#pragma once
+
+#include "plate/fast/simd/chain_filter.h"
+#include "plate/fast/simd/edge_map.h"
+#include "plate/fast/simd/grid_and_colors.h"
+#include "plate/fast/simd/luminance.h"
+#include "plate/fast/simd/normalization.h"
+
+namespace plate::fast::PLATE_SIMD_NAMESPACE {
+
+void LuminanceOfColors(const ColorValue* colors, std::size_t count, double* out, double* copy) {
+    LuminanceOfColorsVec(colors, count, out, copy);
+}
+
+bool NormalizeContrast(const double* WorkPlane, double StdReference, double GainPeak,
+                       double* NormalizedPlane) {
+    return NormalizeContrastVec(WorkPlane, StdReference, GainPeak, NormalizedPlane);
+}
+
+bool BuildEdgeMap(const double* NormalizedPlane, long double EdgeThreshold, double* WorkPlane) {
+    return BuildEdgeMapVec(NormalizedPlane, EdgeThreshold, WorkPlane);
+}
+
+void ComputeChainPlanes(const double* WorkPlane, std::int32_t* ForwardChainPlane,
+                        std::int32_t* BackwardChainPlane) {
+    ComputeChainPlanesVec(WorkPlane, ForwardChainPlane, BackwardChainPlane);
+}
+
+void FilterChainRange(double* WorkPlane, const std::int32_t* ForwardChainPlane,
+                      const std::int32_t* BackwardChainPlane, std::size_t start,
+                      std::int32_t chainMin, std::int32_t chainMax) {
+    FilterChainRangeVec(WorkPlane, ForwardChainPlane, BackwardChainPlane, start, chainMin,
+                        chainMax);
+}
+
+void CountEdgeBlocks(const double* WorkPlane, std::int32_t* BlockCountGrid) {
+    CountEdgeBlocksVec(WorkPlane, BlockCountGrid);
+}
+
+void DisplayColors(const double* WorkPlane, ColorValue* colors) {
+    DisplayColorsVec(WorkPlane, colors);
+}
+
+}  // namespace plate::fast::PLATE_SIMD_NAMESPACE

@@ -1,0 +1,342 @@
+// Vector block contrast normalization.
+//
+// The reference evaluates every operation in extended precision and stores it as a double, so
+// each stored value is rounded twice: to 64 significant bits, then to 53. Vector units round
+// once, to 53 bits. The kernels below therefore carry the exact error of each rounded operation
+// and either reproduce the two roundings exactly (window sums) or prove that every value within
+// the reference's rounding error of the exact result rounds to the same double (squares and
+// outputs), redoing the rare undecided lane with the scalar extended-precision operation.
+//
+// The proofs assume luminance: every element that the windows read lies in [0.5, 256), so it is
+// a multiple of 2^-53, and a difference of two such values (or of one and a window mean) is exact
+// in 64 bits. Planes outside that range go to the scalar kernel.
+//
+// Lanes are windows while summing (windows of one shape side by side, read through in-register
+// transposes of each lane's row), and pixels of a row while writing the output.
+#pragma once
+
+#include "plate/fast/simd/vec.h"
+
+namespace plate::fast::PLATE_SIMD_NAMESPACE {
+
+// The rows and columns that the windows read.
+inline constexpr int SampledWidth = 306 + NormBlockWidth;   // columns 0 ... 352
+inline constexpr int SampledHeight = 228 + NormBlockHeight;  // rows 0 ... 262
+static_assert(ColumnRange(WindowRanges - 1).first + NormBlockWidth == SampledWidth);
+static_assert(RowRange(WindowRanges - 1).first + NormBlockHeight == SampledHeight);
+
+inline bool InLuminanceRange(const double* WorkPlane) {
+    VD low = Splat(256.0), high = Splat(0.0);
+    double lowScalar = 256.0, highScalar = 0.0;
+    for (int y = 0; y < SampledHeight; ++y) {
+        const double* row = WorkPlane + PixelIndex(0, y);
+        int x = 0;
+        for (; x + W <= SampledWidth; x += W) {
+            const VD v = LoadD(row + x);
+            low = Min(low, v);
+            high = Max(high, v);
+        }
+        for (; x < SampledWidth; ++x) {
+            lowScalar = row[x] < lowScalar ? row[x] : lowScalar;
+            highScalar = row[x] > highScalar ? row[x] : highScalar;
+        }
+    }
+    // The comparisons are false for NaN, which is thereby refused as well.
+    return AllSet((low >= Splat(0.5)) & (high < Splat(256.0))) && lowScalar >= 0.5 &&
+           highScalar < 256.0;
+}
+
+// sum + v rounded as the reference rounds it. With s = sum + v rounded once and e its exact
+// error, the 64-bit rounding of sum + v is s + (e rounded to a multiple of g = ulp(s) / 2^11);
+// adding 1.5 x 2^52 g to e and taking it off again does exactly that rounding, ties to even
+// included, and the final addition rounds the 64-bit value once more to 53 bits. (Just below a
+// power of two the 64-bit grid is g / 2, but there every candidate rounds to s anyway.)
+// `ordered`: sum >= v is known, so the cheaper error term applies.
+template <bool ordered>
+inline VD AddRoundedTwice(VD sum, VD v) {
+    const VD s = sum + v;
+    const VD e = ordered ? v - (s - sum) : TwoSumError(sum, v, s);
+    const VD c = BinadeOf(s) * 0x1.8p-11;
+    return s + ((e + c) - c);
+}
+
+// Whether every value within `slack` x binade(r) of r + f rounds to r: |f| must stay below half
+// the gap to r's neighbours (a quarter below a power of two) less that slack.
+inline unsigned RoundsSurely(VD r, VD f, double slack) {
+    const VD limit =
+        BinadeOf(r) * Blend(PowerOfTwoMask(r), Splat(0x1p-54 - slack), Splat(0x1p-53 - slack));
+    return LaneBits(LessEqual(Abs(f), limit));
+}
+
+// squares + (v - mean)^2 as the reference rounds it (the difference is exact in 64 bits, its
+// square and the sum are rounded to 64 bits, the sum then to 53). The exact value
+// W = squares + d^2 is r + f to about 2^-100 W, and the reference lies within
+// 2^-64 (d^2 + W) <= 2^-63 W of W; with r < 2 binade(r), a slack of 2^-62 (1 + 2^-36) binade(r)
+// covers both. `undecided` gets a bit for each lane to redo.
+inline constexpr double SquareSlack = 0x1p-62 + 0x1p-98;
+inline VD AddSquareVec(VD squares, VD v, VD negMean, unsigned& undecided) {
+    const VD dh = v + negMean;
+    const VD dl = TwoSumError(v, negMean, dh);
+    const VD ph = dh * dh;
+    const VD pl = FusedMultiplyAdd(dh, dh, -ph);
+    const VD rest = FusedMultiplyAdd(dh + dh, dl, pl);  // d^2 - ph, but for dl^2 and a rounding
+    const VD big = Max(squares, ph), small = Min(squares, ph);
+    const VD s = big + small;
+    const VD e = small - (s - big);
+    const VD t = e + rest;
+    const VD r = s + t;
+    const VD f = t - (r - s);
+    undecided = RoundsSurely(r, f, SquareSlack) ^ AllLanes;
+    return r;
+}
+
+// What the output of one block corner needs: v x gain + k equals (v - mu) x gain + mu, with
+// k = mu - mu x gain held exactly enough as k1 + k2, and `offset` bounds the reference's
+// rounding error apart from its part proportional to the result.
+struct OutputTerms {
+    double gain, k1, k2, offset;
+};
+inline OutputTerms TermsOf(double mu, double gain) {
+    const double m1 = mu * gain;
+    const double m2 = __builtin_fma(mu, gain, -m1);  // mu x gain == m1 + m2 exactly
+    const double k1 = mu - m1;
+    const double bb = k1 - mu;
+    const double ke = (mu - (k1 - bb)) + (-m1 - bb);  // mu - m1 == k1 + ke exactly
+    const double k2 = ke - m2;
+    const double absGain = gain < 0 ? -gain : gain, absK1 = k1 < 0 ? -k1 : k1;
+    const double absM1 = m1 < 0 ? -m1 : m1;
+    // The reference's three roundings to 64 bits put it within 2^-64 (|P| + |X|) of the exact
+    // T = (v - mu) gain + mu, P the product and X its sum with mu, which is at most
+    // 2^-63 |T| + 2^-64 mu; the slack of the test takes the first part. The approximation errs by
+    // less than 2^-102 (256 |gain| + |k1| + |mu gain|), and 2^-1000 covers underflow.
+    const double offset = mu * (0x1p-64 + 0x1p-94) +
+                          (256 * absGain + absK1 + absM1) * 0x1p-100 + 0x1p-1000;
+    return {gain, k1, k2, offset};
+}
+
+// (v - mu) x gain + mu as the reference rounds it, from v x gain + k1 + k2: the exact T is r + f
+// up to the approximation error above. Lanes that are not decided, overflowing ones included
+// (the test fails on infinities and NaN), are redone one at a time.
+inline constexpr double OutputSlack = 0x1p-62 + 0x1p-92;
+inline VD NormalizedVec(VD v, VD gain, VD k1, VD k2, VD offset, unsigned& undecided) {
+    const VD a1 = v * gain;
+    const VD a2 = FusedMultiplyAdd(v, gain, -a1);
+    const VD s = a1 + k1;
+    const VD e = TwoSumError(a1, k1, s);
+    const VD t = e + (a2 + k2);
+    const VD r = s + t;
+    // Valid when |s| >= |t|, which every lane that passes the test below satisfies: passing
+    // needs |r| >= 2^53 offset, far above the size of t.
+    const VD f = t - (r - s);
+    const VD limit = BinadeOf(r) * Blend(PowerOfTwoMask(r), Splat(0x1p-54 - OutputSlack),
+                                         Splat(0x1p-53 - OutputSlack)) -
+                     offset;
+    undecided = LaneBits(Less(Abs(f), limit)) ^ AllLanes;
+    return r;
+}
+
+// Each group of W windows of one shape (spare lanes repeat a window and are dropped). Lane k of
+// a group reads its window row by row; the W rows of a chunk of W columns are transposed into W
+// vectors, one per sample position.
+struct WindowGroup {
+    int width = 0, height = 0;
+    std::int64_t first[W];  // index of each lane's first sample
+    int window[W];
+    int lanes = 0;  // real windows
+};
+
+inline int GroupsOfWindows(WindowGroup (&groups)[WindowCount]) {
+    int count = 0;
+    for (int shape = 0; shape < 4; ++shape) {
+        const int width = shape & 1 ? 24 : NormBlockWidth;
+        const int height = shape & 2 ? 18 : NormBlockHeight;
+        int windows[WindowCount], n = 0;
+        for (int r = 0; r < WindowRanges; ++r)
+            for (int c = 0; c < WindowRanges; ++c)
+                if (ColumnRange(c).size == width && RowRange(r).size == height)
+                    windows[n++] = WindowIndex(c, r);
+        for (int start = 0; start < n; start += W) {
+            WindowGroup& g = groups[count++];
+            g.width = width;
+            g.height = height;
+            g.lanes = n - start < W ? n - start : W;
+            for (int k = 0; k < W; ++k) {
+                const int w = windows[start + (k < g.lanes ? k : g.lanes - 1)];
+                g.window[k] = w;
+                g.first[k] = static_cast<std::int64_t>(PixelIndex(
+                    ColumnRange(w % WindowRanges).first, RowRange(w / WindowRanges).first));
+            }
+        }
+    }
+    return count;
+}
+
+// Visits every sample of every group in each window's order: step(g, first, samples, n) gets the
+// n sample vectors that follow sample index `first` of group g. All groups advance together, so
+// that their independent chains overlap.
+template <typename Step>
+inline void ForEachChunk(const double* WorkPlane, const WindowGroup* groups, int count, Step step) {
+    for (int v = 0; v < NormBlockHeight; ++v) {
+        for (int c = 0; c * W < NormBlockWidth; ++c) {
+            for (int g = 0; g < count; ++g) {
+                const WindowGroup& group = groups[g];
+                if (v >= group.height || c * W >= group.width) continue;
+                VD rows[W];
+                const std::int64_t offset = static_cast<std::int64_t>(PixelIndex(c * W, v));
+                // Reading past a 47-column window's end stays inside the frame (column 353 at
+                // most); those samples are not used.
+#pragma GCC unroll 8
+                for (int k = 0; k < W; ++k) rows[k] = LoadD(WorkPlane + group.first[k] + offset);
+                Transpose(rows);
+                const int n = group.width - c * W < W ? group.width - c * W : W;
+                step(g, v * group.width + c * W, rows, n);
+            }
+        }
+    }
+}
+
+// The lanes that AddSquareVec left undecided, one at a time in extended precision.
+[[gnu::noinline]] inline VD RedoSquares(VD next, unsigned undecided, VD squares, VD v, VD mean) {
+    for (int k = 0; k < W; ++k)
+        if (undecided & (1u << k)) next[k] = AddSquare(squares[k], v[k], mean[k]);
+    return next;
+}
+
+// Groups are summed a few at a time: enough independent chains to keep the vector units busy,
+// and their transposed samples, kept for the second pass, stay in the second-level cache.
+inline constexpr int BatchGroups = 4;
+inline constexpr int MaxSamples = NormBlockWidth * NormBlockHeight;
+
+inline VD* SampleBuffer() {
+    thread_local std::unique_ptr<VD[]> buffer(new VD[BatchGroups * MaxSamples]);
+    return buffer.get();
+}
+
+inline void SumBatch(const double* WorkPlane, const WindowGroup* groups, int count,
+                     WindowStatistics& stats) {
+    VD* const buffer = SampleBuffer();
+    VD sum[BatchGroups];
+    for (int g = 0; g < count; ++g) sum[g] = Splat(0.0);
+    ForEachChunk(WorkPlane, groups, count, [&](int g, int first, const VD* samples, int n) {
+        VD* kept = buffer + g * MaxSamples + first;
+        VD s = sum[g];
+        // After 511 samples of at least 0.5 the sum exceeds any sample.
+        if (first >= 511 && n == W) {
+#pragma GCC unroll 8
+            for (int j = 0; j < W; ++j) {
+                kept[j] = samples[j];
+                s = AddRoundedTwice<true>(s, samples[j]);
+            }
+        } else {
+            for (int j = 0; j < n; ++j) {
+                kept[j] = samples[j];
+                s = AddRoundedTwice<false>(s, samples[j]);
+            }
+        }
+        sum[g] = s;
+    });
+
+    VD mean[BatchGroups], negMean[BatchGroups], squares[BatchGroups];
+    int samples[BatchGroups], longest = 0;
+    for (int g = 0; g < count; ++g) {
+        samples[g] = groups[g].width * groups[g].height;
+        longest = samples[g] > longest ? samples[g] : longest;
+        for (int k = 0; k < W; ++k) mean[g][k] = WindowMean(sum[g][k], samples[g]);
+        negMean[g] = -mean[g];
+        squares[g] = Splat(0.0);
+    }
+    for (int i = 0; i < longest; ++i) {
+#pragma GCC unroll 4
+        for (int g = 0; g < BatchGroups; ++g) {
+            if (g >= count || i >= samples[g]) continue;
+            const VD v = buffer[g * MaxSamples + i];
+            unsigned undecided;
+            VD next = AddSquareVec(squares[g], v, negMean[g], undecided);
+            if (undecided != 0) [[unlikely]]
+                next = RedoSquares(next, undecided, squares[g], v, mean[g]);
+            squares[g] = next;
+        }
+    }
+
+    for (int g = 0; g < count; ++g) {
+        for (int k = 0; k < groups[g].lanes; ++k) {
+            stats.mean[groups[g].window[k]] = mean[g][k];
+            stats.deviation[groups[g].window[k]] = WindowDeviation(squares[g][k], samples[g]);
+        }
+    }
+}
+
+inline void WindowStatisticsVec(const double* WorkPlane, WindowStatistics& stats) {
+    WindowGroup groups[WindowCount];
+    const int count = GroupsOfWindows(groups);
+    for (int first = 0; first < count; first += BatchGroups)
+        SumBatch(WorkPlane, groups + first, count - first < BatchGroups ? count - first : BatchGroups,
+                 stats);
+}
+
+// The output terms along a row of the processed area, for the block's first 34 rows (`top`) and
+// its last row (`bottom`).
+struct TermProfile {
+    double mu[NormAreaWidth + W], gain[NormAreaWidth + W], k1[NormAreaWidth + W],
+        k2[NormAreaWidth + W], offset[NormAreaWidth + W];
+};
+
+inline void TermProfilesOfBand(const BlockGains& gains, int band, TermProfile& top,
+                               TermProfile& bottom) {
+    for (int i = 0; i < NormBlocksX; ++i) {
+        OutputTerms terms[4];
+        for (int k = 0; k < 4; ++k) terms[k] = TermsOf(gains.mu[band][i][k], gains.gain[band][i][k]);
+        for (int dx = 0; dx < NormBlockWidth; ++dx) {
+            const int x = i * NormBlockWidth + dx;
+            const int a = dx == NormBlockWidth - 1 ? 1 : 0;
+            for (int half = 0; half < 2; ++half) {
+                TermProfile& p = half == 0 ? top : bottom;
+                const int k = 2 * half + a;
+                p.mu[x] = gains.mu[band][i][k];
+                p.gain[x] = terms[k].gain;
+                p.k1[x] = terms[k].k1;
+                p.k2[x] = terms[k].k2;
+                p.offset[x] = terms[k].offset;
+            }
+        }
+    }
+}
+
+inline void NormalizeRowVec(const double* work, const TermProfile& p, double* out) {
+    int x = 0;
+    for (; x + W <= NormAreaWidth; x += W) {
+        const VD v = LoadD(work + x);
+        unsigned undecided;
+        const VD r = NormalizedVec(v, LoadD(p.gain + x), LoadD(p.k1 + x), LoadD(p.k2 + x),
+                                   LoadD(p.offset + x), undecided);
+        StoreD(out + x, r);
+        if (undecided != 0) [[unlikely]] {
+            for (int k = 0; k < W; ++k)
+                if (undecided & (1u << k))
+                    out[x + k] = NormalizedValue(v[k], p.mu[x + k], p.gain[x + k]);
+        }
+    }
+    for (; x < NormAreaWidth; ++x) out[x] = NormalizedValue(work[x], p.mu[x], p.gain[x]);
+}
+
+// False, having written nothing, when the plane lies outside the luminance range.
+inline bool NormalizeContrastVec(const double* WorkPlane, double StdReference, double GainPeak,
+                                 double* NormalizedPlane) {
+    if (!InLuminanceRange(WorkPlane)) return false;
+    WindowStatistics stats;
+    WindowStatisticsVec(WorkPlane, stats);
+    const BlockGains gains = GainsOfBlocks(stats, StdReference, GainPeak);
+    TermProfile top, bottom;
+    for (int band = 0; band < NormBlocksY; ++band) {
+        TermProfilesOfBand(gains, band, top, bottom);
+        for (int dy = 0; dy < NormBlockHeight; ++dy) {
+            const int y = band * NormBlockHeight + dy;
+            NormalizeRowVec(WorkPlane + PixelIndex(0, y), dy == NormBlockHeight - 1 ? bottom : top,
+                            NormalizedPlane + PixelIndex(0, y));
+        }
+    }
+    ClearOutsideArea(NormalizedPlane);
+    return true;
+}
+
+}  // namespace plate::fast::PLATE_SIMD_NAMESPACE
