@@ -1,0 +1,147 @@
+#include "app/Unit1.h"
+
+#include <QFont>
+#include <QLineEdit>
+#include <algorithm>
+
+#include "app/bitmap_pixels.h"
+#include "app/bmp_writer.h"
+#include "app/error_box.h"
+#include "app/file_saving.h"
+#include "app/region_statistics.h"
+#include "app/window_run_host.h"
+#include "camera/frame_source.h"
+#include "camera/preview_widget.h"
+#include "plate/frame.h"
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+// The file names of a save, in the current directory.
+constexpr char CaptureFileName[] = "原始.bmp";
+constexpr char ResultFileName[] = "運算.bmp";
+
+// The window is designed for 96 pixels per inch in an 8-point sans serif whose em is 11 pixels,
+// and its labels keep their designed sizes. Condensed DejaVu Sans at that size has close to the
+// designed face's widths and line height (13 pixels), so every label holds its text.
+QFont DesignFont() {
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(11);
+    font.setStretch(QFont::Condensed);
+    return font;
+}
+
+void SetHeight(QWidget* w, int height) { w->resize(w->width(), height); }
+void SetWidth(QWidget* w, int width) { w->resize(width, w->height()); }
+void SetLeft(QWidget* w, int left) { w->move(left, w->y()); }
+void SetTop(QWidget* w, int top) { w->move(w->x(), top); }
+
+}  // namespace
+
+TForm1::TForm1(camera::SourceSpec source, plate::LocalizationEngine& engine, QWidget* parent)
+    : QMainWindow(parent), source_(std::move(source)), engine_(engine) {
+    setupUi(this);
+    Form1 = this;
+    setFont(DesignFont());
+    ResultBitmap = app::WhiteBitmap(plate::FrameWidth, plate::FrameHeight);
+
+    connect(N2, &QAction::triggered, this, [this] { app::RunHandler([this] { N2Click(); }); });
+    connect(Bmp1, &QAction::triggered, this, [this] { app::RunHandler([this] { Bmp1Click(); }); });
+    connect(Image1, &app::ImageView::mousePressed, this, [this](Qt::MouseButton button, QPoint at) {
+        app::RunHandler([&] { Image1MouseDown(button, at.x(), at.y()); });
+    });
+
+    // The creation handler: what leaves it is shown, and the window opens all the same.
+    app::RunHandler([this] { Timer(); });
+}
+
+TForm1::~TForm1() {
+    if (Form1 == this) Form1 = nullptr;
+}
+
+void TForm1::Timer() {
+    ConnectCamera();
+    LayOut();
+}
+
+void TForm1::ConnectCamera() {
+    CaptureWindow = new camera::PreviewWidget(Panel1);
+    CaptureWindow->setGeometry(0, 0, plate::FrameWidth, plate::FrameHeight);
+    frames_ = new camera::FrameSource(source_, this);
+    connect(frames_, &camera::FrameSource::frameReady, CaptureWindow,
+            &camera::PreviewWidget::showFrame);
+    connect(frames_, &camera::FrameSource::failed, CaptureWindow,
+            &camera::PreviewWidget::clearFrame);
+    frames_->start();
+}
+
+// The controls are designed around a smaller picture; the frame size sets the three image areas,
+// and everything that frames or titles them moves with them. Each step reads what the earlier
+// ones left.
+void TForm1::LayOut() {
+    SetHeight(Panel1, plate::FrameHeight);
+    SetWidth(Panel1, plate::FrameWidth);
+    SetHeight(Image2, plate::FrameHeight);
+    SetWidth(Image2, plate::FrameWidth);
+    SetHeight(Image1, plate::FrameHeight);
+    SetWidth(Image1, plate::FrameWidth);
+    CaptureBitmap = app::WhiteBitmap(Panel1->width(), Panel1->height());
+    SetLeft(Image2, Panel1->x() + Panel1->width() + 30);
+    SetLeft(Label3, Image2->x());
+    SetLeft(Image1, Panel1->x());
+    SetLeft(Label4, Image1->x());
+    SetTop(Label4, Panel1->y() + Panel1->height() + 15);
+    SetTop(Image1, Label4->y() + Label4->height());
+    for (QWidget* bevel : {Bevel1, Bevel2, Bevel3}) {
+        SetHeight(bevel, 308);
+        SetWidth(bevel, 404);
+    }
+    SetLeft(Bevel1, Panel1->x() - 10);
+    SetLeft(Bevel2, Image2->x() - 10);
+    SetLeft(Bevel3, Image1->x() - 10);
+    SetTop(Bevel3, Image1->y() - 8);
+}
+
+void TForm1::N2Click() {
+    app::WindowRunHost host(*this);
+    engine_.run(host);
+}
+
+void TForm1::Bmp1Click() {
+    app::ReplaceFile(CaptureFileName, app::EncodeBmp24(CaptureBitmap));
+    app::ReplaceFile(ResultFileName, app::EncodeBmp24(ResultBitmap));
+}
+
+void TForm1::Image1MouseDown(Qt::MouseButton Button, int X, int Y) {
+    // While a button is held the press of another one anywhere reaches Image1, possibly outside
+    // it; such a point counts at the nearest edge of the frame.
+    const QPoint at(std::clamp(X, 0, plate::FrameWidth - 1), std::clamp(Y, 0, plate::FrameHeight - 1));
+    if (Button == Qt::LeftButton) {
+        MeasureStart = at;
+        return;
+    }
+    if (Button != Qt::RightButton) return;
+    MeasureEnd = at;
+    if (MeasureEnd.x() <= MeasureStart.x() || MeasureEnd.y() <= MeasureStart.y()) return;
+
+    const app::RegionStatistics statistics = app::MeasureRegion(
+        engine_.GrayPlane().data(),
+        {MeasureStart.x(), MeasureStart.y(), MeasureEnd.x(), MeasureEnd.y()});
+    // Written over the window 10 pixels below Image1's top edge, until Image1 shows a new frame.
+    Image1->setOverlayText(QString::fromStdString(app::MeasurementText(statistics.deviation)),
+                           QPoint(0, 10));
+}
+
+QLineEdit* TForm1::ParameterEdit(plate::ParameterField field) const {
+    switch (field) {
+        case plate::ParameterField::Edit1: return Edit1;
+        case plate::ParameterField::Edit2: return Edit2;
+        case plate::ParameterField::Edit3: return Edit3;
+        case plate::ParameterField::Edit4: return Edit4;
+        case plate::ParameterField::Edit5: return Edit5;
+        case plate::ParameterField::Edit10: return Edit10;
+        case plate::ParameterField::Edit11: return Edit11;
+    }
+    return nullptr;
+}

@@ -1,0 +1,65 @@
+// The main window: its controls come from the window description (Unit1.ui) under their own
+// names, the handlers are named after their control and event.
+#pragma once
+
+#include <QImage>
+#include <QMainWindow>
+#include <QPoint>
+
+#include "app/process_engine.h"
+#include "camera/source_spec.h"
+#include "plate/parameters.h"
+#include "ui_Unit1.h"
+
+class QLineEdit;
+
+namespace camera {
+class FrameSource;
+class PreviewWidget;
+}  // namespace camera
+
+class TForm1 : public QMainWindow, public Ui::TForm1 {
+    Q_OBJECT
+public:
+    // Builds the window, then runs the creation handler Timer. `source` feeds the preview;
+    // `engine` holds the planes that outlive a run (the process's own unless a test brings one).
+    explicit TForm1(camera::SourceSpec source = camera::SourceSpec::Default(),
+                    plate::LocalizationEngine& engine = app::ProcessEngine(),
+                    QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // Handlers. Each may throw; the window's connections show what leaves them (app::RunHandler).
+    // Timer: the creation handler, connects the camera into Panel1 and lays the window out.
+    void Timer();
+    // One localization run.
+    void N2Click();
+    // Saves the grabbed frame and the result image.
+    void Bmp1Click();
+    // The measurement tool.
+    void Image1MouseDown(Qt::MouseButton Button, int X, int Y);
+
+    QLineEdit* ParameterEdit(plate::ParameterField field) const;
+    plate::LocalizationEngine& Engine() const { return engine_; }
+
+    // The grabbed frame, 24 bits per pixel; 384 x 288 and white from the layout to the first grab.
+    QImage CaptureBitmap;
+    // The result image that Image2 shows once a run has drawn it: 384 x 288, 24 bits per pixel,
+    // white until then, so that a save before the first run writes a valid white picture.
+    QImage ResultBitmap;
+    // The live preview inside Panel1 (the capture window).
+    camera::PreviewWidget* CaptureWindow = nullptr;
+    // The measurement tool's corners, in Image1's (= the frame's) coordinates.
+    QPoint MeasureStart;
+    QPoint MeasureEnd;
+
+private:
+    void ConnectCamera();
+    void LayOut();
+
+    camera::SourceSpec source_;
+    plate::LocalizationEngine& engine_;
+    camera::FrameSource* frames_ = nullptr;
+};
+
+// The one instance, while it exists.
+extern TForm1* Form1;

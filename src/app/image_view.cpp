@@ -1,0 +1,40 @@
+#include "app/image_view.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace app {
+
+ImageView::ImageView(QWidget* parent) : QWidget(parent) {}
+
+void ImageView::setPicture(const QImage& picture) {
+    picture_ = picture;
+    overlayText_.clear();
+    update();
+}
+
+void ImageView::setOverlayText(const QString& text, QPoint topLeft) {
+    overlayText_ = text;
+    overlayPosition_ = topLeft;
+    update();
+}
+
+void ImageView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    if (hasPicture()) painter.drawImage(QPoint(0, 0), picture_);
+    if (!overlayText_.isEmpty()) {
+        // Text drawn on the window's surface keeps the window's font and an opaque window-colour
+        // background, like a label.
+        const QFontMetrics metrics(font());
+        const QRect box(overlayPosition_, metrics.size(Qt::TextSingleLine, overlayText_));
+        painter.fillRect(box, palette().window());
+        painter.setPen(palette().windowText().color());
+        painter.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, overlayText_);
+    }
+}
+
+void ImageView::mousePressEvent(QMouseEvent* event) {
+    emit mousePressed(event->button(), event->position().toPoint());
+}
+
+}  // namespace app

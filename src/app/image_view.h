@@ -1,0 +1,40 @@
+// An image control of the window: paints its picture unscaled from the top-left corner (nothing
+// until it has one) and reports mouse presses in its own coordinates. A line of text can be drawn
+// over it, opaque on the window colour, until the next picture replaces it.
+#pragma once
+
+#include <QImage>
+#include <QPoint>
+#include <QString>
+#include <QWidget>
+
+namespace app {
+
+class ImageView : public QWidget {
+    Q_OBJECT
+public:
+    explicit ImageView(QWidget* parent = nullptr);
+
+    const QImage& picture() const { return picture_; }
+    bool hasPicture() const { return !picture_.isNull(); }
+    // Shows the picture; the overlay text goes with the old picture.
+    void setPicture(const QImage& picture);
+
+    void setOverlayText(const QString& text, QPoint topLeft);
+    const QString& overlayText() const { return overlayText_; }
+    QPoint overlayPosition() const { return overlayPosition_; }
+
+signals:
+    void mousePressed(Qt::MouseButton button, QPoint position);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    QImage picture_;
+    QString overlayText_;
+    QPoint overlayPosition_;
+};
+
+}  // namespace app

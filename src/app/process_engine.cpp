@@ -1,0 +1,10 @@
+#include "app/process_engine.h"
+
+namespace app {
+
+plate::LocalizationEngine& ProcessEngine() {
+    static plate::LocalizationEngine engine;
+    return engine;
+}
+
+}  // namespace app

@@ -1,0 +1,5 @@
+#include "camera/camera_log.h"
+
+namespace camera {
+Q_LOGGING_CATEGORY(lcCamera, "plate.camera", QtWarningMsg)
+}

@@ -1,0 +1,189 @@
+#include "camera/frame_source.h"
+
+#include <gst/app/gstappsink.h>
+
+#include <QMetaObject>
+#include <functional>
+#include <mutex>
+
+#include "camera/camera_log.h"
+#include "camera/gst_handle.h"
+#include "camera/gst_runtime.h"
+#include "camera/pipeline_plan.h"
+#include "camera/sample_image.h"
+
+namespace camera {
+
+namespace {
+
+// Appsink settings: keep one frame at most and drop older ones, so that a busy GUI thread never
+// makes the pipeline queue frames; present frames at their time, so that a file plays at its pace.
+constexpr guint SinkMaxBuffers = 1;
+constexpr gboolean SinkDrop = TRUE;
+constexpr gboolean SinkSync = TRUE;
+
+}  // namespace
+
+// Everything the streaming threads touch. It lives from the start of a session to its stop, and
+// stopping sets the pipeline to NULL, which joins those threads before anything here goes away.
+struct FrameSource::Stream {
+    ElementHandle pipeline;
+    BusHandle bus;
+    bool loopAtEnd = false;
+    // GUI thread: whether a frame came since the start or the last rewind.
+    bool framePassed = false;
+    // Posted to the GUI thread; they carry the session id and nothing of the stream itself.
+    std::function<void()> postFrameNotice;
+    std::function<void(BusEvent)> postBusEvent;
+
+    // The newest frame, and whether a notice for it is on its way to the GUI thread.
+    std::mutex mailboxMutex;
+    QImage newest;
+    bool noticePending = false;
+
+    ~Stream() {
+        if (pipeline) gst_element_set_state(pipeline.get(), GST_STATE_NULL);
+        if (bus) gst_bus_set_sync_handler(bus.get(), nullptr, nullptr, nullptr);
+    }
+
+    void put(QImage frame) {
+        bool notify = false;
+        {
+            const std::lock_guard lock(mailboxMutex);
+            newest = std::move(frame);
+            notify = !std::exchange(noticePending, true);
+        }
+        if (notify) postFrameNotice();
+    }
+
+    QImage take() {
+        const std::lock_guard lock(mailboxMutex);
+        noticePending = false;
+        return std::exchange(newest, QImage());
+    }
+
+    // Streaming thread.
+    static GstFlowReturn OnNewSample(GstAppSink* sink, gpointer data) {
+        const SampleHandle sample = SampleHandle::adopt(gst_app_sink_pull_sample(sink));
+        QImage frame = SampleToImage(sample.get());
+        if (!frame.isNull()) static_cast<Stream*>(data)->put(std::move(frame));
+        return GST_FLOW_OK;
+    }
+
+    // Any thread that posts on the bus. Errors and the end of the stream go to the GUI thread;
+    // everything else is dropped here, so that the bus never piles messages up.
+    static GstBusSyncReply OnBusMessage(GstBus*, GstMessage* message, gpointer data) {
+        auto* stream = static_cast<Stream*>(data);
+        switch (GST_MESSAGE_TYPE(message)) {
+            case GST_MESSAGE_ERROR: {
+                GError* error = nullptr;
+                gst_message_parse_error(message, &error, nullptr);
+                BusEvent event{BusEvent::Kind::Error,
+                               error ? QString::fromUtf8(error->message) : QString()};
+                if (error) g_error_free(error);
+                stream->postBusEvent(std::move(event));
+                break;
+            }
+            case GST_MESSAGE_EOS:
+                stream->postBusEvent(BusEvent{BusEvent::Kind::EndOfStream, {}});
+                break;
+            default: break;
+        }
+        return GST_BUS_DROP;
+    }
+};
+
+FrameSource::FrameSource(SourceSpec spec, QObject* parent)
+    : QObject(parent), spec_(std::move(spec)) {}
+
+FrameSource::~FrameSource() { stop(); }
+
+void FrameSource::stop() {
+    ++session_;
+    stream_.reset();
+}
+
+void FrameSource::start() {
+    stop();
+    const PipelinePlan plan = PlanPipeline(spec_);
+    if (plan.description.isEmpty()) return;  // no source: the panel keeps its own face
+    if (!EnsureGstreamer()) return fail(QStringLiteral("GStreamer is not available"));
+
+    GError* error = nullptr;
+    ElementHandle pipeline =
+        AdoptFloating(gst_parse_launch(plan.description.toUtf8().constData(), &error));
+    if (error) {
+        const QString reason = QString::fromUtf8(error->message);
+        g_error_free(error);
+        return fail(reason);
+    }
+    if (!pipeline) return fail(QStringLiteral("no pipeline"));
+
+    const ElementHandle source =
+        ElementHandle::adopt(gst_bin_get_by_name(GST_BIN(pipeline.get()), SourceElementName));
+    const ElementHandle sink =
+        ElementHandle::adopt(gst_bin_get_by_name(GST_BIN(pipeline.get()), SinkElementName));
+    if (!source || !sink) return fail(QStringLiteral("pipeline without source or sink"));
+    if (!plan.locationProperty.isEmpty())
+        g_object_set(source.get(), plan.locationProperty.constData(),
+                     plan.locationValue.toUtf8().constData(), nullptr);
+
+    auto stream = std::make_unique<Stream>();
+    Stream* const raw = stream.get();
+    const quint64 session = session_;
+    stream->loopAtEnd = plan.loopAtEnd;
+    stream->postFrameNotice = [this, session] {
+        QMetaObject::invokeMethod(this, [this, session] { deliverFrame(session); },
+                                  Qt::QueuedConnection);
+    };
+    stream->postBusEvent = [this, session](BusEvent event) {
+        QMetaObject::invokeMethod(
+            this, [this, session, event = std::move(event)] { handleBusEvent(session, event); },
+            Qt::QueuedConnection);
+    };
+
+    g_object_set(sink.get(), "max-buffers", SinkMaxBuffers, "drop", SinkDrop, "sync", SinkSync,
+                 "emit-signals", FALSE, nullptr);
+    GstAppSinkCallbacks callbacks{};
+    callbacks.new_sample = &Stream::OnNewSample;
+    gst_app_sink_set_callbacks(GST_APP_SINK(sink.get()), &callbacks, raw, nullptr);
+
+    stream->bus = BusHandle::adopt(gst_element_get_bus(pipeline.get()));
+    gst_bus_set_sync_handler(stream->bus.get(), &Stream::OnBusMessage, raw, nullptr);
+    stream->pipeline = std::move(pipeline);
+    stream_ = std::move(stream);
+
+    qCInfo(lcCamera) << "starting" << DisplayText(spec_);
+    if (gst_element_set_state(raw->pipeline.get(), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
+        fail(QStringLiteral("the pipeline did not start"));
+}
+
+void FrameSource::deliverFrame(quint64 session) {
+    if (session != session_ || !stream_) return;
+    QImage frame = stream_->take();
+    if (frame.isNull()) return;
+    stream_->framePassed = true;
+    emit frameReady(frame);
+}
+
+void FrameSource::handleBusEvent(quint64 session, const BusEvent& event) {
+    if (session != session_ || !stream_) return;
+    if (event.kind == BusEvent::Kind::Error) return fail(event.text);
+    // A file that decodes to nothing ends without an error, and would otherwise loop forever.
+    if (!stream_->framePassed) return fail(QStringLiteral("the stream ended without a picture"));
+    if (!stream_->loopAtEnd) return;  // a stream that ends keeps its last frame on the panel
+    stream_->framePassed = false;
+    const bool rewound = gst_element_seek_simple(
+        stream_->pipeline.get(), GST_FORMAT_TIME,
+        static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_KEY_UNIT), 0);
+    if (!rewound) fail(QStringLiteral("the video could not be rewound"));
+}
+
+void FrameSource::fail(const QString& reason) {
+    qCInfo(lcCamera) << "source stopped:" << DisplayText(spec_) << "-"
+                     << RedactSecrets(reason, spec_);
+    stop();
+    emit failed();
+}
+
+}  // namespace camera

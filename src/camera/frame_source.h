@@ -1,0 +1,56 @@
+// A running source of preview frames. GStreamer delivers each frame on its streaming thread; that
+// thread only keeps the newest frame and posts a notice to the GUI thread, which takes the frame
+// and emits frameReady(). Every start begins a new session, and notices of an older session are
+// dropped, so no frame of a stopped source ever reaches the window.
+#pragma once
+
+#include <QImage>
+#include <QObject>
+#include <QString>
+#include <memory>
+
+#include "camera/source_spec.h"
+
+namespace camera {
+
+// What the bus reported, reduced on the streaming thread to what the GUI thread needs.
+struct BusEvent {
+    enum class Kind { Error, EndOfStream } kind = Kind::Error;
+    QString text;  // the error's message, unredacted
+};
+
+class FrameSource : public QObject {
+    Q_OBJECT
+public:
+    explicit FrameSource(SourceSpec spec, QObject* parent = nullptr);
+    ~FrameSource() override;
+    FrameSource(const FrameSource&) = delete;
+    FrameSource& operator=(const FrameSource&) = delete;
+
+    // Builds the pipeline and sets it playing; a source that cannot be built or started, and one
+    // that reports an error later, stops and emits failed(). Starting again restarts.
+    void start();
+    // Stops the pipeline; frames already posted are dropped.
+    void stop();
+    bool isRunning() const { return stream_ != nullptr; }
+    const SourceSpec& spec() const { return spec_; }
+
+signals:
+    // A 384 x 288 Format_RGB32 frame, on the GUI thread.
+    void frameReady(const QImage& frame);
+    // The source stopped for good; nothing is shown to the user.
+    void failed();
+
+private:
+    struct Stream;
+
+    void deliverFrame(quint64 session);
+    void handleBusEvent(quint64 session, const BusEvent& event);
+    void fail(const QString& reason);
+
+    SourceSpec spec_;
+    quint64 session_ = 0;
+    std::unique_ptr<Stream> stream_;
+};
+
+}  // namespace camera

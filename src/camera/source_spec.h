@@ -1,0 +1,54 @@
+// Where the preview's pictures come from: the first video device unless the command line names
+// another device, a file, a network stream, a test pattern or nothing at all.
+#pragma once
+
+#include <QString>
+#include <stdexcept>
+
+namespace camera {
+
+enum class SourceKind {
+    Device,       // a video capture device, /dev/video<index>
+    TestPattern,  // a moving test pattern
+    ImageFile,    // a still picture
+    VideoFile,    // a video, played in a loop
+    Url,          // a network stream (rtsp, rtsps, http, https)
+    None,         // no source: the panel shows its own face
+};
+
+struct SourceSpec {
+    SourceKind kind = SourceKind::Device;
+    // The device index for Device.
+    int deviceIndex = 0;
+    // The absolute file path for ImageFile and VideoFile, the URL for Url. A URL may carry a
+    // password: print it only through DisplayText().
+    QString location;
+
+    // Without options the program watches the first video device.
+    static SourceSpec Default() { return {}; }
+};
+
+// A --source text that names no usable source; what() is the message for the user.
+class SourceError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// "device:N", "test", "none", an rtsp://, rtsps://, http:// or https:// URL, or the path of an
+// existing image or video file (a file that Qt can read as an image is a still picture).
+// Throws SourceError.
+SourceSpec ParseSourceSpec(const QString& text);
+
+// The URL with the password of its user information replaced by "***"; other URLs unchanged.
+QString RedactUrl(const QString& url);
+
+// The URL's password, undecoded, or an empty text.
+QString UrlPassword(const QString& url);
+
+// A description of the source that is safe to print or log.
+QString DisplayText(const SourceSpec& spec);
+
+// A message from the media framework with the source's URL and password masked, for logging.
+QString RedactSecrets(QString message, const SourceSpec& spec);
+
+}  // namespace camera

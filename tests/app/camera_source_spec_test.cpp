@@ -1,0 +1,192 @@
+// The --source texts, what they select, how URLs are masked and which pipeline each source gets.
+#include <gst/gst.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "camera/gst_handle.h"
+#include "camera/gst_runtime.h"
+#include "camera/pipeline_plan.h"
+#include "camera/source_spec.h"
+#include "test_scene.h"
+
+using camera::SourceKind;
+using camera::SourceSpec;
+
+Q_DECLARE_METATYPE(camera::SourceKind)
+Q_DECLARE_METATYPE(camera::SourceSpec)
+
+class SourceSpecTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        QVERIFY(folder_.isValid());
+        imagePath_ = testing_app::SavePng(testing_app::MakeStreetScene(), folder_.path(), "scene.png");
+        QVERIFY(!imagePath_.isEmpty());
+        QFile video(folder_.filePath("clip.avi"));
+        QVERIFY(video.open(QIODevice::WriteOnly));
+        video.write("RIFF\0\0\0\0AVI LIST", 16);  // not a picture that Qt reads
+    }
+
+    void parsesSources_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<SourceKind>("kind");
+        QTest::addColumn<int>("deviceIndex");
+        QTest::addColumn<QString>("location");
+        QTest::newRow("first device") << "device:0" << SourceKind::Device << 0 << QString();
+        QTest::newRow("device 7") << "device:7" << SourceKind::Device << 7 << QString();
+        QTest::newRow("test pattern") << "test" << SourceKind::TestPattern << 0 << QString();
+        QTest::newRow("none") << "none" << SourceKind::None << 0 << QString();
+        QTest::newRow("rtsp with password")
+            << "rtsp://admin:s3cret@cam.local:554/live" << SourceKind::Url << 0
+            << "rtsp://admin:s3cret@cam.local:554/live";
+        QTest::newRow("https, scheme in capitals")
+            << "HTTPS://example.org/v.mp4" << SourceKind::Url << 0 << "HTTPS://example.org/v.mp4";
+        QTest::newRow("image file") << imagePath_ << SourceKind::ImageFile << 0 << imagePath_;
+        QTest::newRow("video file") << folder_.filePath("clip.avi") << SourceKind::VideoFile << 0
+                                    << folder_.filePath("clip.avi");
+    }
+    void parsesSources() {
+        QFETCH(QString, text);
+        QFETCH(SourceKind, kind);
+        QFETCH(int, deviceIndex);
+        QFETCH(QString, location);
+        const SourceSpec spec = camera::ParseSourceSpec(text);
+        QCOMPARE(spec.kind, kind);
+        QCOMPARE(spec.deviceIndex, deviceIndex);
+        QCOMPARE(spec.location, location);
+    }
+
+    void relativeFilePathsBecomeAbsolute() {
+        const QString previous = QDir::currentPath();
+        QDir::setCurrent(folder_.path());
+        const SourceSpec spec = camera::ParseSourceSpec("scene.png");
+        QDir::setCurrent(previous);
+        QCOMPARE(spec.kind, SourceKind::ImageFile);
+        QCOMPARE(spec.location, imagePath_);
+    }
+
+    void refusesSources_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("messagePart");
+        QTest::newRow("empty") << "" << "needs a value";
+        QTest::newRow("device without index") << "device:" << "device:N";
+        QTest::newRow("negative device") << "device:-1" << "device:N";
+        QTest::newRow("device with letters") << "device:1x" << "device:N";
+        QTest::newRow("device beyond int") << "device:99999999999" << "device:N";
+        QTest::newRow("missing file") << "/no/such/scene.png" << "no such file";
+        QTest::newRow("folder") << QDir::tempPath() << "not a file";
+        QTest::newRow("unsupported scheme") << "ftp://u:hidden@host/x" << "only rtsp";
+    }
+    void refusesSources() {
+        QFETCH(QString, text);
+        QFETCH(QString, messagePart);
+        try {
+            camera::ParseSourceSpec(text);
+            QFAIL("accepted");
+        } catch (const camera::SourceError& error) {
+            const QString message = QString::fromUtf8(error.what());
+            QVERIFY2(message.contains(messagePart), qPrintable(message));
+            QVERIFY2(!message.contains("hidden"), qPrintable(message));
+        }
+    }
+
+    void redactsUrls_data() {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("redacted");
+        QTest::addColumn<QString>("password");
+        QTest::newRow("user and password")
+            << "rtsp://user:secret@host/s" << "rtsp://user:***@host/s" << "secret";
+        QTest::newRow("user only") << "rtsp://user@host/s" << "rtsp://user@host/s" << "";
+        QTest::newRow("no user") << "http://host:8080/a" << "http://host:8080/a" << "";
+        QTest::newRow("@ in the path only") << "http://host/a@b:c" << "http://host/a@b:c" << "";
+        QTest::newRow("encoded password, port, query")
+            << "https://u:p%40ss@h:8443/x?y=1" << "https://u:***@h:8443/x?y=1" << "p%40ss";
+        QTest::newRow("@ inside the password")
+            << "rtsp://u:p@ss@host/" << "rtsp://u:***@host/" << "p@ss";
+        QTest::newRow("empty password") << "rtsp://u:@host/" << "rtsp://u:***@host/" << "";
+        QTest::newRow("not a URL") << "a:b@c" << "a:b@c" << "";
+    }
+    void redactsUrls() {
+        QFETCH(QString, url);
+        QFETCH(QString, redacted);
+        QFETCH(QString, password);
+        QCOMPARE(camera::RedactUrl(url), redacted);
+        QCOMPARE(camera::UrlPassword(url), password);
+    }
+
+    void displayAndLogTextsHideThePassword() {
+        const SourceSpec spec = camera::ParseSourceSpec("rtsp://cam:T0pS3cret@10.0.0.5/h264");
+        QCOMPARE(camera::DisplayText(spec), QString("stream rtsp://cam:***@10.0.0.5/h264"));
+        const QString gstMessage =
+            "Could not open resource rtsp://cam:T0pS3cret@10.0.0.5/h264 (auth T0pS3cret)";
+        const QString logged = camera::RedactSecrets(gstMessage, spec);
+        QVERIFY2(!logged.contains("T0pS3cret"), qPrintable(logged));
+        QVERIFY(logged.contains("rtsp://cam:***@10.0.0.5/h264"));
+
+        const SourceSpec encoded = camera::ParseSourceSpec("rtsp://cam:a%2Fb@host/x");
+        QVERIFY(!camera::RedactSecrets("failed for a/b", encoded).contains("a/b"));
+    }
+
+    void plansPipelines_data() {
+        QTest::addColumn<SourceSpec>("spec");
+        QTest::addColumn<QByteArray>("property");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("loops");
+        QTest::newRow("device 3") << SourceSpec{SourceKind::Device, 3, {}} << QByteArray("device")
+                                  << "/dev/video3" << false;
+        QTest::newRow("test") << SourceSpec{SourceKind::TestPattern, 0, {}} << QByteArray()
+                              << QString() << false;
+        const QString awkward = folder_.filePath("a \"b\" ! c.png");
+        QTest::newRow("image") << SourceSpec{SourceKind::ImageFile, 0, awkward}
+                               << QByteArray("location") << awkward << false;
+        QTest::newRow("video") << SourceSpec{SourceKind::VideoFile, 0, awkward}
+                               << QByteArray("location") << awkward << true;
+        QTest::newRow("url") << SourceSpec{SourceKind::Url, 0, "rtsp://u:pw@h/s"}
+                             << QByteArray("uri") << "rtsp://u:pw@h/s" << false;
+    }
+    // Every description builds with the installed plugins, ends in the named appsink with the
+    // frame caps, and carries no user text (the location goes to a property instead).
+    void plansPipelines() {
+        QFETCH(SourceSpec, spec);
+        QFETCH(QByteArray, property);
+        QFETCH(QString, value);
+        QFETCH(bool, loops);
+        const camera::PipelinePlan plan = camera::PlanPipeline(spec);
+        QCOMPARE(plan.locationProperty, property);
+        QCOMPARE(plan.locationValue, value);
+        QCOMPARE(plan.loopAtEnd, loops);
+        QVERIFY(plan.description.contains(camera::FrameCaps()));
+        if (!value.isEmpty()) QVERIFY(!plan.description.contains(value));
+
+        QVERIFY(camera::EnsureGstreamer());
+        GError* error = nullptr;
+        const camera::ElementHandle pipeline = camera::AdoptFloating(
+            gst_parse_launch(plan.description.toUtf8().constData(), &error));
+        QVERIFY2(!error, error ? error->message : "");
+        QVERIFY(pipeline);
+        const auto sink = camera::ElementHandle::adopt(
+            gst_bin_get_by_name(GST_BIN(pipeline.get()), camera::SinkElementName));
+        QVERIFY(sink);
+        QCOMPARE(QByteArray(G_OBJECT_TYPE_NAME(sink.get())), QByteArray("GstAppSink"));
+        const auto source = camera::ElementHandle::adopt(
+            gst_bin_get_by_name(GST_BIN(pipeline.get()), camera::SourceElementName));
+        QVERIFY(source);
+        if (!property.isEmpty())
+            QVERIFY(g_object_class_find_property(G_OBJECT_GET_CLASS(source.get()),
+                                                 property.constData()));
+    }
+
+    void noneHasNoPipeline() {
+        QVERIFY(camera::PlanPipeline({SourceKind::None, 0, {}}).description.isEmpty());
+    }
+
+private:
+    QTemporaryDir folder_;
+    QString imagePath_;
+};
+
+QTEST_MAIN(SourceSpecTest)
+#include "camera_source_spec_test.moc"

@@ -1,0 +1,298 @@
+// Frames from real GStreamer pipelines that need no device: the test pattern, still pictures and
+// videos that the test makes. Also the reference handles, the sample copy, the preview and grab.
+#include <gst/gst.h>
+#include <gst/video/video.h>
+
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+#include "camera/frame_source.h"
+#include "camera/gst_handle.h"
+#include "camera/gst_runtime.h"
+#include "camera/panel_grab.h"
+#include "camera/preview_widget.h"
+#include "camera/sample_image.h"
+#include "test_scene.h"
+
+using camera::SourceKind;
+using camera::SourceSpec;
+
+Q_DECLARE_METATYPE(camera::SourceSpec)
+
+namespace {
+
+// Frames arrive within a few hundred milliseconds; a loaded machine (or a sanitizer build) gets
+// far more time before a test gives up.
+constexpr int ArrivalTimeoutMs = 20000;
+
+int RefCount(GstElement* element) { return static_cast<int>(GST_OBJECT_REFCOUNT_VALUE(element)); }
+
+QImage AsRgb32(const QImage& image) { return image.convertToFormat(QImage::Format_RGB32); }
+
+// A sample of `width` x `height` BGRx pixels whose rows lie `stride` bytes apart.
+camera::SampleHandle MakeSample(const char* format, int width, int height, int stride,
+                                const QByteArray& pixels) {
+    const camera::CapsHandle caps = camera::CapsHandle::adopt(gst_caps_new_simple(
+        "video/x-raw", "format", G_TYPE_STRING, format, "width", G_TYPE_INT, width, "height",
+        G_TYPE_INT, height, "framerate", GST_TYPE_FRACTION, 0, 1, nullptr));
+    const camera::BufferHandle buffer =
+        camera::BufferHandle::adopt(gst_buffer_new_memdup(pixels.constData(), pixels.size()));
+    gsize offsets[GST_VIDEO_MAX_PLANES] = {0};
+    gint strides[GST_VIDEO_MAX_PLANES] = {stride};
+    GstVideoInfo info;
+    if (gst_video_info_from_caps(&info, caps.get()))
+        gst_buffer_add_video_meta_full(buffer.get(), GST_VIDEO_FRAME_FLAG_NONE,
+                                       GST_VIDEO_INFO_FORMAT(&info), width, height, 1, offsets,
+                                       strides);
+    return camera::SampleHandle::adopt(gst_sample_new(buffer.get(), caps.get(), nullptr, nullptr));
+}
+
+// Runs a pipeline description to its end; the test's own way to make a video file.
+bool RunToEnd(const QString& description) {
+    GError* error = nullptr;
+    const camera::ElementHandle pipeline =
+        camera::AdoptFloating(gst_parse_launch(description.toUtf8().constData(), &error));
+    if (error) {
+        g_error_free(error);
+        return false;
+    }
+    gst_element_set_state(pipeline.get(), GST_STATE_PLAYING);
+    const camera::BusHandle bus = camera::BusHandle::adopt(gst_element_get_bus(pipeline.get()));
+    GstMessage* message = gst_bus_timed_pop_filtered(
+        bus.get(), 30 * GST_SECOND,
+        static_cast<GstMessageType>(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+    const bool ended = message && GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS;
+    if (message) gst_message_unref(message);
+    gst_element_set_state(pipeline.get(), GST_STATE_NULL);
+    return ended;
+}
+
+}  // namespace
+
+class CameraStreamTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        QVERIFY(camera::EnsureGstreamer());
+        QVERIFY(folder_.isValid());
+    }
+
+    void handlesCountReferences() {
+        camera::ElementHandle first =
+            camera::AdoptFloating(gst_element_factory_make("fakesink", nullptr));
+        QVERIFY(first);
+        GstElement* raw = first.get();
+        QVERIFY(!g_object_is_floating(raw));
+        QCOMPARE(RefCount(raw), 1);
+        {
+            const camera::ElementHandle copy = first;
+            QCOMPARE(RefCount(raw), 2);
+            const camera::ElementHandle shared = camera::ElementHandle::share(raw);
+            QCOMPARE(RefCount(raw), 3);
+        }
+        QCOMPARE(RefCount(raw), 1);
+        camera::ElementHandle moved = std::move(first);
+        QVERIFY(!first);
+        QCOMPARE(moved.get(), raw);
+        QCOMPARE(RefCount(raw), 1);
+        // Keep one reference of our own to see the handle give its one back.
+        gst_object_ref(raw);
+        moved.reset();
+        QCOMPARE(RefCount(raw), 1);
+        gst_object_unref(raw);
+
+        // A reference that is not floating is adopted as it is.
+        GstElement* plain = gst_element_factory_make("fakesink", nullptr);
+        gst_object_ref_sink(plain);
+        const camera::ElementHandle adopted = camera::AdoptFloating(plain);
+        QCOMPARE(RefCount(plain), 1);
+    }
+
+    void copiesSamples_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("stride");
+        QTest::newRow("tight rows") << 4 << 16;
+        QTest::newRow("padded rows") << 3 << 16;
+    }
+    // Blue, green, red per pixel; the fourth byte is ignored and the copy is opaque.
+    void copiesSamples() {
+        QFETCH(int, width);
+        QFETCH(int, stride);
+        const int height = 2;
+        QByteArray pixels(stride * height, '\x55');
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                char* p = pixels.data() + y * stride + 4 * x;
+                p[0] = char(10 * x + 1);     // blue
+                p[1] = char(20 * y + 2);     // green
+                p[2] = char(30 + x + y);     // red
+                p[3] = char(0);              // unused
+            }
+        const camera::SampleHandle sample = MakeSample("BGRx", width, height, stride, pixels);
+        const QImage image = camera::SampleToImage(sample.get());
+        QCOMPARE(image.size(), QSize(width, height));
+        QCOMPARE(image.format(), QImage::Format_RGB32);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                QCOMPARE(image.pixel(x, y), qRgb(30 + x + y, 20 * y + 2, 10 * x + 1));
+    }
+
+    void refusesUnusableSamples() {
+        QVERIFY(camera::SampleToImage(nullptr).isNull());
+        const QByteArray rgb(4 * 3 * 2, '\0');
+        QVERIFY(camera::SampleToImage(MakeSample("RGB", 4, 2, 12, rgb).get()).isNull());
+        const camera::BufferHandle buffer = camera::BufferHandle::adopt(gst_buffer_new());
+        const camera::SampleHandle noCaps =
+            camera::SampleHandle::adopt(gst_sample_new(buffer.get(), nullptr, nullptr, nullptr));
+        QVERIFY(camera::SampleToImage(noCaps.get()).isNull());
+    }
+
+    void testPatternMoves() {
+        camera::FrameSource source({SourceKind::TestPattern, 0, {}});
+        QSignalSpy frames(&source, &camera::FrameSource::frameReady);
+        QSignalSpy failures(&source, &camera::FrameSource::failed);
+        source.start();
+        QVERIFY(source.isRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(frames.count() >= 5, ArrivalTimeoutMs);
+        const QImage first = frames.first().first().value<QImage>();
+        const QImage last = frames.last().first().value<QImage>();
+        QCOMPARE(first.size(), QSize(384, 288));
+        QCOMPARE(first.format(), QImage::Format_RGB32);
+        QVERIFY(first != last);
+        QCOMPARE(failures.count(), 0);
+    }
+
+    void stillPictureArrivesExactly_data() {
+        QTest::addColumn<QImage>("picture");
+        QTest::addColumn<bool>("exact");
+        QTest::newRow("frame-sized picture") << testing_app::MakeStreetScene() << true;
+        QTest::newRow("smaller picture, stretched")
+            << testing_app::MakeStreetScene().scaled(200, 100) << false;
+    }
+    // A picture of the frame size passes unchanged; any other is stretched to 384 x 288.
+    void stillPictureArrivesExactly() {
+        QFETCH(QImage, picture);
+        QFETCH(bool, exact);
+        const QString path = testing_app::SavePng(picture, folder_.path(), QTest::currentDataTag() + QString(".png"));
+        camera::FrameSource source({SourceKind::ImageFile, 0, path});
+        QSignalSpy frames(&source, &camera::FrameSource::frameReady);
+        source.start();
+        QTRY_VERIFY_WITH_TIMEOUT(frames.count() >= 2, ArrivalTimeoutMs);
+        const QImage frame = frames.last().first().value<QImage>();
+        QCOMPARE(frame.size(), QSize(384, 288));
+        if (exact) QCOMPARE(frame, AsRgb32(picture));
+        QCOMPARE(frames.first().first().value<QImage>(), frame);  // a still stays still
+    }
+
+    // Notices that the streaming thread posted before stop() never turn into frames.
+    void stopDropsPostedFrames() {
+        camera::FrameSource source({SourceKind::TestPattern, 0, {}});
+        QSignalSpy frames(&source, &camera::FrameSource::frameReady);
+        source.start();
+        QTRY_VERIFY_WITH_TIMEOUT(frames.count() >= 1, ArrivalTimeoutMs);
+        QThread::msleep(300);  // the GUI thread is busy; the streaming thread keeps posting
+        source.stop();
+        QVERIFY(!source.isRunning());
+        frames.clear();
+        QTest::qWait(300);
+        QCOMPARE(frames.count(), 0);
+    }
+
+    void videoPlaysInALoop() {
+        const QString path = folder_.filePath("clip.avi");
+        QVERIFY(RunToEnd(QStringLiteral("videotestsrc num-buffers=10 pattern=ball ! "
+                                        "video/x-raw,width=64,height=48,framerate=30/1 ! "
+                                        "jpegenc ! avimux ! filesink location=\"%1\"")
+                             .arg(path)));
+        camera::FrameSource source(camera::ParseSourceSpec(path));
+        QCOMPARE(source.spec().kind, SourceKind::VideoFile);
+        QSignalSpy frames(&source, &camera::FrameSource::frameReady);
+        QSignalSpy failures(&source, &camera::FrameSource::failed);
+        source.start();
+        // One pass gives at most 10 frames; more can only come from playing it again.
+        QTRY_VERIFY_WITH_TIMEOUT(frames.count() > 25, ArrivalTimeoutMs);
+        QCOMPARE(frames.last().first().value<QImage>().size(), QSize(384, 288));
+        QCOMPARE(failures.count(), 0);
+    }
+
+    void failingSourcesStopQuietly_data() {
+        QTest::addColumn<SourceSpec>("spec");
+        QTest::addColumn<QByteArray>("content");  // written to the file at `spec.location`
+        QTest::newRow("missing device") << SourceSpec{SourceKind::Device, 99, {}} << QByteArray();
+        QTest::newRow("image that does not decode")
+            << SourceSpec{SourceKind::ImageFile, 0, folder_.filePath("broken.png")}
+            << QByteArray("\x89PNG\r\n\x1a\nthis is not a picture", 30);
+        QTest::newRow("missing video")
+            << SourceSpec{SourceKind::VideoFile, 0, folder_.filePath("gone.avi")} << QByteArray();
+        QTest::newRow("refused stream")
+            << SourceSpec{SourceKind::Url, 0, "http://user:pw@127.0.0.1:9/none"} << QByteArray();
+    }
+    void failingSourcesStopQuietly() {
+        QFETCH(SourceSpec, spec);
+        QFETCH(QByteArray, content);
+        if (!content.isEmpty()) {
+            QFile file(spec.location);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(content);
+        }
+        camera::FrameSource source(spec);
+        QSignalSpy frames(&source, &camera::FrameSource::frameReady);
+        QSignalSpy failures(&source, &camera::FrameSource::failed);
+        source.start();
+        QTRY_COMPARE_WITH_TIMEOUT(failures.count(), 1, ArrivalTimeoutMs);
+        QVERIFY(!source.isRunning());
+        QTest::qWait(100);
+        QCOMPARE(failures.count(), 1);
+        QCOMPARE(frames.count(), 0);
+    }
+
+    void noSourceStartsNothing() {
+        camera::FrameSource source({SourceKind::None, 0, {}});
+        QSignalSpy failures(&source, &camera::FrameSource::failed);
+        source.start();
+        QVERIFY(!source.isRunning());
+        QTest::qWait(50);
+        QCOMPARE(failures.count(), 0);
+    }
+
+    void grabCopiesWhatThePanelShows() {
+        QLabel panel(QStringLiteral("Panel1"));
+        panel.setFrameStyle(QFrame::Panel | QFrame::Raised);
+        panel.setAlignment(Qt::AlignCenter);
+        panel.resize(384, 288);
+        camera::PreviewWidget preview(&panel);
+        preview.setGeometry(0, 0, 384, 288);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+
+        const QImage face = camera::GrabWidget(panel, QSize(384, 288));
+        QCOMPARE(face.size(), QSize(384, 288));
+        QCOMPARE(face.format(), QImage::Format_RGB888);
+        // Without a frame the preview stays hidden and the panel's face is grabbed: its raised
+        // edge is lighter at the top left than at the bottom right, its caption dark on light.
+        QVERIFY(preview.isHidden());
+        QVERIFY(qGray(face.pixel(0, 0)) > qGray(face.pixel(383, 287)));
+        bool darkCaption = false;
+        for (int y = 130; y < 158 && !darkCaption; ++y)
+            for (int x = 160; x < 224; ++x) darkCaption |= qGray(face.pixel(x, y)) < 100;
+        QVERIFY(darkCaption);
+
+        const QImage scene = testing_app::MakeStreetScene();
+        preview.showFrame(scene);
+        QVERIFY(preview.isVisible());
+        QCOMPARE(AsRgb32(camera::GrabWidget(panel, QSize(384, 288))), scene);
+
+        preview.clearFrame();
+        QCOMPARE(camera::GrabWidget(panel, QSize(384, 288)), face);
+    }
+
+private:
+    QTemporaryDir folder_;
+};
+
+QTEST_MAIN(CameraStreamTest)
+#include "camera_stream_test.moc"
