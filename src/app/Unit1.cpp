@@ -9,6 +9,7 @@
 #include "app/error_box.h"
 #include "app/file_saving.h"
 #include "app/region_statistics.h"
+#include "app/regional_settings.h"
 #include "app/window_run_host.h"
 #include "camera/frame_source.h"
 #include "camera/preview_widget.h"
@@ -32,6 +33,11 @@ QFont DesignFont() {
     return font;
 }
 
+// Where the window is designed to stand, its outer top-left corner on the screen. The window
+// description's geometry gives only its size to the window: a main window's position there is
+// not applied when the description is loaded.
+constexpr QPoint DesignedPosition(25, 183);
+
 void SetHeight(QWidget* w, int height) { w->resize(w->width(), height); }
 void SetWidth(QWidget* w, int width) { w->resize(width, w->height()); }
 void SetLeft(QWidget* w, int left) { w->move(left, w->y()); }
@@ -43,7 +49,11 @@ TForm1::TForm1(camera::SourceSpec source, plate::LocalizationEngine& engine, QWi
     : QMainWindow(parent), source_(std::move(source)), engine_(engine) {
     setupUi(this);
     Form1 = this;
+    move(DesignedPosition);
     setFont(DesignFont());
+    // The menus open in windows of their own, which take no font from the window.
+    N1->setFont(font());
+    N3->setFont(font());
     ResultBitmap = app::WhiteBitmap(plate::FrameWidth, plate::FrameHeight);
 
     connect(N2, &QAction::triggered, this, [this] { app::RunHandler([this] { N2Click(); }); });
@@ -129,8 +139,8 @@ void TForm1::Image1MouseDown(Qt::MouseButton Button, int X, int Y) {
         engine_.GrayPlane().data(),
         {MeasureStart.x(), MeasureStart.y(), MeasureEnd.x(), MeasureEnd.y()});
     // Written over the window 10 pixels below Image1's top edge, until Image1 shows a new frame.
-    Image1->setOverlayText(QString::fromStdString(app::MeasurementText(statistics.deviation)),
-                           QPoint(0, 10));
+    const std::string text = app::MeasurementText(statistics.deviation, app::RegionalSettings());
+    Image1->setOverlayText(QString::fromStdString(text), QPoint(0, 10));
 }
 
 QLineEdit* TForm1::ParameterEdit(plate::ParameterField field) const {

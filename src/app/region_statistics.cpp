@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "plate/conversions.h"
 #include "plate/frame.h"
 
 namespace app {
@@ -37,8 +36,8 @@ RegionStatistics MeasureRegion(const double* GrayPlane, const PixelBox& box) {
     return result;
 }
 
-std::string MeasurementText(double deviation) {
-    return "Local mean standard=" + plate::FloatToStr(deviation);
+std::string MeasurementText(double deviation, const plate::ConversionSettings& settings) {
+    return "Local mean standard=" + plate::FloatToStr(deviation, settings);
 }
 
 }  // namespace app

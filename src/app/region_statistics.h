@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "plate/conversions.h"
+
 namespace app {
 
 // Columns x0 ... x1 and rows y0 ... y1, both ends included, inside the frame.
@@ -22,7 +24,8 @@ struct RegionStatistics {
 // takes one element at a time; divided by n, not n - 1.
 RegionStatistics MeasureRegion(const double* GrayPlane, const PixelBox& box);
 
-// "Local mean standard=" followed by the deviation in the general number format.
-std::string MeasurementText(double deviation);
+// "Local mean standard=" followed by the deviation in the general number format, written with
+// the given decimal separator.
+std::string MeasurementText(double deviation, const plate::ConversionSettings& settings = {});
 
 }  // namespace app

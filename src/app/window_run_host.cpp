@@ -4,6 +4,7 @@
 
 #include "app/Unit1.h"
 #include "app/bitmap_pixels.h"
+#include "app/regional_settings.h"
 #include "camera/panel_grab.h"
 
 namespace app {
@@ -13,6 +14,8 @@ void WindowRunHost::repaint() { form_.repaint(); }
 std::string WindowRunHost::parameterText(plate::ParameterField field) {
     return form_.ParameterEdit(field)->text().toStdString();
 }
+
+plate::ConversionSettings WindowRunHost::settings() const { return RegionalSettings(); }
 
 void WindowRunHost::grab() {
     form_.CaptureBitmap =

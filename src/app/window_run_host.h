@@ -15,6 +15,8 @@ public:
     void repaint() override;
     // The field's text as UTF-8.
     std::string parameterText(plate::ParameterField field) override;
+    // Floating-point texts use the decimal separator of the user's regional settings.
+    plate::ConversionSettings settings() const override;
     // Renders what Panel1 shows, all 384 x 288 pixels, into CaptureBitmap.
     void grab() override;
     // Gives Image1 its copy of CaptureBitmap and Image2 the result drawn in this run, together,

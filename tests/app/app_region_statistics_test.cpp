@@ -1,9 +1,11 @@
 // The measurement tool's arithmetic on GrayPlane boxes.
+#include <QLocale>
 #include <QtTest>
 #include <cmath>
 #include <vector>
 
 #include "app/region_statistics.h"
+#include "app/regional_settings.h"
 #include "plate/frame.h"
 
 using app::PixelBox;
@@ -51,6 +53,29 @@ private slots:
         QCOMPARE(statistics.mean, mean);
         QCOMPARE(statistics.deviation, deviation);
         QCOMPARE(QString::fromStdString(app::MeasurementText(statistics.deviation)), text);
+    }
+
+    // The value is written with the decimal separator of the user's number format; a separator
+    // that is not one ASCII character falls back to '.'.
+    void textFollowsRegionalSettings_data() {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("C") << QLocale::c() << "Local mean standard=1.11803398874989";
+        QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany)
+                                << "Local mean standard=1,11803398874989";
+        QTest::newRow("Traditional Chinese") << QLocale(QLocale::Chinese, QLocale::Taiwan)
+                                             << "Local mean standard=1.11803398874989";
+        QTest::newRow("Arabic separator") << QLocale(QLocale::Arabic, QLocale::Egypt)
+                                          << "Local mean standard=1.11803398874989";
+    }
+    void textFollowsRegionalSettings() {
+        QFETCH(QLocale, locale);
+        QFETCH(QString, text);
+        const QLocale previous;
+        QLocale::setDefault(locale);
+        const plate::ConversionSettings settings = app::RegionalSettings();
+        QLocale::setDefault(previous);
+        QCOMPARE(QString::fromStdString(app::MeasurementText(std::sqrt(1.25), settings)), text);
     }
 
     void wholeFrame() {

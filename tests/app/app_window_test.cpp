@@ -8,6 +8,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTemporaryDir>
@@ -18,6 +19,7 @@
 
 #include "app/Unit1.h"
 #include "app/bitmap_pixels.h"
+#include "app/bmp_writer.h"
 #include "camera/preview_widget.h"
 #include "plate/errors.h"
 #include "plate/luminance.h"
@@ -103,6 +105,8 @@ class WindowTest : public QObject {
 private slots:
     void initTestCase() {
         QCoreApplication::setApplicationName("plate-localizer");
+        // Floating-point texts follow the user's number format; the tests pin the C one.
+        QLocale::setDefault(QLocale::c());
         QVERIFY(pictures_.isValid());
         scenePath_ = testing_app::SavePng(FrameA(), pictures_.path(), "scene.png");
         QVERIFY(!scenePath_.isEmpty());
@@ -209,6 +213,14 @@ private slots:
         QVERIFY2(metrics.horizontalAdvance(text) <= label->width() + 1,
                  qPrintable(QString::number(metrics.horizontalAdvance(text))));
         QVERIFY(metrics.height() <= label->height());
+    }
+
+    // The window stands where it was designed until the program fits it to the screen.
+    void designedPositionAndSize() {
+        plate::LocalizationEngine engine;
+        TForm1 form(NoSource, engine);
+        QCOMPARE(form.pos(), QPoint(25, 183));
+        QCOMPARE(form.size(), QSize(1028, 682));
     }
 
     void captionAndMenu() {
@@ -397,6 +409,34 @@ private slots:
         QCOMPARE(form.Image1->picture(), Rgb888(FrameB()));
     }
 
+    // With a decimal comma in the user's number format, "1,0" is the designed EdgeScale and
+    // "1.0" is refused; the measurement writes its value with the comma too.
+    void decimalSeparatorOfTheUser() {
+        testing_app::RecordedErrors errors;
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        OpenWindow window(NoSource);
+        TForm1& form = *window.form;
+        form.CaptureWindow->showFrame(FrameA());
+        form.N2->trigger();
+        QLocale::setDefault(QLocale::c());
+        QCOMPARE(errors.texts, QStringList{"'1.0' is not a valid floating point value."});
+
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        form.Edit1->setText("1,0");
+        form.Edit10->setText("2,0E1");
+        form.N2->trigger();
+        QTest::mouseClick(form.Image1, Qt::LeftButton, {}, QPoint(0, 0));
+        QTest::mouseClick(form.Image1, Qt::RightButton, {}, QPoint(383, 287));
+        QLocale::setDefault(QLocale::c());
+        QCOMPARE(errors.texts.size(), 1);
+        QCOMPARE(window.engine.stage(), plate::RunStage::Completed);
+        const auto reference = RunReference(FrameA());
+        QVERIFY(ColorsOf(form.Image2->picture()) == reference->host.resultImage);
+        const QString text = form.Image1->overlayText();
+        QVERIFY2(QRegularExpression("^Local mean standard=[0-9]+,[0-9]+$").match(text).hasMatch(),
+                 qPrintable(text));
+    }
+
     // ---- Saving --------------------------------------------------------------------------
 
     // Before any run both files are valid white pictures (the result never is an empty file).
@@ -427,6 +467,10 @@ private slots:
         form.N2->trigger();
         form.Bmp1->trigger();
         QCOMPARE(errors.texts, QStringList());
+        // Byte for byte the 24-bit layout of the grabbed frame and of the picture in Image2.
+        QCOMPARE(ReadAll(CaptureFile), app::EncodeBmp24(Rgb888(FrameA())));
+        QCOMPARE(ReadAll(ResultFile), app::EncodeBmp24(form.Image2->picture()));
+        QCOMPARE(ReadAll(ResultFile).size(), 331830);
         QCOMPARE(ReadBmp(CaptureFile), Rgb888(FrameA()));
         const QImage result = ReadBmp(ResultFile);
         QCOMPARE(result, form.Image2->picture());
