@@ -1,18 +1,28 @@
 #!/bin/sh
 # Installs the Debian packages that building, testing or running needs. Idempotent: does nothing
-# when everything is already installed. Usage: install-deps.sh [build|run]
+# when everything is already installed. Usage: install-deps.sh [build|run|screenshot]
 set -eu
 
+# The window's tests draw its labels in the design font, DejaVu Sans.
 BUILD_PACKAGES="build-essential cmake pkg-config
   libgtest-dev libbenchmark-dev libpng-dev libjpeg62-turbo-dev
-  qt6-base-dev libgl-dev
+  qt6-base-dev libgl-dev fonts-dejavu-core
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good"
-# Running the window: a virtual screen for machines without one, and fonts for the menu captions.
-RUN_PACKAGES="xvfb xauth fonts-noto-cjk"
+# Running the window: Qt's X11 platform plugin, a virtual screen for machines without one, fonts
+# for the menu captions, and the decoders of common video files and network cameras (H.264,
+# MPEG-4, ...) for --source.
+RUN_PACKAGES="qt6-qpa-plugins xvfb xauth fonts-noto-cjk gstreamer1.0-libav"
+# Taking docs/window.png (scripts/screenshot.sh): the screen grab and the synthetic key presses.
+SCREENSHOT_PACKAGES="imagemagick xdotool"
 
 packages="$BUILD_PACKAGES"
-if [ "${1:-build}" = run ]; then packages="$packages $RUN_PACKAGES"; fi
+case "${1:-build}" in
+    build) ;;
+    run) packages="$packages $RUN_PACKAGES" ;;
+    screenshot) packages="$packages $RUN_PACKAGES $SCREENSHOT_PACKAGES" ;;
+    *) echo "usage: $0 [build|run|screenshot]" >&2; exit 2 ;;
+esac
 
 missing=""
 for p in $packages; do

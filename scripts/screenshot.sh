@@ -1,0 +1,65 @@
+#!/bin/sh
+# Takes docs/window.png: the real window on a virtual X screen, after a localization run on the
+# project's own synthetic street scene and a measurement over its plate. Installs what it needs
+# and builds the two programs first.
+#
+#   scripts/screenshot.sh [BUILD_DIR]     default build/release
+#
+# The window runs on a bare Xvfb screen without a window manager, so the picture shows the client
+# area with its menu bar and no title bar.
+set -eu
+cd "$(dirname "$0")/.."
+
+if [ "${1:-}" = --on-screen ]; then
+    # Second stage, inside xvfb-run: drive the window and grab the screen.
+    build=$2
+    work=$3
+    out=$4
+    # The program runs in the scratch folder: nothing it might save lands in the repository.
+    cd "$work"
+    # A fixed number format, so that the measured value is written with a decimal point.
+    LC_ALL=C.UTF-8 QT_QPA_PLATFORM=xcb "$build/src/app/plate-localizer" \
+        --source "$work/scene.png" >"$work/program.log" 2>&1 &
+    program=$!
+    trap 'kill "$program" 2>/dev/null || true' EXIT
+    window=$(timeout 30 xdotool search --sync --name '^Form1$' | head -n 1)
+    sleep 2  # the still picture reaches the preview through GStreamer
+    xdotool windowfocus --sync "$window"
+
+    # 車牌辨識 -> 車牌局部化, by its shortcut.
+    xdotool key --window "$window" ctrl+l
+    sleep 1
+
+    # The measurement: left press at the plate's top-left corner on Image1, right press at its
+    # bottom-right. Image1 stands at (136, 348) of the client area, below a menu bar of about 21
+    # pixels; a pixel more or less only changes the box a little.
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    image1_x=$((X + 136))
+    image1_y=$((Y + 21 + 348))
+    xdotool mousemove $((image1_x + 148)) $((image1_y + 186)) click 1
+    xdotool mousemove $((image1_x + 235)) $((image1_y + 207)) click 3
+    xdotool mousemove $((X + WIDTH - 20)) $((Y + HEIGHT - 20))  # the pointer out of the way
+    sleep 1
+
+    import -window root "$work/screen.png"
+    convert "$work/screen.png" -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$out"
+    exit 0
+fi
+
+build=${1:-build/release}
+scripts/install-deps.sh screenshot
+if [ -f "$build/CMakeCache.txt" ]; then
+    cmake -S . -B "$build" >/dev/null  # an existing build keeps its settings
+else
+    cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+fi
+cmake --build "$build" -j "$(nproc)" --target plate-localizer plate-localize
+build=$(cd "$build" && pwd)
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+"$build/src/cli/plate-localize" --make-sample="$work/scene.png" >/dev/null
+mkdir -p docs
+xvfb-run -a -s "-screen 0 1280x800x24" "$(pwd)/scripts/screenshot.sh" --on-screen \
+    "$build" "$work" "$(pwd)/docs/window.png"
+echo "docs/window.png written"
