@@ -33,15 +33,20 @@ std::size_t Utf8Length(const std::string& text, std::size_t i) {
     return length;
 }
 
-std::string Triple(const PlateCandidate& c) {
-    return "[" + std::to_string(c.score) + "," + std::to_string(c.column) + "," +
-           std::to_string(c.row) + "]";
+// A JSON array of integers.
+template <typename... Numbers>
+std::string Array(Numbers... numbers) {
+    std::string text = "[";
+    ((text += std::to_string(numbers), text += ','), ...);
+    text.back() = ']';
+    return text;
 }
+
+std::string Triple(const PlateCandidate& c) { return Array(c.score, c.column, c.row); }
 
 std::string Window(const std::optional<PixelWindow>& w) {
     if (!w) return "null";
-    return "[" + std::to_string(w->x0) + "," + std::to_string(w->y0) + "," + std::to_string(w->x1) +
-           "," + std::to_string(w->y1) + "]";
+    return Array(w->x0, w->y0, w->x1, w->y1);
 }
 
 std::optional<PixelWindow> InFrame(const PixelWindow& window) {
@@ -92,9 +97,7 @@ std::string JsonString(const std::string& text) {
 std::string JsonLine(const ImageReport& report) {
     std::string line = "{\"input\":" + JsonString(report.input);
     line += ",\"size\":";
-    line += report.width && report.height
-                ? "[" + std::to_string(*report.width) + "," + std::to_string(*report.height) + "]"
-                : "null";
+    line += report.width && report.height ? Array(*report.width, *report.height) : "null";
     line += ",\"best\":" + (report.best ? Triple(*report.best) : "null");
     line += ",\"second\":" + (report.second ? Triple(*report.second) : "null");
     if (report.windows) {

@@ -25,10 +25,11 @@ struct JpegSession {
     std::jmp_buf jump{};
     bool created = false;
     std::string message;
-    std::vector<std::uint8_t> samples;  // output_components per pixel
     std::optional<ScaleFloor> floor;
     int scaleEighths = 8;
     bool adobeInverted = false;
+    RgbImage image;                    // filled row by row as the decoder delivers them
+    std::vector<std::uint8_t> inkRow;  // one row of CMYK samples
 
     ~JpegSession() {
         if (created) jpeg_destroy_decompress(&info);
@@ -50,6 +51,31 @@ void OnMessage(j_common_ptr info, int level) {
     if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF) OnError(info);
 }
 
+// Whether the file is long enough to hold the picture its header claims. With Huffman coding
+// every 8 x 8 block of every component costs at least one bit (its first DC code), so a file
+// of fewer bytes than blocks / 8 is a header without its picture; refusing it before
+// jpeg_start_decompress keeps a few hundred bytes from reserving the coefficient memory of a
+// progressive picture of many megapixels. Arithmetic coding has no such floor.
+bool HoldsItsBlocks(const jpeg_decompress_struct& info, std::size_t fileBytes) {
+    if (info.arith_code) return true;
+    std::uint64_t blocks = 0;
+    for (int c = 0; c < info.num_components; ++c)
+        blocks +=
+            std::uint64_t(info.comp_info[c].width_in_blocks) * info.comp_info[c].height_in_blocks;
+    return std::uint64_t(fileBytes) * 8 >= blocks;
+}
+
+// CMYK to RGB. Adobe's files store the inks inverted (255 = no ink).
+void InksToRgb(const std::uint8_t* src, std::uint8_t* dst, std::size_t pixels, bool inverted) {
+    for (std::size_t i = 0; i < pixels; ++i, src += 4, dst += 3) {
+        const unsigned k = inverted ? src[3] : 255u - src[3];
+        for (int c = 0; c < 3; ++c) {
+            const unsigned ink = inverted ? src[c] : 255u - src[c];
+            dst[c] = static_cast<std::uint8_t>((ink * k + 127u) / 255u);
+        }
+    }
+}
+
 bool Decode(JpegSession* session, std::span<const std::uint8_t> bytes) {
     if (setjmp(session->jump)) return false;
     jpeg_create_decompress(&session->info);
@@ -58,6 +84,10 @@ bool Decode(JpegSession* session, std::span<const std::uint8_t> bytes) {
     jpeg_read_header(&session->info, TRUE);
     // Checked before anything is allocated for the pixels; the exception leaves no libjpeg frame.
     CheckImageSize(session->info.image_width, session->info.image_height);
+    if (!HoldsItsBlocks(session->info, bytes.size()))
+        throw ImageError("damaged JPEG file: too short for " +
+                         std::to_string(session->info.image_width) + " x " +
+                         std::to_string(session->info.image_height) + " pixels");
     const J_COLOR_SPACE space = session->info.jpeg_color_space;
     session->info.out_color_space = (space == JCS_CMYK || space == JCS_YCCK) ? JCS_CMYK : JCS_RGB;
     session->adobeInverted = session->info.saw_Adobe_marker;
@@ -67,12 +97,15 @@ bool Decode(JpegSession* session, std::span<const std::uint8_t> bytes) {
     session->info.scale_num = static_cast<unsigned>(session->scaleEighths);
     session->info.scale_denom = 8;
     jpeg_start_decompress(&session->info);
-    const std::size_t rowBytes =
-        std::size_t(session->info.output_width) * std::size_t(session->info.output_components);
-    session->samples.resize(rowBytes * session->info.output_height);
+    const int width = int(session->info.output_width);
+    const bool inks = session->info.output_components == 4;
+    session->image = RgbImage::Reserved(width, int(session->info.output_height));
+    if (inks) session->inkRow.resize(std::size_t(width) * 4);
     while (session->info.output_scanline < session->info.output_height) {
-        JSAMPROW row = session->samples.data() + rowBytes * session->info.output_scanline;
-        jpeg_read_scanlines(&session->info, &row, 1);
+        std::uint8_t* row = session->image.appendRow();
+        JSAMPROW target = inks ? session->inkRow.data() : row;
+        jpeg_read_scanlines(&session->info, &target, 1);
+        if (inks) InksToRgb(target, row, std::size_t(width), session->adobeInverted);
     }
     jpeg_finish_decompress(&session->info);
     return true;
@@ -105,24 +138,7 @@ DecodedImage DecodeJpeg(std::span<const std::uint8_t> bytes, std::optional<Scale
     DecodedImage decoded;
     decoded.fileWidth = int(session.info.image_width);
     decoded.fileHeight = int(session.info.image_height);
-    const int width = int(session.info.output_width);
-    const int height = int(session.info.output_height);
-    decoded.pixels = RgbImage(width, height);
-    const std::size_t pixels = std::size_t(width) * std::size_t(height);
-    std::uint8_t* dst = decoded.pixels.samples.data();
-    const std::uint8_t* src = session.samples.data();
-    if (session.info.output_components == 3) {
-        std::copy(src, src + pixels * 3, dst);
-    } else {
-        // CMYK: Adobe's files store the inks inverted (255 = no ink).
-        for (std::size_t i = 0; i < pixels; ++i, src += 4, dst += 3) {
-            const unsigned k = session.adobeInverted ? src[3] : 255u - src[3];
-            for (int c = 0; c < 3; ++c) {
-                const unsigned ink = session.adobeInverted ? src[c] : 255u - src[c];
-                dst[c] = static_cast<std::uint8_t>((ink * k + 127u) / 255u);
-            }
-        }
-    }
+    decoded.pixels = std::move(session.image);
     return decoded;
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "cli/image_error.h"
@@ -25,12 +26,16 @@ struct PngSession {
     // reading
     std::span<const std::uint8_t> input;
     std::size_t position = 0;
-    std::vector<std::uint8_t> decoded;  // rows of `channels` samples
-    std::vector<png_bytep> rows;
     png_uint_32 width = 0, height = 0;
-    int channels = 0;
+    RgbImage image;  // filled row by row as libpng delivers them
+    // Rows as libpng delivers them (RGB or RGBA) where they cannot go straight into the image:
+    // one row with an alpha channel, or the whole picture when it is interlaced, since each
+    // pass adds pixels to every row. Left uninitialized, so that a file that ends early costs
+    // only the rows it really held.
+    std::unique_ptr<std::uint8_t[]> buffer;
     // writing
     std::vector<std::uint8_t> output;
+    std::vector<png_bytep> rows;
 
     ~PngSession() {
         if (!png) return;
@@ -63,6 +68,16 @@ void OnWrite(png_structp png, png_bytep data, png_size_t length) {
 
 void OnFlush(png_structp) {}
 
+// Over white: c * a + 255 * (255 - a), divided by 255 and rounded.
+void CompositeOverWhite(const std::uint8_t* src, std::uint8_t* dst, std::size_t pixels) {
+    for (std::size_t i = 0; i < pixels; ++i, src += 4, dst += 3) {
+        const unsigned alpha = src[3];
+        for (int c = 0; c < 3; ++c)
+            dst[c] =
+                static_cast<std::uint8_t>((src[c] * alpha + 255u * (255u - alpha) + 127u) / 255u);
+    }
+}
+
 // Returns false when libpng reported an error (its message is in the session).
 bool ReadImage(PngSession* session) {
     if (setjmp(png_jmpbuf(session->png))) return false;
@@ -80,15 +95,35 @@ bool ReadImage(PngSession* session) {
     png_set_expand(session->png);  // palette to RGB, low-depth gray to 8 bits, tRNS to alpha
     png_set_scale_16(session->png);
     png_set_gray_to_rgb(session->png);
-    png_set_interlace_handling(session->png);
+    const int passes = png_set_interlace_handling(session->png);
     png_read_update_info(session->png, session->info);
-    session->channels = png_get_channels(session->png, session->info);
-    const std::size_t rowBytes = png_get_rowbytes(session->png, session->info);
-    session->decoded.resize(rowBytes * session->height);
-    session->rows.resize(session->height);
-    for (png_uint_32 y = 0; y < session->height; ++y)
-        session->rows[y] = session->decoded.data() + y * rowBytes;
-    png_read_image(session->png, session->rows.data());
+    const bool alpha = png_get_channels(session->png, session->info) == 4;
+    const std::size_t width = session->width, height = session->height;
+    session->image = RgbImage::Reserved(int(width), int(height));
+    const std::size_t rowBytes = width * (alpha ? 4 : 3);
+    // The row of the buffer or image that libpng's row y goes to, and where it ends up.
+    const auto finish = [&](const std::uint8_t* delivered, std::uint8_t* row) {
+        if (alpha)
+            CompositeOverWhite(delivered, row, width);
+        else if (delivered != row)
+            std::memcpy(row, delivered, rowBytes);
+    };
+    if (passes > 1) {
+        session->buffer.reset(new std::uint8_t[rowBytes * height]);
+        for (int pass = 0; pass < passes; ++pass)
+            for (std::size_t y = 0; y < height; ++y)
+                png_read_row(session->png, session->buffer.get() + y * rowBytes, nullptr);
+        for (std::size_t y = 0; y < height; ++y)
+            finish(session->buffer.get() + y * rowBytes, session->image.appendRow());
+    } else {
+        if (alpha) session->buffer.reset(new std::uint8_t[rowBytes]);
+        for (std::size_t y = 0; y < height; ++y) {
+            std::uint8_t* row = session->image.appendRow();
+            std::uint8_t* delivered = alpha ? session->buffer.get() : row;
+            png_read_row(session->png, delivered, nullptr);
+            finish(delivered, row);
+        }
+    }
     png_read_end(session->png, nullptr);
     return true;
 }
@@ -139,22 +174,7 @@ RgbImage DecodePng(std::span<const std::uint8_t> bytes) {
         throw ImageError(session.refused ? session.message
                                          : "damaged PNG file: " + session.message);
 
-    RgbImage image(int(session.width), int(session.height));
-    const std::size_t pixels = std::size_t(session.width) * session.height;
-    const std::uint8_t* src = session.decoded.data();
-    std::uint8_t* dst = image.samples.data();
-    if (session.channels == 3) {
-        std::copy(src, src + pixels * 3, dst);
-    } else {
-        // Over white: c * a + 255 * (255 - a), divided by 255 and rounded.
-        for (std::size_t i = 0; i < pixels; ++i, src += 4, dst += 3) {
-            const unsigned alpha = src[3];
-            for (int c = 0; c < 3; ++c)
-                dst[c] = static_cast<std::uint8_t>((src[c] * alpha + 255u * (255u - alpha) + 127u) /
-                                                   255u);
-        }
-    }
-    return image;
+    return std::move(session.image);
 }
 
 std::vector<std::uint8_t> EncodePng(const RgbImage& image) {

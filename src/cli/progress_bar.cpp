@@ -26,9 +26,10 @@ std::string ProgressBar::Line(std::size_t done, std::size_t total,
                               std::chrono::duration<double> elapsed) {
     const double fraction = total ? double(done) / double(total) : 1.0;
     const int filled = int(fraction * BarWidth);
-    std::string line = "[" + std::string(std::size_t(filled), '#') +
-                       std::string(std::size_t(BarWidth - filled), '.') + "] " +
-                       std::to_string(done) + "/" + std::to_string(total);
+    std::string line(1, '[');
+    line.append(std::size_t(filled), '#');
+    line.append(std::size_t(BarWidth - filled), '.');
+    line += "] " + std::to_string(done) + "/" + std::to_string(total);
     const double seconds = elapsed.count();
     if (done > 0 && seconds > 0) {
         const double rate = double(done) / seconds;

@@ -21,6 +21,14 @@ struct RgbImage {
     }
     std::uint8_t* at(int x, int y) { return row(y) + std::size_t(x) * 3; }
     const std::uint8_t* at(int x, int y) const { return row(y) + std::size_t(x) * 3; }
+
+    // An image whose rows are still to come: the memory is reserved but not touched, so a file
+    // that claims a large size and then ends early costs only the rows it really holds.
+    static RgbImage Reserved(int w, int h);
+    // The next row, top to bottom, to be filled by the caller.
+    std::uint8_t* appendRow();
+    // Whether every row has been appended.
+    bool complete() const { return samples.size() == std::size_t(width) * std::size_t(height) * 3; }
 };
 
 // A picture as a file gave it, possibly decoded at a reduced scale: `pixels` may be smaller than
@@ -32,7 +40,10 @@ struct DecodedImage {
 };
 
 // Refuses sizes that no camera gives and that would only exhaust memory (decompression bombs).
+// The side limit also bounds the scaling plan, whose size grows with each side on its own: a
+// one-row picture of 2^27 columns is within the pixel limit but no picture of a scene.
 inline constexpr std::int64_t MaxImagePixels = std::int64_t{1} << 27;  // 134 megapixels
+inline constexpr std::int64_t MaxImageSide = 65535;  // the most a JPEG file can hold
 void CheckImageSize(std::int64_t width, std::int64_t height);
 
 }  // namespace plate::cli

@@ -51,6 +51,7 @@ TEST(JpegReader, DecodesColourAndGrayFilesCloseToTheirSource) {
         bool gray;
     };
     const Case cases[] = {{"colour", EncodeJpeg(source, 95), false},
+                          {"progressive", EncodeJpeg(source, 95, true), false},
                           {"gray", EncodeGrayJpeg(source, 95), true}};
     for (const Case& c : cases) {
         const DecodedImage decoded = DecodeJpeg(c.bytes);

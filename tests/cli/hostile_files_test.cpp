@@ -1,0 +1,249 @@
+// Hostile, damaged and oversized pictures: each is refused with a message or decoded whole,
+// never a crash, and a file that merely claims a giant size costs no giant allocation.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <png.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <zlib.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <iostream>
+#include <random>
+
+#include "cli/bmp_writer.h"
+#include "cli/image_error.h"
+#include "cli/image_file.h"
+#include "cli/png_codec.h"
+#include "cli/sample_scene.h"
+#include "test_support.h"
+
+extern char** environ;
+
+namespace plate::cli {
+namespace {
+
+using namespace plate::cli::testing;
+namespace fs = std::filesystem;
+
+void PutBe32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) bytes[at + std::size_t(i)] = std::uint8_t(v >> (24 - 8 * i));
+}
+void PutLe32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) bytes[at + std::size_t(i)] = std::uint8_t(v >> (8 * i));
+}
+
+// A PNG whose header claims width x height, followed by the few pixels of a small picture.
+std::vector<std::uint8_t> PngClaiming(int colorType, bool interlaced, std::uint32_t width,
+                                      std::uint32_t height) {
+    const int channels = colorType == PNG_COLOR_TYPE_RGB_ALPHA ? 4 : 3;
+    PngSpec spec{8,  8, colorType, 8, interlaced, std::vector<std::uint8_t>(8 * 8 * channels, 7),
+                 {}, {}};
+    std::vector<std::uint8_t> bytes = EncodePngSpec(spec);
+    PutBe32(bytes, 16, width);
+    PutBe32(bytes, 20, height);
+    PutBe32(bytes, 29, std::uint32_t(crc32(0, bytes.data() + 12, 17)));
+    return bytes;
+}
+
+// A JPEG whose frame header claims width x height, cut a few bytes after its first scan header:
+// what a hostile file of a few hundred bytes looks like.
+std::vector<std::uint8_t> JpegClaiming(bool progressive, std::uint16_t width,
+                                       std::uint16_t height) {
+    std::vector<std::uint8_t> bytes = EncodeJpeg(NoiseImage(64, 48, 3), 80, progressive);
+    std::size_t at = 2;
+    while (at + 4 < bytes.size()) {
+        const std::uint8_t marker = bytes[at + 1];
+        const std::size_t length = std::size_t(bytes[at + 2]) << 8 | bytes[at + 3];
+        if (marker == 0xC0 || marker == 0xC2) {
+            bytes[at + 5] = std::uint8_t(height >> 8);
+            bytes[at + 6] = std::uint8_t(height);
+            bytes[at + 7] = std::uint8_t(width >> 8);
+            bytes[at + 8] = std::uint8_t(width);
+        }
+        if (marker == 0xDA) {
+            bytes.resize(at + 2 + length + 40);
+            return bytes;
+        }
+        at += 2 + length;
+    }
+    throw std::runtime_error("no scan in the test JPEG");
+}
+
+// A BMP header claiming width x height at the given depth, without its pixels.
+std::vector<std::uint8_t> BmpClaiming(std::int32_t width, std::int32_t height, int bits) {
+    std::vector<std::uint8_t> bytes = EncodeBmp(NoiseImage(4, 4, 2));
+    bytes.resize(54);
+    PutLe32(bytes, 18, std::uint32_t(width));
+    PutLe32(bytes, 22, std::uint32_t(height));
+    bytes[28] = std::uint8_t(bits);
+    if (bits <= 8) bytes.insert(bytes.end(), std::size_t(4) << bits, 0x40);  // the colour table
+    return bytes;
+}
+
+struct Measured {
+    int status = -1;
+    long peakKilobytes = 0;
+    std::string err;
+};
+
+// The program on one picture, with the most memory it held at once.
+Measured RunMeasured(const TempDir& dir, const fs::path& picture) {
+    const std::string out = (dir / "stdout").string(), err = (dir / "stderr").string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::string program = PLATE_LOCALIZE_PATH, jobs = "--jobs=1", input = picture.string();
+    char* argv[] = {program.data(), jobs.data(), input.data(), nullptr};
+    pid_t pid = 0;
+    Measured run;
+    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ) != 0) {
+        posix_spawn_file_actions_destroy(&actions);
+        ADD_FAILURE() << "cannot start " << program;
+        return run;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    run.peakKilobytes = usage.ru_maxrss;
+    run.err = ReadText(err);
+    return run;
+}
+
+TEST(HostileFiles, ClaimedSizesCostNothingUntilThePixelsArrive) {
+    // Each file is a few hundred bytes; decoding any of them whole would take 300 MB or more.
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        std::string message;  // what the error message on standard error starts with
+    };
+    const Case cases[] = {
+        {"png_rgb", PngClaiming(PNG_COLOR_TYPE_RGB, false, 11585, 11585), "damaged PNG file: "},
+        {"png_rgba", PngClaiming(PNG_COLOR_TYPE_RGB_ALPHA, false, 11585, 11585),
+         "damaged PNG file: "},
+        {"png_rgb_interlaced", PngClaiming(PNG_COLOR_TYPE_RGB, true, 11585, 11585),
+         "damaged PNG file: "},
+        {"png_rgba_interlaced", PngClaiming(PNG_COLOR_TYPE_RGB_ALPHA, true, 11585, 11585),
+         "damaged PNG file: "},
+        {"png_too_wide", PngClaiming(PNG_COLOR_TYPE_RGB, false, 70000, 10),
+         "image too large (70000 x 10)"},
+        {"jpeg_baseline", JpegClaiming(false, 11000, 11000),
+         "damaged JPEG file: too short for 11000 x 11000 pixels"},
+        {"jpeg_progressive", JpegClaiming(true, 11000, 11000),
+         "damaged JPEG file: too short for 11000 x 11000 pixels"},
+        {"bmp_24", BmpClaiming(11585, 11585, 24), "truncated BMP pixel data"},
+        {"bmp_top_down", BmpClaiming(11585, -11585, 24), "truncated BMP pixel data"},
+        // Within the pixel limit, but its scaling plan alone would need gigabytes.
+        {"bmp_one_row", BmpClaiming(1 << 27, 1, 1), "image too large (134217728 x 1)"},
+        {"bmp_most_negative_height", BmpClaiming(16, INT32_MIN, 24),
+         "image too large (16 x 2147483648)"},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        const fs::path picture = dir / (std::string(c.name) + ".img");
+        WriteBytes(picture, c.bytes);
+        const Measured run = RunMeasured(dir, picture);
+        EXPECT_EQ(run.status, 1) << c.name << "\n" << run.err;
+        EXPECT_EQ(run.err.rfind("plate-localize: " + picture.string() + ": " + c.message, 0), 0u)
+            << c.name << "\n"
+            << run.err;
+        // The program itself, even built with sanitizers, stays well below this.
+        EXPECT_LT(run.peakKilobytes, 150 * 1024) << c.name;
+    }
+}
+
+TEST(HostileFiles, SizeLimits) {
+    struct Case {
+        std::int64_t width, height;
+        const char* error;  // null: accepted
+    };
+    const Case cases[] = {
+        {1, 1, nullptr},
+        {65535, 2048, nullptr},
+        {11585, 11585, nullptr},  // 134,212,225 pixels, just below 2^27
+        {11586, 11586, "image too large (11586 x 11586)"},
+        {65536, 1, "image too large (65536 x 1)"},
+        {1, 65536, "image too large (1 x 65536)"},
+        {0, 5, "image has no pixels (0 x 5)"},
+        {5, -1, "image has no pixels (5 x -1)"},
+    };
+    for (const Case& c : cases) {
+        try {
+            CheckImageSize(c.width, c.height);
+            EXPECT_EQ(c.error, nullptr) << c.width << " x " << c.height << " accepted";
+        } catch (const ImageError& error) {
+            ASSERT_NE(c.error, nullptr) << c.width << " x " << c.height << ": " << error.what();
+            EXPECT_STREQ(error.what(), c.error);
+        }
+    }
+}
+
+TEST(HostileFiles, WellCompressedLargePicturesAreNotTakenForHostileOnes) {
+    // One colour compresses to almost nothing: the least data a real JPEG of this size holds.
+    const RgbImage plain = SolidImage(2048, 1536, 90, 120, 150);
+    for (bool progressive : {false, true}) {
+        const std::vector<std::uint8_t> bytes = EncodeJpeg(plain, 50, progressive);
+        const DecodedImage decoded = DecodeImage(bytes, false);
+        EXPECT_EQ(decoded.pixels.width, 2048);
+        EXPECT_TRUE(decoded.pixels.complete());
+        std::cout << (progressive ? "progressive" : "baseline") << ": " << bytes.size()
+                  << " bytes for " << 2048 * 1536 / 64 * 3 / 2 << " blocks\n";
+    }
+}
+
+// Every way of cutting a file short, and bytes changed at random: the picture is either refused
+// with ImageError or decoded to exactly its claimed number of pixels.
+TEST(HostileFiles, DamagedFilesAreRefusedOrDecodedWhole) {
+    const RgbImage small = Resampled(MakeSampleScene(), 40, 30);
+    struct Seed {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+    };
+    std::vector<std::uint8_t> rgba;
+    for (std::size_t i = 0; i < small.samples.size(); i += 3)
+        rgba.insert(rgba.end(), {small.samples[i], small.samples[i + 1], small.samples[i + 2],
+                                 std::uint8_t(i % 255)});
+    const Seed seeds[] = {
+        {"png", EncodePng(small)},
+        {"png_rgba_interlaced",
+         EncodePngSpec({40, 30, PNG_COLOR_TYPE_RGB_ALPHA, 8, true, rgba, {}, {}})},
+        {"jpeg", EncodeJpeg(small, 85)},
+        {"jpeg_progressive", EncodeJpeg(small, 85, true)},
+        {"bmp", EncodeBmp(small)},
+    };
+    std::mt19937 random(20240611);
+    for (const Seed& seed : seeds) {
+        std::vector<std::vector<std::uint8_t>> variants;
+        for (std::size_t length = 0; length < seed.bytes.size();
+             length += 1 + seed.bytes.size() / 97)
+            variants.emplace_back(seed.bytes.begin(), seed.bytes.begin() + long(length));
+        for (int i = 0; i < 300; ++i) {
+            std::vector<std::uint8_t> bytes = seed.bytes;
+            const int changes = 1 + int(random() % 4);
+            for (int k = 0; k < changes; ++k)
+                bytes[random() % bytes.size()] = std::uint8_t(random());
+            variants.push_back(std::move(bytes));
+        }
+        int refused = 0, decoded = 0;
+        for (const auto& bytes : variants) {
+            try {
+                const DecodedImage image = DecodeImage(bytes, true);
+                ASSERT_TRUE(image.pixels.complete()) << seed.name;
+                ASSERT_GT(image.pixels.width, 0);
+                ++decoded;
+            } catch (const ImageError&) {
+                ++refused;
+            }
+        }
+        std::cout << seed.name << ": " << refused << " refused, " << decoded << " decoded\n";
+        EXPECT_GT(refused, 50) << seed.name;  // every cut file among them
+    }
+}
+
+}  // namespace
+}  // namespace plate::cli
