@@ -43,7 +43,7 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
             value = argument.mid(SourceOption.size() + 1);
         } else {
             return Refused(QStringLiteral("unknown argument: %1")
-                               .arg(camera::RedactUrl(argument)));
+                               .arg(camera::SafeToShow(argument)));
         }
         try {
             line.source = camera::ParseSourceSpec(value);

@@ -39,7 +39,7 @@ SourceSpec ParseDevice(const QString& text) {
     bool ok = AllDigits.match(digits).hasMatch();
     const qlonglong index = ok ? digits.toLongLong(&ok) : -1;
     if (!ok || index > INT_MAX)
-        throw SourceError("--source " + text.toStdString() +
+        throw SourceError("--source " + SafeToShow(text).toStdString() +
                           ": a device is device:N with N = 0, 1, 2, ...");
     SourceSpec spec;
     spec.kind = SourceKind::Device;
@@ -49,8 +49,9 @@ SourceSpec ParseDevice(const QString& text) {
 
 SourceSpec ParseFile(const QString& text) {
     const QFileInfo info(text);
-    if (!info.exists()) throw SourceError("--source " + text.toStdString() + ": no such file");
-    if (!info.isFile()) throw SourceError("--source " + text.toStdString() + ": not a file");
+    const std::string shown = SafeToShow(text).toStdString();
+    if (!info.exists()) throw SourceError("--source " + shown + ": no such file");
+    if (!info.isFile()) throw SourceError("--source " + shown + ": not a file");
     SourceSpec spec;
     spec.location = info.absoluteFilePath();
     spec.kind = QImageReader(spec.location).canRead() ? SourceKind::ImageFile : SourceKind::VideoFile;
@@ -66,7 +67,7 @@ SourceSpec ParseSourceSpec(const QString& text) {
     const qsizetype scheme = text.indexOf(QLatin1StringView("://"));
     if (scheme > 0) {
         if (!StreamSchemes.contains(text.left(scheme).toLower()))
-            throw SourceError("--source " + RedactUrl(text).toStdString() +
+            throw SourceError("--source " + SafeToShow(text).toStdString() +
                               ": only rtsp, rtsps, http and https URLs are supported");
         return {SourceKind::Url, 0, text};
     }
@@ -90,6 +91,17 @@ QString RedactUrl(const QString& url) {
     QString redacted = url;
     redacted.replace(colon + 1, info.end - colon - 1, QLatin1StringView("***"));
     return redacted;
+}
+
+QString SafeToShow(const QString& text) {
+    const QString redacted = RedactUrl(text);
+    if (redacted != text) return redacted;
+    // A name, a colon, then everything up to the next '@' (a password may hold a '/'): masked even
+    // where it might be part of a file name, since a message loses nothing by that.
+    static const QRegularExpression Credentials(QStringLiteral("([^/:@\\s]+):[^:@\\s]*@"));
+    QString shown = text;
+    shown.replace(Credentials, QStringLiteral("\\1:***@"));
+    return shown;
 }
 
 QString DisplayText(const SourceSpec& spec) {

@@ -42,6 +42,10 @@ SourceSpec ParseSourceSpec(const QString& text);
 // The URL with the password of its user information replaced by "***"; other URLs unchanged.
 QString RedactUrl(const QString& url);
 
+// A text that the user gave, as a message may show it: RedactUrl for a URL, and for anything else
+// (a mistyped URL such as "rtsp:/user:pw@host") every "name:secret@" with the secret masked.
+QString SafeToShow(const QString& text);
+
 // The URL's password, undecoded, or an empty text.
 QString UrlPassword(const QString& url);
 

@@ -71,6 +71,11 @@ private slots:
         QTest::newRow("unsupported URL keeps its password")
             << QStringList{"--source", "ftp://me:Hunter2@host/x"} << 2 << ""
             << "ftp://me:***@host/x";
+        QTest::newRow("mistyped URL keeps its password")
+            << QStringList{"--source=rtsp:/me:Hunter2@host/x"} << 2 << ""
+            << "rtsp:/me:***@host/x: no such file";
+        QTest::newRow("stray URL keeps its password")
+            << QStringList{"http//me:Hunter2@host/x"} << 2 << "" << "unknown argument: http//me:***@host/x";
     }
     void executableAnswers() {
         QFETCH(QStringList, arguments);
