@@ -3,10 +3,10 @@
 # when everything is already installed. Usage: install-deps.sh [build|run|screenshot]
 set -eu
 
-# The window's tests draw its labels in the design font, DejaVu Sans.
+# The window and its tests draw the labels in the design font, DejaVu Sans Condensed (extra).
 BUILD_PACKAGES="build-essential cmake pkg-config
   libgtest-dev libbenchmark-dev libpng-dev libjpeg62-turbo-dev
-  qt6-base-dev libgl-dev fonts-dejavu-core
+  qt6-base-dev libgl-dev fonts-dejavu-core fonts-dejavu-extra
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good"
 # Running the window: Qt's X11 platform plugin, a virtual screen for machines without one, fonts
