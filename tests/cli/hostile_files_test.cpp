@@ -1,15 +1,13 @@
 // Hostile, damaged and oversized pictures: each is refused with a message or decoded whole,
 // never a crash, and a file that merely claims a giant size costs no giant allocation.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <zlib.h>
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <iostream>
 #include <random>
 
@@ -18,9 +16,8 @@
 #include "cli/image_file.h"
 #include "cli/png_codec.h"
 #include "cli/sample_scene.h"
+#include "cli_run.h"
 #include "test_support.h"
-
-extern char** environ;
 
 namespace plate::cli {
 namespace {
@@ -83,36 +80,25 @@ std::vector<std::uint8_t> BmpClaiming(std::int32_t width, std::int32_t height, i
     return bytes;
 }
 
-struct Measured {
-    int status = -1;
-    long peakKilobytes = 0;
-    std::string err;
-};
+// A memory figure of this process from /proc/self/status, in kilobytes.
+long StatusKilobytes(const std::string& field) {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(field + ":", 0) == 0) return std::stol(line.substr(field.size() + 1));
+    return -1;
+}
 
-// The program on one picture, with the most memory it held at once.
-Measured RunMeasured(const TempDir& dir, const fs::path& picture) {
-    const std::string out = (dir / "stdout").string(), err = (dir / "stderr").string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::string program = PLATE_LOCALIZE_PATH, jobs = "--jobs=1", input = picture.string();
-    char* argv[] = {program.data(), jobs.data(), input.data(), nullptr};
-    pid_t pid = 0;
-    Measured run;
-    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ) != 0) {
-        posix_spawn_file_actions_destroy(&actions);
-        ADD_FAILURE() << "cannot start " << program;
-        return run;
+// How far this process's resident memory rose above its level before `work`, in kilobytes; -1
+// where the system does not let a process reset its high-water mark. Resident memory, not
+// allocated bytes: memory reserved but never written costs nothing and is allowed.
+long PeakGrowthKilobytes(const std::function<void()>& work) {
+    const long before = StatusKilobytes("VmRSS");
+    {
+        std::ofstream reset("/proc/self/clear_refs");
+        if (!(reset << "5" << std::flush)) return -1;  // 5: high-water mark := current size
     }
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    run.peakKilobytes = usage.ru_maxrss;
-    run.err = ReadText(err);
-    return run;
+    work();
+    return StatusKilobytes("VmHWM") - before;
 }
 
 TEST(HostileFiles, ClaimedSizesCostNothingUntilThePixelsArrive) {
@@ -145,15 +131,21 @@ TEST(HostileFiles, ClaimedSizesCostNothingUntilThePixelsArrive) {
     };
     TempDir dir;
     for (const Case& c : cases) {
-        const fs::path picture = dir / (std::string(c.name) + ".img");
+        const std::string picture = (dir / (std::string(c.name) + ".img")).string();
         WriteBytes(picture, c.bytes);
-        const Measured run = RunMeasured(dir, picture);
+        Outcome run;
+        const long growth = PeakGrowthKilobytes([&] { run = RunCli({"--jobs=1", picture}); });
         EXPECT_EQ(run.status, 1) << c.name << "\n" << run.err;
-        EXPECT_EQ(run.err.rfind("plate-localize: " + picture.string() + ": " + c.message, 0), 0u)
+        EXPECT_EQ(run.err.rfind("plate-localize: " + picture + ": " + c.message, 0), 0u)
             << c.name << "\n"
             << run.err;
-        // The program itself, even built with sanitizers, stays well below this.
-        EXPECT_LT(run.peakKilobytes, 150 * 1024) << c.name;
+        if (growth < 0) {
+            std::cout << "the peak memory cannot be measured here\n";
+            continue;
+        }
+        // Decoding any of them whole takes 300 MB or more. The reserved, untouched memory costs
+        // nothing, except that the address sanitizer maps shadow memory for an eighth of it.
+        EXPECT_LT(growth, 100 * 1024) << c.name << ": " << growth << " kB";
     }
 }
 
