@@ -1,6 +1,7 @@
 #include "cli/command_line.h"
 
 #include <filesystem>
+#include <map>
 #include <optional>
 
 #include "cli/batch_runner.h"
@@ -13,6 +14,7 @@
 #include "cli/png_codec.h"
 #include "cli/progress_bar.h"
 #include "cli/sample_scene.h"
+#include "cli/stage_dump.h"
 
 namespace plate::cli {
 
@@ -32,20 +34,64 @@ void PrepareFolder(const fs::path& folder, const char* option) {
     if (error) throw ImageError("cannot create folder " + folder.string() + ": " + error.message());
 }
 
+// Whether --result names a folder rather than a file: always with several pictures, and with
+// one when the path is an existing folder or ends in a slash (a shell pattern that happened to
+// match a single picture should not turn the folder into a file name).
+bool ResultIsFolder(const Options& options) {
+    if (options.inputs.size() > 1) return true;
+    const std::string& path = *options.resultPath;
+    std::error_code error;
+    return path.ends_with('/') || fs::is_directory(path, error);
+}
+
 std::vector<ImageJob> PlanJobs(const Options& options) {
     std::vector<ImageJob> jobs(options.inputs.size());
     const bool several = options.inputs.size() > 1;
+    const bool resultFolder = options.resultPath && ResultIsFolder(options);
     const std::vector<std::string> names = OutputNames(options.inputs);
     for (std::size_t i = 0; i < jobs.size(); ++i) {
         jobs[i].input = options.inputs[i];
         if (options.resultPath)
-            jobs[i].resultFile = several ? fs::path(*options.resultPath) / (names[i] + ".bmp")
-                                         : fs::path(*options.resultPath);
+            jobs[i].resultFile = resultFolder ? fs::path(*options.resultPath) / (names[i] + ".bmp")
+                                              : fs::path(*options.resultPath);
         if (options.dumpDirectory)
             jobs[i].dumpDirectory = several ? fs::path(*options.dumpDirectory) / names[i]
                                             : fs::path(*options.dumpDirectory);
     }
     return jobs;
+}
+
+// Refuses a command line whose outputs would replace one of its pictures or one another: the
+// result of eu1.jpg written over an input eu1.bmp in the same folder, or --result r/result.png
+// beside --dump-stages r. Paths are compared after resolving "..", "." and symbolic links.
+void CheckOutputsAreDistinct(const std::vector<ImageJob>& jobs) {
+    const auto key = [](const fs::path& path) {
+        std::error_code error;
+        const fs::path resolved = fs::weakly_canonical(fs::absolute(path), error);
+        return (error ? fs::absolute(path) : resolved).lexically_normal().string();
+    };
+    std::map<std::string, std::string> inputs;  // resolved path -> the path as given
+    for (const ImageJob& job : jobs) inputs.emplace(key(job.input), job.input);
+
+    std::map<std::string, std::string> outputs;  // resolved path -> the option that writes it
+    const auto claim = [&](const fs::path& path, const char* option) {
+        const std::string resolved = key(path);
+        if (const auto input = inputs.find(resolved); input != inputs.end())
+            throw UsageError(std::string(option) + " would replace the picture '" + input->second +
+                             "'");
+        const auto [taken, fresh] = outputs.emplace(resolved, option);
+        if (!fresh)
+            throw UsageError(std::string(option) + " and " + taken->second + " would both write '" +
+                             path.string() + "'");
+    };
+    for (const ImageJob& job : jobs) {
+        if (job.resultFile) claim(*job.resultFile, "--result");
+        if (job.dumpDirectory) {
+            claim(*job.dumpDirectory, "--dump-stages");
+            for (const char* file : StageDumpFiles)
+                claim(*job.dumpDirectory / file, "--dump-stages");
+        }
+    }
 }
 
 void WriteSample(const fs::path& path) {
@@ -71,11 +117,12 @@ int RunCommandLine(const std::vector<std::string>& arguments, const Console& con
             console.out << UsageText();
             return ExitSuccess;
         }
-        if (options.inputs.size() > 1) {
-            if (options.resultPath) PrepareFolder(*options.resultPath, "--result");
-            if (options.dumpDirectory) PrepareFolder(*options.dumpDirectory, "--dump-stages");
-        }
         jobs = PlanJobs(options);
+        CheckOutputsAreDistinct(jobs);
+        if (options.resultPath && ResultIsFolder(options))
+            PrepareFolder(*options.resultPath, "--result");
+        if (options.dumpDirectory && options.inputs.size() > 1)
+            PrepareFolder(*options.dumpDirectory, "--dump-stages");
         if (options.samplePath) WriteSample(*options.samplePath);
     } catch (const UsageError& error) {
         console.err << Program << ": " << error.what() << "\nTry '" << Program

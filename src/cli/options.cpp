@@ -120,7 +120,8 @@ as written, also when empty or starting with '-'):
 
 Output:
   --result=PATH          the result image: a 24-bit BMP, or PNG when PATH ends in .png;
-                         with several pictures PATH is a folder of NAME.bmp files
+                         with several pictures, or when PATH is a folder or ends in /,
+                         a folder of NAME.bmp files
   --dump-stages=DIR      every intermediate plane as raw little-endian data (gray.f64,
                          normalized.f64, edges.f64, filtered.f64, count.i32, density.i32,
                          result.f64) with a PNG view of each; one subfolder per picture
@@ -135,6 +136,7 @@ Other:
   -h, --help             this text
 
 Every option that takes a value also accepts it as the next argument (--jobs 4).
+Outputs that would replace one of the pictures, or one another, are refused.
 A progress bar goes to standard error when it is a terminal.
 
 Exit status: 0 when every picture was read and its run completed, 1 when a picture could

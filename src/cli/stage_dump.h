@@ -9,6 +9,7 @@
 // the files of the stages it finished.
 #pragma once
 
+#include <array>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -16,6 +17,12 @@
 #include "plate/localization_run.h"
 
 namespace plate::cli {
+
+// Every file a completed run leaves in the folder.
+inline constexpr std::array<const char*, 15> StageDumpFiles = {
+    "frame.png", "gray.f64",    "gray.png",     "normalized.f64", "normalized.png",
+    "edges.f64", "edges.png",   "filtered.f64", "filtered.png",   "count.i32",
+    "count.png", "density.i32", "density.png",  "result.f64",     "result.png"};
 
 class StageDump : public StageObserver {
   public:
