@@ -43,9 +43,11 @@ std::string ProgressBar::Line(std::size_t done, std::size_t total,
 
 void ProgressBar::update(std::size_t done) {
     if (!enabled_) return;
-    out_ << ClearLine << Line(done, total_, std::chrono::steady_clock::now() - start_)
-         << std::flush;
+    const auto now = std::chrono::steady_clock::now();
+    if (shown_ && done < total_ && now - drawn_ < RedrawInterval) return;
+    out_ << ClearLine << Line(done, total_, now - start_) << std::flush;
     shown_ = true;
+    drawn_ = now;
 }
 
 void ProgressBar::clear() {

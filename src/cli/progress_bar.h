@@ -13,6 +13,8 @@ class ProgressBar {
     // Draws nothing unless `enabled` (standard error is a terminal).
     ProgressBar(std::ostream& out, std::size_t total, bool enabled);
 
+    // Redraws at most every RedrawInterval, except for the first and the last count and right
+    // after clear(), so that thousands of small pictures a second do not flood the terminal.
     void update(std::size_t done);
     // Clears the line so that a message can be printed; the next update() draws it again.
     void clear();
@@ -29,6 +31,9 @@ class ProgressBar {
     bool enabled_;
     bool shown_ = false;
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point drawn_;
+
+    static constexpr std::chrono::milliseconds RedrawInterval{100};
 };
 
 }  // namespace plate::cli

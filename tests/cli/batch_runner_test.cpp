@@ -106,5 +106,18 @@ TEST(ProgressBar, DrawsOnlyOnATerminal) {
     EXPECT_EQ(drawn.substr(drawn.size() - 4), "\r\033[K");
 }
 
+TEST(ProgressBar, ManyQuickUpdatesDrawAFewTimes) {
+    std::ostringstream terminal;
+    ProgressBar bar(terminal, 1000, true);
+    for (std::size_t done = 1; done <= 1000; ++done) bar.update(done);
+    const std::string drawn = terminal.str();
+    std::size_t draws = 0;
+    for (std::size_t at = 0; (at = drawn.find('\r', at)) != std::string::npos; ++at) ++draws;
+    // The first and the last count always; in between one draw per tenth of a second at most.
+    EXPECT_GE(draws, 2u);
+    EXPECT_LT(draws, 10u);
+    EXPECT_NE(drawn.find("] 1000/1000"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace plate::cli
