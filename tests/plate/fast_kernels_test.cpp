@@ -148,7 +148,8 @@ TEST(FastResultImage, EveryResultValueGetsTheReferenceDisplayColour) {
     for (std::size_t v = 0; v < (std::size_t{1} << 24); ++v) values[v] = static_cast<double>(v);
     // Fractions and small negatives truncate toward zero like the integers beside them.
     const double odd[] = {255.0, 255.9, 0.5, 0.9999999999999999, -0.5, -0.0, -1.0, 16777215.5};
-    for (std::size_t k = 0; k < std::size(odd); ++k) values[(std::size_t{1} << 24) + 7 * k] = odd[k];
+    for (std::size_t k = 0; k < std::size(odd); ++k)
+        values[(std::size_t{1} << 24) + 7 * k] = odd[k];
     std::vector<ColorValue> reference(Values);
     for (std::size_t i = 0; i < Values; ++i) reference[i] = DisplayColor(values[i]);
     for (SimdLevel level : SupportedLevels()) {
@@ -185,6 +186,23 @@ Plane RandomPlane(std::uint64_t seed, double low, double high, double quantum = 
     return plane;
 }
 
+// Values where rounding a window's sums to 64 bits and then to 53 differs from rounding them
+// once: large values alternate with small ones whose bits reach far below the sum's last
+// significant bit (half of its weight set at random, and a last bit 2^-53 or so beyond it).
+// Roughly a third of the windows end with a sum that a single rounding would get wrong.
+Plane TiePlane(std::uint64_t seed) {
+    std::mt19937_64 random(seed);
+    Plane plane(PlaneSize);
+    for (std::size_t i = 0; i < PlaneSize; ++i) {
+        if (i % 2 == 0)
+            plane[i] = 200 + std::ldexp(static_cast<double>(random() % (56u << 8)), -8);
+        else
+            plane[i] = 0.5 + std::ldexp(static_cast<double>(random() >> 21), -45) +
+                       std::ldexp(1.0 + static_cast<double>(random() % 3), -53);
+    }
+    return plane;
+}
+
 Plane LuminanceOfFrame(const ColorFrame& frame) {
     Plane plane(PlaneSize);
     for (std::size_t i = 0; i < PlaneSize; ++i)
@@ -200,6 +218,7 @@ struct NormalizationCase {
     Plane work;
     double StdReference = 20, GainPeak = 3;
 };
+void PrintTo(const NormalizationCase& c, std::ostream* os) { *os << c.name; }
 
 std::vector<NormalizationCase> NormalizationCases() {
     std::vector<NormalizationCase> cases;
@@ -218,12 +237,17 @@ std::vector<NormalizationCase> NormalizationCases() {
     add("scene_r_and_gain_huge", scene, 1e300, 1e300);
     add("scene_gain_overflows", scene, 20, 1e307);
     add("scene_gain_tiny", scene, 20, 1e-300);
-    // Full-precision luminance-range values, and values on coarse grids where the double
-    // rounding of the window sums meets ties.
-    add("random_full", RandomPlane(1, 0.5, 256.0));
-    for (double quantum : {0x1p-53, 0x1p-47, 0x1p-46, 0x1p-40, 0x1p-20, 0x1p-1, 1.0})
+    // Full-precision luminance-range values, values on coarser grids, and values that make the
+    // two roundings of the window sums matter. Their deviations (about 74, and 114 for the
+    // ties) lie inside StdReference ... StdReference + 40, where the output depends on every
+    // bit of the mean and the deviation; with a gain of 1 it would hide them.
+    for (std::uint64_t seed : {1, 2, 3})
+        add("random_full_" + std::to_string(seed), RandomPlane(seed, 0.5, 256.0), 50, 3);
+    for (std::uint64_t seed : {1, 2})
+        add("rounding_ties_" + std::to_string(seed), TiePlane(seed), 100, 3);
+    for (double quantum : {0x1p-47, 0x1p-46, 0x1p-40, 0x1p-20, 0x1p-1, 1.0})
         add("random_quantum_2^" + std::to_string(std::ilogb(quantum)),
-            RandomPlane(std::bit_cast<std::uint64_t>(quantum), 0.5, 256.0, quantum));
+            RandomPlane(std::bit_cast<std::uint64_t>(quantum), 0.5, 256.0, quantum), 50, 3);
     add("random_narrow", RandomPlane(2, 127.9, 128.1), 0.001, 50);
     add("flat_0_5", Plane(PlaneSize, 0.5));
     add("flat_255_5", Plane(PlaneSize, 255.5));
@@ -273,6 +297,7 @@ struct EdgeCase {
     Plane normalized;
     std::vector<long double> thresholds;
 };
+void PrintTo(const EdgeCase& c, std::ostream* os) { *os << c.name; }
 
 // The squares of a few pixels' EdgeSum, and their neighbours in extended precision: thresholds
 // that the vector kernels' approximate sums cannot decide.
@@ -319,6 +344,8 @@ std::vector<EdgeCase> EdgeCases() {
     // Beyond 2^1019 a sum may overflow; the reference decides where and whether it stops.
     add("random_above_2^1019", RandomPlane(16, -0x1p1021, 0x1p1021));
     add("flat_1e308_overflows", Plane(PlaneSize, 1e308));
+    add("flat_5e307_overflows", Plane(PlaneSize, 5e307));  // 4 x 5e307 does not fit a double
+    add("flat_4e307", Plane(PlaneSize, 4e307));            // but 4 x 4e307 does
     // A band of subnormal values (a whole plane of them would make the extended-precision
     // reference crawl), with zeros around it.
     Plane subnormal = RandomPlane(17, -1e-310, 1e-310);
@@ -385,6 +412,7 @@ struct ChainCase {
     std::string name;
     Plane map;
 };
+void PrintTo(const ChainCase& c, std::ostream* os) { *os << c.name; }
 
 std::vector<ChainCase> ChainCases() {
     std::vector<ChainCase> cases;
@@ -396,12 +424,12 @@ std::vector<ChainCase> ChainCases() {
     for (int n = 1; n <= 60; ++n)
         for (int k = 0; k < n; ++k) lines[PixelIndex(3 + k + (n % 5) * 70, 4 + 4 * (n % 60))] = 0.0;
     for (int k = 0; k < 40; ++k) {
-        lines[PixelIndex(10 + 2 * k, 250)] = 0.0;   // one-pixel gaps
-        lines[PixelIndex(10 + 3 * k, 254)] = 0.0;   // two-pixel gaps
-        lines[PixelIndex(200 + 2 * k, 250 + k % 2)] = 0.0;   // knight steps
-        lines[PixelIndex(300 + k, 240 - k)] = 0.0;  // anti-diagonal
-        lines[PixelIndex(0 + k % 4, 200 + k)] = 0.0;  // along the left border
-        lines[PixelIndex(380 + k % 4, 200 + k)] = 0.0;  // along the right border
+        lines[PixelIndex(10 + 2 * k, 250)] = 0.0;           // one-pixel gaps
+        lines[PixelIndex(10 + 3 * k, 254)] = 0.0;           // two-pixel gaps
+        lines[PixelIndex(200 + 2 * k, 250 + k % 2)] = 0.0;  // knight steps
+        lines[PixelIndex(300 + k, 240 - k)] = 0.0;          // anti-diagonal
+        lines[PixelIndex(0 + k % 4, 200 + k)] = 0.0;        // along the left border
+        lines[PixelIndex(380 + k % 4, 200 + k)] = 0.0;      // along the right border
     }
     cases.push_back({"lines", lines});
     cases.push_back({"horizontal_stripes",
@@ -427,10 +455,18 @@ std::vector<ChainCase> ChainCases() {
 struct Limits {
     std::string min, max;
 };
-const Limits LimitCases[] = {{"10", "56"}, {"0", "0"},   {"-5", "1000"},       {"100", "10"},
-                             {"1", "2"},   {"3", "5"},   {"2147483647", "2147483647"},
-                             {"-2147483648", "2147483647"}, {"x", "56"}, {"10", "x"},
-                             {"x", "0"},   {"0", "-1"}};
+const Limits LimitCases[] = {{"10", "56"},
+                             {"0", "0"},
+                             {"-5", "1000"},
+                             {"100", "10"},
+                             {"1", "2"},
+                             {"3", "5"},
+                             {"2147483647", "2147483647"},
+                             {"-2147483648", "2147483647"},
+                             {"x", "56"},
+                             {"10", "x"},
+                             {"x", "0"},
+                             {"0", "-1"}};
 
 LazyInt Recorded(const std::string& text, const char* name, std::vector<std::string>& log) {
     return LazyInt([text, name, &log] {
@@ -470,11 +506,10 @@ TEST_P(FastChainFilter, EqualsTheReferenceForEveryLimit) {
         const FilterOutcome reference = RunChainStage(
             c.map, limits, std::vector<std::int32_t>(PlaneSize, 0),
             std::vector<std::int32_t>(PlaneSize, 0),
-            [](const double* m, std::int32_t* f, std::int32_t* b) {
-                ComputeChainPlanes(m, f, b);
-            },
-            [](double* m, const std::int32_t* f, const std::int32_t* b, LazyInt& lo,
-               LazyInt& hi) { FilterChains(m, f, b, lo, hi); });
+            [](const double* m, std::int32_t* f, std::int32_t* b) { ComputeChainPlanes(m, f, b); },
+            [](double* m, const std::int32_t* f, const std::int32_t* b, LazyInt& lo, LazyInt& hi) {
+                FilterChains(m, f, b, lo, hi);
+            });
         for (SimdLevel level : SupportedLevels()) {
             SCOPED_TRACE(c.name + ", limits " + limits.min + " ... " + limits.max + " at " +
                          LevelName(level));
@@ -486,8 +521,7 @@ TEST_P(FastChainFilter, EqualsTheReferenceForEveryLimit) {
                 },
                 [level](double* m, const std::int32_t* f, const std::int32_t* b, LazyInt& lo,
                         LazyInt& hi) { fast::FilterChains(m, f, b, lo, hi, level); });
-            EXPECT_EQ(FirstDifference(fast.forward, reference.forward), "")
-                << "ForwardChainPlane";
+            EXPECT_EQ(FirstDifference(fast.forward, reference.forward), "") << "ForwardChainPlane";
             EXPECT_EQ(FirstDifference(fast.backward, reference.backward), "")
                 << "BackwardChainPlane";
             // After a failed conversion the map is what the run leaves in WorkPlane.
@@ -542,6 +576,7 @@ struct NamedFrame {
     std::string name;
     ColorFrame frame;
 };
+void PrintTo(const NamedFrame& c, std::ostream* os) { *os << c.name; }
 
 ColorFrame FrameOf(const std::function<ColorValue(int x, int y)>& color) {
     ColorFrame frame(PlaneSize);
@@ -577,20 +612,24 @@ std::vector<NamedFrame> Scenes() {
     add("ramp_y", FrameOf([](int, int y) { return Gray(y * 255 / 287); }));
     add("colour_ramps", FrameOf([](int x, int y) { return MakeColor(x, y, (x + y) / 3); }));
     add("saturated_blocks", FrameOf([](int x, int y) {
-            static constexpr ColorValue colors[] = {MakeColor(255, 0, 0), MakeColor(0, 255, 0),
-                                                    MakeColor(0, 0, 255), Gray(255), Gray(0),
+            static constexpr ColorValue colors[] = {MakeColor(255, 0, 0),
+                                                    MakeColor(0, 255, 0),
+                                                    MakeColor(0, 0, 255),
+                                                    Gray(255),
+                                                    Gray(0),
                                                     MakeColor(255, 255, 0)};
             return colors[(x / 37 + 3 * (y / 23)) % 6];
         }));
     add("chequerboard_1", FrameOf([](int x, int y) { return Gray((x + y) % 2 ? 255 : 0); }));
-    add("chequerboard_5", FrameOf([](int x, int y) { return Gray((x / 5 + y / 5) % 2 ? 255 : 0); }));
-    add("horizontal_stripes_2",
-        FrameOf([](int, int y) { return Gray(y % 4 < 2 ? 230 : 20); }));
+    add("chequerboard_5",
+        FrameOf([](int x, int y) { return Gray((x / 5 + y / 5) % 2 ? 255 : 0); }));
+    add("horizontal_stripes_2", FrameOf([](int, int y) { return Gray(y % 4 < 2 ? 230 : 20); }));
     // Thin dark lines of every length from 1 to 70 on a light ground, some with gaps.
     add("thin_lines", FrameOf([](int x, int y) {
             if (y % 8 == 4 && y / 8 < 35) {
                 const int length = 2 * (y / 8) + 1, start = 10 + (y / 8) % 7 * 3;
-                if (x >= start && x < start + length && (y / 8 % 5 != 0 || x % 3 != 0)) return Gray(10);
+                if (x >= start && x < start + length && (y / 8 % 5 != 0 || x % 3 != 0))
+                    return Gray(10);
                 if (x >= 200 && x < 200 + length / 2 + 3 && x % 2 == 0) return Gray(10);
             }
             return Gray(200);
@@ -598,8 +637,8 @@ std::vector<NamedFrame> Scenes() {
     add("diagonal_lines", FrameOf([](int x, int y) {
             return Gray((x + 2 * y) % 29 == 0 || (x - y + 400) % 41 == 0 ? 0 : 180);
         }));
-    for (auto [seed, px, py] : {std::tuple{1u, 150, 170}, {2u, 0, 0}, {3u, 300, 266},
-                               {4u, 20, 100}, {5u, 260, 30}})
+    for (auto [seed, px, py] :
+         {std::tuple{1u, 150, 170}, {2u, 0, 0}, {3u, 300, 266}, {4u, 20, 100}, {5u, 260, 30}})
         add("plate_scene_" + std::to_string(seed), testing_scenes::Scene(seed, px, py));
     // Bits 24 to 31 are not part of the colour; both kernels must ignore them alike.
     ColorFrame high = testing_scenes::Scene(6);
@@ -622,24 +661,41 @@ std::vector<TextCase> TextCases() {
     };
     for (const char* scale : {"0", "-1", "1e-300", "0.25", "4", "1e300", "1e4932", "abc", ""})
         add(std::string("Edit1=") + scale, TextsWith({{F::Edit1, scale}}));
-    for (const char* r : {"0", "-40", "-39.5", "0.001", "40", "255", "1e300", "-1e300", "1e400", "abc"})
+    for (const char* r :
+         {"0", "-40", "-39.5", "0.001", "40", "255", "1e300", "-1e300", "1e400", "abc"})
         add(std::string("Edit10=") + r, TextsWith({{F::Edit10, r}}));
     for (const char* g : {"0", "-3", "1", "100", "1e6", "1e-300", "1e300", "1e305", "3e306",
                           "1e307", "1.7e308", "abc"})
         add(std::string("Edit11=") + g, TextsWith({{F::Edit11, g}}));
-    for (const auto& [lo, hi] : {std::pair{"0", "0"}, {"-5", "1000"}, {"100", "10"}, {"1", "2"},
-                                {"2147483647", "2147483647"}, {"$FFFFFFFF", "$7FFFFFFF"},
-                                {"abc", "56"}, {"10", "abc"}, {"abc", "0"}})
-        add(std::string("Edit2=") + lo + ",Edit3=" + hi, TextsWith({{F::Edit2, lo}, {F::Edit3, hi}}));
-    for (const auto& [w, h] : {std::pair{"-8", "-8"}, {"0", "0"}, {"1", "1"}, {"-1", "-1"},
-                              {"7", "3"}, {"-9", "40"}, {"400", "300"}, {"$7FFFFFFF", "$7FFFFFFF"},
-                              {"-2147483648", "-2147483648"}, {"abc", "20"}, {"80", "abc"}})
+    for (const auto& [lo, hi] : {std::pair{"0", "0"},
+                                 {"-5", "1000"},
+                                 {"100", "10"},
+                                 {"1", "2"},
+                                 {"2147483647", "2147483647"},
+                                 {"$FFFFFFFF", "$7FFFFFFF"},
+                                 {"abc", "56"},
+                                 {"10", "abc"},
+                                 {"abc", "0"}})
+        add(std::string("Edit2=") + lo + ",Edit3=" + hi,
+            TextsWith({{F::Edit2, lo}, {F::Edit3, hi}}));
+    for (const auto& [w, h] : {std::pair{"-8", "-8"},
+                               {"0", "0"},
+                               {"1", "1"},
+                               {"-1", "-1"},
+                               {"7", "3"},
+                               {"-9", "40"},
+                               {"400", "300"},
+                               {"$7FFFFFFF", "$7FFFFFFF"},
+                               {"-2147483648", "-2147483648"},
+                               {"abc", "20"},
+                               {"80", "abc"}})
         add(std::string("Edit4=") + w + ",Edit5=" + h, TextsWith({{F::Edit4, w}, {F::Edit5, h}}));
     // Everything an edge and every chain kept; and an overflowing gain with a loose threshold.
-    add("all_edges_all_kept", TextsWith({{F::Edit1, "0"}, {F::Edit2, "0"},
-                                         {F::Edit3, "2147483647"}, {F::Edit11, "1e6"}}));
-    add("high_gain_zero_reference", TextsWith({{F::Edit10, "0"}, {F::Edit11, "50"},
-                                               {F::Edit1, "0.01"}}));
+    add("all_edges_all_kept",
+        TextsWith(
+            {{F::Edit1, "0"}, {F::Edit2, "0"}, {F::Edit3, "2147483647"}, {F::Edit11, "1e6"}}));
+    add("high_gain_zero_reference",
+        TextsWith({{F::Edit10, "0"}, {F::Edit11, "50"}, {F::Edit1, "0.01"}}));
     return cases;
 }
 
@@ -661,6 +717,7 @@ struct RunCase {
     ColorFrame frame;
     Texts texts;
 };
+void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
 
 std::vector<RunCase> RunCases() {
     std::vector<NamedFrame> frames;
@@ -670,7 +727,8 @@ std::vector<RunCase> RunCases() {
             frames.push_back(std::move(s));
     std::vector<RunCase> cases;
     for (const TextCase& t : TextCases())
-        for (const NamedFrame& s : frames) cases.push_back({s.name + "_" + t.name, s.frame, t.texts});
+        for (const NamedFrame& s : frames)
+            cases.push_back({s.name + "_" + t.name, s.frame, t.texts});
     return cases;
 }
 
@@ -696,7 +754,7 @@ TEST(FastRunCoverage, TheParameterCasesReachEveryWayARunEnds) {
         }
     }
     for (const char* expected :
-          {"completed:", "parameters:'abc'", "parameters:Floating", "normalization:Floating",
+         {"completed:", "parameters:'abc'", "parameters:Floating", "normalization:Floating",
           "edge_map:'abc'", "edge_map:''", "edge_map:Floating", "chain_filter:'abc'",
           "candidates:'abc'", "result_image:'abc'"})
         EXPECT_TRUE(ends.count(expected)) << expected;

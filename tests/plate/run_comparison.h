@@ -54,7 +54,7 @@ struct RunRecord {
 };
 
 class Recorder : public StageObserver {
-public:
+  public:
     explicit Recorder(RunRecord& record) : r_(record) {}
     void luminanceDone(const double* work, const double* gray) override {
         r_.stagesSeen.emplace_back("luminance");
@@ -87,7 +87,7 @@ public:
         r_.windows = windows;
     }
 
-private:
+  private:
     RunRecord& r_;
 };
 
@@ -125,8 +125,10 @@ std::string FirstDifference(const std::vector<T>& fast, const std::vector<T>& re
         if (std::memcmp(&fast[i], &reference[i], sizeof(T)) != 0) {
             std::ostringstream out;
             out.precision(17);
-            out << "element " << i << " (x " << i % FrameWidth << ", y " << i / FrameWidth
-                << "): fast " << fast[i] << ", reference " << reference[i];
+            out << "element " << i;
+            if (fast.size() == PlaneSize)
+                out << " (x " << i % FrameWidth << ", y " << i / FrameWidth << ")";
+            out << ": fast " << fast[i] << ", reference " << reference[i];
             return out.str();
         }
     }
@@ -160,8 +162,10 @@ inline void ExpectSameRun(const RunRecord& fast, const RunRecord& reference) {
     EXPECT_EQ(fast.second, reference.second) << "SecondCandidate";
     EXPECT_EQ(Describe(fast.windows), Describe(reference.windows));
     EXPECT_EQ(FirstDifference(fast.result, reference.result), "") << "result image in WorkPlane";
-    EXPECT_EQ(FirstDifference(fast.finalWork, reference.finalWork), "") << "WorkPlane after the run";
-    EXPECT_EQ(FirstDifference(fast.finalGray, reference.finalGray), "") << "GrayPlane after the run";
+    EXPECT_EQ(FirstDifference(fast.finalWork, reference.finalWork), "")
+        << "WorkPlane after the run";
+    EXPECT_EQ(FirstDifference(fast.finalGray, reference.finalGray), "")
+        << "GrayPlane after the run";
     EXPECT_EQ(FirstDifference(fast.captureBitmap, reference.captureBitmap), "") << "CaptureBitmap";
     EXPECT_EQ(FirstDifference(fast.resultImage, reference.resultImage), "") << "Image2";
     EXPECT_EQ(FirstDifference(fast.shownFrame, reference.shownFrame), "") << "Image1";
