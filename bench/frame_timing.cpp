@@ -1,0 +1,38 @@
+#include "frame_timing.h"
+
+#include <algorithm>
+
+namespace plate::bench {
+
+namespace {
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+}  // namespace
+
+FrameFigures FiguresOf(const FrameSamples& samples) {
+    FrameFigures figures;
+    std::vector<double> perFrame;
+    for (const std::vector<double>& calls : samples.perFrame()) {
+        if (calls.empty()) continue;
+        perFrame.push_back(Median(calls) * 1e6);
+        figures.callsPerFrame = calls.size();
+    }
+    if (perFrame.empty()) return figures;
+    figures.frames = perFrame.size();
+    figures.medianUs = Median(perFrame);
+    double sum = 0;
+    for (double us : perFrame) sum += us;
+    figures.meanUs = sum / static_cast<double>(perFrame.size());
+    figures.maxUs = *std::max_element(perFrame.begin(), perFrame.end());
+    return figures;
+}
+
+std::map<FigureKey, FrameFigures>& RecordedFigures() {
+    static std::map<FigureKey, FrameFigures> figures;
+    return figures;
+}
+
+}  // namespace plate::bench

@@ -1,0 +1,42 @@
+// Per-frame times of one benchmark, and the figures that the summary reports from them.
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace plate::bench {
+
+// Seconds of every timed call, kept per frame.
+class FrameSamples {
+  public:
+    explicit FrameSamples(std::size_t frames) : samples_(frames) {}
+    void add(std::size_t frame, double seconds) { samples_[frame].push_back(seconds); }
+    const std::vector<std::vector<double>>& perFrame() const { return samples_; }
+
+  private:
+    std::vector<std::vector<double>> samples_;
+};
+
+// Each frame's time is the median of its calls; over the frames, their median, mean and
+// largest, in microseconds.
+struct FrameFigures {
+    std::size_t frames = 0;
+    std::size_t callsPerFrame = 0;
+    double medianUs = 0, meanUs = 0, maxUs = 0;
+};
+FrameFigures FiguresOf(const FrameSamples& samples);
+
+// The figures of every benchmark that ran, by frame set, stage and kernels; the last run of a
+// benchmark (Google Benchmark's final, reported one) wins.
+struct FigureKey {
+    std::string frameSet, stage, kernels;
+    friend bool operator<(const FigureKey& a, const FigureKey& b) {
+        return std::tie(a.frameSet, a.stage, a.kernels) < std::tie(b.frameSet, b.stage, b.kernels);
+    }
+};
+std::map<FigureKey, FrameFigures>& RecordedFigures();
+
+}  // namespace plate::bench

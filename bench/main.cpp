@@ -1,0 +1,178 @@
+// plate-bench: times the localization run and each stage, reference and fast kernels side by side
+// in one process, per frame, and prints a summary with the speed-ups.
+//
+//   plate-bench [--frames DIR] [Google Benchmark options]
+//
+// Each benchmark iteration passes over every frame of its set once; every frame's call is timed
+// on its own (manual time), after an untimed load of its input. A benchmark's reported time is
+// that of one pass; its counters and the summary give per-frame figures: each frame's median over
+// the passes, then the median (and mean, largest) over the frames.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench_frames.h"
+#include "frame_timing.h"
+#include "stage_inputs.h"
+#include "stage_work.h"
+
+namespace plate::bench {
+namespace {
+
+struct FrameSet {
+    std::string name;
+    std::vector<StageInputs> inputs;
+};
+
+FrameSet Prepare(std::string name, const std::vector<BenchFrame>& frames) {
+    FrameSet set{std::move(name), {}};
+    for (const BenchFrame& frame : frames) set.inputs.push_back(InputsOf(frame.colors));
+    return set;
+}
+
+void TimeStage(benchmark::State& state, const FrameSet& set, Stage stage, KernelChoice choice) {
+    StageWork work(stage, choice);
+    FrameSamples samples(set.inputs.size());
+    using Clock = std::chrono::steady_clock;
+    for (auto _ : state) {
+        double pass = 0;
+        for (std::size_t f = 0; f < set.inputs.size(); ++f) {
+            work.load(set.inputs[f]);
+            const Clock::time_point start = Clock::now();
+            work.run();
+            const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+            samples.add(f, seconds);
+            pass += seconds;
+        }
+        state.SetIterationTime(pass);
+    }
+    const FrameFigures figures = FiguresOf(samples);
+    state.counters["frames"] = static_cast<double>(figures.frames);
+    state.counters["median_us"] = figures.medianUs;
+    state.counters["mean_us"] = figures.meanUs;
+    state.counters["max_us"] = figures.maxUs;
+    RecordedFigures()[{set.name, std::string(StageLabel(stage)), choice.label()}] = figures;
+}
+
+std::vector<KernelChoice> Choices() {
+    std::vector<KernelChoice> choices = {{Kernels::Reference, fast::SimdLevel::Scalar}};
+    for (fast::SimdLevel level : fast::AllSimdLevels)
+        if (fast::SimdLevelSupported(level)) choices.push_back({Kernels::Fast, level});
+    return choices;
+}
+
+// The per-frame medians of every stage and kernel set that ran, and the speed-up of the fast
+// kernels at the processor's own level over the reference, all from this one process.
+void PrintSummary(const std::vector<FrameSet>& sets) {
+    const std::vector<KernelChoice> choices = Choices();
+    const std::string fastLabel = KernelChoice{Kernels::Fast, fast::DetectedSimdLevel()}.label();
+    const auto& figures = RecordedFigures();
+    for (const FrameSet& set : sets) {
+        bool header = false;
+        for (Stage stage : AllStages) {
+            const std::string stageName(StageLabel(stage));
+            std::string line = "| " + stageName + std::string(14 - stageName.size(), ' ');
+            bool any = false;
+            for (const KernelChoice& choice : choices) {
+                const auto found = figures.find({set.name, stageName, choice.label()});
+                char cell[32];
+                if (found == figures.end()) {
+                    std::snprintf(cell, sizeof cell, "| %12s ", "-");
+                } else {
+                    std::snprintf(cell, sizeof cell, "| %12.1f ", found->second.medianUs);
+                    any = true;
+                }
+                line += cell;
+            }
+            const auto reference = figures.find({set.name, stageName, "reference"});
+            const auto fastest = figures.find({set.name, stageName, fastLabel});
+            char ratio[32] = "| -";
+            if (reference != figures.end() && fastest != figures.end() &&
+                fastest->second.medianUs > 0)
+                std::snprintf(ratio, sizeof ratio, "| %8.1fx",
+                              reference->second.medianUs / fastest->second.medianUs);
+            line += ratio;
+            line += " |";
+            if (!any) continue;
+            if (!header) {
+                const std::size_t frames = set.inputs.size();
+                std::printf("\nMedian time per frame in microseconds, %zu %s frames (%s)\n", frames,
+                            set.name.c_str(), "each frame's median over the passes");
+                std::string head = "| stage         ", rule = "|---------------";
+                for (const KernelChoice& choice : choices) {
+                    char cell[32];
+                    std::snprintf(cell, sizeof cell, "| %12s ", choice.label().c_str());
+                    head += cell;
+                    rule += "|--------------";
+                }
+                std::printf("%s| speed-up  |\n%s|-----------|\n", head.c_str(), rule.c_str());
+                header = true;
+            }
+            std::printf("%s\n", line.c_str());
+        }
+    }
+    std::printf("\nspeed-up = reference / %s, medians from the same process\n", fastLabel.c_str());
+}
+
+// Takes "--frames DIR" or "--frames=DIR" out of argv, which Google Benchmark would refuse.
+std::string TakeFramesOption(int& argc, char** argv) {
+    std::string folder;
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) {
+            folder = argv[++i];
+        } else if (std::strncmp(argv[i], "--frames=", 9) == 0) {
+            folder = argv[i] + 9;
+        } else {
+            argv[kept++] = argv[i];
+        }
+    }
+    argc = kept;
+    argv[argc] = nullptr;
+    return folder;
+}
+
+int Main(int argc, char** argv) {
+    const std::string folder = TakeFramesOption(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+
+    std::vector<FrameSet> sets;
+    try {
+        sets.push_back(Prepare("synthetic", SyntheticFrames()));
+        if (!folder.empty()) sets.push_back(Prepare("photos", PhotoFrames(folder)));
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "plate-bench: %s\n", failure.what());
+        return 1;
+    }
+    benchmark::AddCustomContext("simd_level",
+                                std::string(fast::SimdLevelName(fast::DetectedSimdLevel())));
+    for (const FrameSet& set : sets)
+        benchmark::AddCustomContext(set.name + "_frames", std::to_string(set.inputs.size()));
+
+    for (const FrameSet& set : sets)
+        for (Stage stage : AllStages)
+            for (const KernelChoice& choice : Choices()) {
+                const std::string name =
+                    std::string(StageLabel(stage)) + "/" + set.name + "/" + choice.label();
+                benchmark::RegisterBenchmark(name.c_str(), TimeStage, std::cref(set), stage, choice)
+                    ->UseManualTime()
+                    ->Unit(benchmark::kMillisecond);
+            }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    PrintSummary(sets);
+    return 0;
+}
+
+}  // namespace
+}  // namespace plate::bench
+
+int main(int argc, char** argv) { return plate::bench::Main(argc, argv); }
