@@ -11,21 +11,24 @@ std::int64_t CeilDiv(std::int64_t a, std::int64_t b) { return -FloorDiv(-a, b); 
 
 }  // namespace
 
-AxisPlan PlanAxis(int sourceLength, int frameLength) {
+AxisPlan PlanAxis(int sourceLength, int frameLength, int reduction) {
     const std::int64_t n = sourceLength;
     const std::int64_t m = frameLength;
+    const std::int64_t r = reduction;
     AxisPlan plan;
     plan.taps.resize(std::size_t(frameLength));
     if (n == m) {
         for (int d = 0; d < frameLength; ++d) plan.taps[std::size_t(d)] = {{d, 1}};
     } else if (n > m) {
-        // In units of 1/m source pixel: frame pixel d covers [d n, (d + 1) n), source pixel s
-        // covers [s m, (s + 1) m).
+        // In units of 1/m source pixel: frame pixel d covers [d n, (d + 1) n), decoded pixel s
+        // covers [s r m, min((s + 1) r, n) m). The decoded pixels tile [0, n m), so the
+        // weights of each frame pixel add up to n.
         plan.denominator = std::uint64_t(n);
         for (std::int64_t d = 0; d < m; ++d) {
             const std::int64_t begin = d * n, end = (d + 1) * n;
-            for (std::int64_t s = begin / m; s * m < end; ++s) {
-                const std::int64_t overlap = std::min(end, (s + 1) * m) - std::max(begin, s * m);
+            for (std::int64_t s = begin / (r * m); s * r * m < end; ++s) {
+                const std::int64_t overlap =
+                    std::min(end, std::min((s + 1) * r, n) * m) - std::max(begin, s * r * m);
                 plan.taps[std::size_t(d)].push_back({int(s), std::uint32_t(overlap)});
             }
         }
@@ -125,9 +128,9 @@ class AcrossRows {
 
 }  // namespace
 
-ColorFrame ScaleToFrame(const RgbImage& image) {
-    const FlatPlan columns = Flatten(PlanAxis(image.width, FrameWidth));
-    const FlatPlan rows = Flatten(PlanAxis(image.height, FrameHeight));
+namespace {
+
+ColorFrame Scale(const RgbImage& image, const FlatPlan& columns, const FlatPlan& rows) {
     const std::uint64_t denominator = columns.denominator * rows.denominator;
     const auto round = [denominator](std::uint64_t v) {
         return unsigned((2 * v + denominator) / (2 * denominator));
@@ -150,6 +153,20 @@ ColorFrame ScaleToFrame(const RgbImage& image) {
         }
     }
     return frame;
+}
+
+}  // namespace
+
+ColorFrame ScaleToFrame(const RgbImage& image) {
+    return Scale(image, Flatten(PlanAxis(image.width, FrameWidth)),
+                 Flatten(PlanAxis(image.height, FrameHeight)));
+}
+
+ColorFrame ScaleToFrame(const DecodedImage& decoded) {
+    if (decoded.reduction == 1) return ScaleToFrame(decoded.pixels);
+    return Scale(decoded.pixels,
+                 Flatten(PlanAxis(decoded.fileWidth, FrameWidth, decoded.reduction)),
+                 Flatten(PlanAxis(decoded.fileHeight, FrameHeight, decoded.reduction)));
 }
 
 PixelWindow FootprintInImage(const PixelWindow& frameWindow, int width, int height) {

@@ -32,10 +32,17 @@ struct AxisPlan {
     std::uint64_t denominator = 1;
     std::vector<std::vector<AxisTap>> taps;  // one list per frame pixel
 };
-AxisPlan PlanAxis(int sourceLength, int frameLength);
+// `sourceLength` is the picture's own length. With `reduction` r > 1 the taps index a decoding
+// reduced by the decoder's DCT scaling to ceil(sourceLength / r) pixels, decoded pixel j standing
+// for the picture's pixels [j r, (j + 1) r), the last one for fewer when the length is not a
+// multiple of r: the weights are still the covered area in the picture's own pixels, so the
+// frame pixel still averages exactly the part of the picture it covers. Only for shrinking.
+AxisPlan PlanAxis(int sourceLength, int frameLength, int reduction = 1);
 
 // The frame for a picture: its colours at 384 x 288, row-major.
 ColorFrame ScaleToFrame(const RgbImage& image);
+// The same for a picture decoded at a reduced scale; `decoded.pixels` is the reduced picture.
+ColorFrame ScaleToFrame(const DecodedImage& decoded);
 
 // The pixels of a picture of width x height that a non-empty window of frame pixels covers.
 PixelWindow FootprintInImage(const PixelWindow& frameWindow, int width, int height);

@@ -18,9 +18,9 @@ std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& path);
 void WriteFileBytes(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
 
 // PNG, JPEG or BMP, told apart by their first bytes, not by the file name. With
-// `reduceLargeJpegs`, a JPEG that is at least twice the frame size in a direction is decoded at
-// the smallest of the decoder's scales k / 8 that still leaves at least twice the frame size in
-// both directions. Throws ImageError.
+// `reduceLargeJpegs`, a JPEG is decoded at the strongest of the decoder's reductions 1/2, 1/4
+// and 1/8 that still leaves at least twice the frame size in both directions, if any; the
+// result's `reduction` says which. Throws ImageError.
 DecodedImage DecodeImage(std::span<const std::uint8_t> bytes, bool reduceLargeJpegs);
 DecodedImage ReadImageFile(const std::filesystem::path& path, bool reduceLargeJpegs);
 

@@ -80,7 +80,7 @@ ImageReport ProcessImage(const ImageJob& job, const Options& options, Localizati
             report.width = decoded.fileWidth;
             report.height = decoded.fileHeight;
             host = std::make_unique<MemoryHost>();
-            host->source = ScaleToFrame(decoded.pixels);
+            host->source = ScaleToFrame(decoded);
         }  // the decoded picture is not needed any more
         for (ParameterField field : AllParameterFields) host->setText(field, options.text(field));
         host->conversionSettings = options.conversion;

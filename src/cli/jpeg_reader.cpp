@@ -139,6 +139,7 @@ DecodedImage DecodeJpeg(std::span<const std::uint8_t> bytes, std::optional<Scale
     decoded.fileWidth = int(session.info.image_width);
     decoded.fileHeight = int(session.info.image_height);
     decoded.pixels = std::move(session.image);
+    decoded.reduction = 8 / session.scaleEighths;
     return decoded;
 }
 

@@ -129,8 +129,9 @@ Output:
 
 Other:
   --jobs=N               pictures processed at once (default: the number of cores)
-  --full-decode          decode large JPEG files at full size (by default files of at
-                         least 1536 x 1152 are reduced by the JPEG decoder first)
+  --full-decode          decode large JPEG files at full size (by default files of
+                         1535 x 1151 or more are reduced 2, 4 or 8 times by the JPEG
+                         decoder first: faster, but the frame can differ slightly)
   --make-sample=PATH     write a synthetic 384 x 288 street scene with a plate (PNG, or
                          BMP when PATH ends in .bmp), then process any pictures given
   -h, --help             this text

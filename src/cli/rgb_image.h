@@ -37,6 +37,9 @@ struct DecodedImage {
     RgbImage pixels;
     int fileWidth = 0;
     int fileHeight = 0;
+    // 1, or the decoder's reduction (2, 4 or 8): pixels holds ceil(fileWidth / reduction) x
+    // ceil(fileHeight / reduction) pixels, each made from reduction x reduction of the file's.
+    int reduction = 1;
 };
 
 // Refuses sizes that no camera gives and that would only exhaust memory (decompression bombs).

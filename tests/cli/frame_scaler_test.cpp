@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <numeric>
 
 #include "cli/plane_views.h"
@@ -44,6 +45,32 @@ TEST(FrameScaler, ShrinkingWeighsSourcePixelsByTheirCoveredArea) {
             taps.emplace_back(tap.source, tap.weight);
         EXPECT_EQ(taps, d == 0 ? first : second);
     }
+}
+
+TEST(FrameScaler, ReducedDecodingsWeighEachDecodedPixelByTheFilePixelsItStands) {
+    // Against a count over the file's own pixels: file pixel p belongs to decoded pixel p / r and
+    // covers [p m, (p + 1) m) in units of 1/m file pixel.
+    for (int n : {1536, 1601, 2050, 3203, 6149})
+        for (int r : {2, 4, 8})
+            for (int m : {288, 384}) {
+                if ((n + r - 1) / r <= m) continue;  // only ever used for shrinking
+                const AxisPlan plan = PlanAxis(n, m, r);
+                ASSERT_EQ(plan.denominator, std::uint64_t(n));
+                for (int d = 0; d < m; ++d) {
+                    std::map<int, std::uint64_t> expected;
+                    for (std::int64_t p = std::int64_t(d) * n / m;
+                         p < n && p * m < std::int64_t(d + 1) * n; ++p) {
+                        const std::int64_t overlap =
+                            std::min<std::int64_t>((p + 1) * m, (d + 1) * std::int64_t(n)) -
+                            std::max<std::int64_t>(p * m, d * std::int64_t(n));
+                        if (overlap > 0) expected[int(p / r)] += std::uint64_t(overlap);
+                    }
+                    std::map<int, std::uint64_t> taps;
+                    for (const AxisTap& tap : plan.taps[std::size_t(d)])
+                        if (tap.weight) taps[tap.source] += tap.weight;
+                    ASSERT_EQ(taps, expected) << n << " / " << r << " -> " << m << " at " << d;
+                }
+            }
 }
 
 TEST(FrameScaler, FrameSizedPictureIsUsedPixelForPixel) {

@@ -127,7 +127,9 @@ TEST(JpegReader, ReducedDecodingKeepsTheFileSize) {
     EXPECT_EQ(decoded.pixels.height, 602);
     EXPECT_EQ(decoded.fileWidth, 1601);
     EXPECT_EQ(decoded.fileHeight, 1203);
+    EXPECT_EQ(decoded.reduction, 2);
     const DecodedImage whole = DecodeImage(bytes, false);
+    EXPECT_EQ(whole.reduction, 1);
     EXPECT_EQ(whole.pixels.width, 1601);
     EXPECT_EQ(whole.pixels.height, 1203);
 }
@@ -160,7 +162,7 @@ void ExpectWithinPromise(const std::vector<std::uint8_t>& bytes, const std::stri
     const DecodedImage reduced = DecodeImage(bytes, true);
     const DecodedImage whole = DecodeImage(bytes, false);
     ASSERT_LT(reduced.pixels.width, whole.pixels.width) << name << " was not reduced";
-    const Deviation d = Compare(ScaleToFrame(reduced.pixels), ScaleToFrame(whole.pixels));
+    const Deviation d = Compare(ScaleToFrame(reduced), ScaleToFrame(whole));
     EXPECT_LT(d.mean, 1.0) << name;
     EXPECT_LE(d.over8, 0.03) << name;
     std::cout << name << ": mean " << d.mean << ", over 8 levels " << 100 * d.over8
@@ -173,7 +175,10 @@ TEST(JpegReader, ReducedDecodingStaysWithinItsPromise) {
     struct Size {
         int width, height;
     };
-    for (const Size s : {Size{1536, 1152}, Size{1600, 1200}, Size{2048, 1536}, Size{3200, 2400}})
+    // Odd sizes too: the decoder rounds the reduced size up, so its last column and row stand for
+    // less of the picture than the others.
+    for (const Size s : {Size{1536, 1152}, Size{1600, 1200}, Size{1601, 1203}, Size{2048, 1536},
+                         Size{3200, 2400}, Size{3203, 2409}})
         for (int quality : {75, 92})
             ExpectWithinPromise(EncodeJpeg(Resampled(scene, s.width, s.height), quality),
                                 std::to_string(s.width) + "x" + std::to_string(s.height) + " q" +
