@@ -42,6 +42,10 @@ TEST(Executable, ExitStatusesAndStreams) {
     const std::string sample = (dir / "sample.png").string();
     WriteBytes(sample, EncodePng(MakeSampleScene()));
     WriteBytes(dir / "bad.jpg", {0xFF, 0xD8, 0xFF, 0xE0});
+    // A path with spaces, UTF-8 and a minus sign reaches the program as one argument.
+    fs::create_directory(dir / "a folder");
+    const std::string spaced = (dir / "a folder" / "車牌 -1.png").string();
+    fs::copy_file(sample, spaced);
 
     struct Case {
         std::string arguments;
@@ -52,6 +56,7 @@ TEST(Executable, ExitStatusesAndStreams) {
     const Case cases[] = {
         {Quoted(sample), 0, 1, ""},
         {"--jobs 2 " + Quoted(sample) + " " + Quoted(sample), 0, 2, ""},
+        {"--result " + Quoted((dir / "out dir").string() + "/") + " " + Quoted(spaced), 0, 1, ""},
         {Quoted(sample) + " " + Quoted((dir / "bad.jpg").string()), 1, 2,
          "plate-localize: " + (dir / "bad.jpg").string() + ": damaged JPEG file: "},
         {"--edge-scale= " + Quoted(sample), 1, 1,
@@ -80,6 +85,10 @@ TEST(Executable, ExitStatusesAndStreams) {
         EXPECT_EQ(lines, c.jsonLines) << c.arguments;
         if (lines) {
             EXPECT_EQ(p.out.rfind("{\"input\":", 0), 0u) << p.out;
+        }
+        if (c.arguments.find(Quoted(spaced)) != std::string::npos) {
+            EXPECT_EQ(p.out.rfind("{\"input\":\"" + spaced + "\"", 0), 0u) << p.out;
+            EXPECT_EQ(fs::file_size(dir / "out dir" / "車牌 -1.bmp"), 331830u);
         }
     }
 }
