@@ -1,5 +1,6 @@
 #include "cli/image_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -22,19 +23,47 @@ constexpr int ReducedScaleMargin = 2;
 
 std::string SystemReason() { return std::strerror(errno); }
 
-}  // namespace
+// Reads the open stream to its end, refusing more than `limit` bytes in all.
+void ReadRest(std::ifstream& in, std::vector<std::uint8_t>& bytes, std::uint64_t limit) {
+    char buffer[1 << 16];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+        if (bytes.size() + std::uint64_t(in.gcount()) > limit)
+            throw ImageError("file too large (more than " + std::to_string(limit) + " bytes)");
+        bytes.insert(bytes.end(), buffer, buffer + in.gcount());
+    }
+    if (in.bad()) throw ImageError("cannot read: " + SystemReason());
+}
 
-std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& path) {
+// Opens a file for reading; `size` is its size when it is a regular file, otherwise 0.
+std::ifstream OpenForReading(const std::filesystem::path& path, std::uint64_t limit,
+                             std::uint64_t& size) {
     std::error_code error;
     if (std::filesystem::is_directory(path, error)) throw ImageError("is a directory");
+    // A regular file's size is known before reading it; devices and pipes are cut off by
+    // ReadRest instead.
+    size =
+        std::filesystem::is_regular_file(path, error) ? std::filesystem::file_size(path, error) : 0;
+    if (error) size = 0;
+    if (size > limit) throw ImageError("file too large (" + std::to_string(size) + " bytes)");
     errno = 0;
     std::ifstream in(path, std::ios::binary);
     if (!in) throw ImageError("cannot open: " + SystemReason());
+    return in;
+}
+
+void RefuseUnknownFormat(std::span<const std::uint8_t> head) {
+    if (LooksLikeJpeg(head) || LooksLikePng(head) || LooksLikeBmp(head)) return;
+    throw ImageError(head.empty() ? "empty file, not an image" : "not a PNG, JPEG or BMP image");
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& path, std::uint64_t limit) {
+    std::uint64_t size = 0;
+    std::ifstream in = OpenForReading(path, limit, size);
     std::vector<std::uint8_t> bytes;
-    char buffer[1 << 16];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
-        bytes.insert(bytes.end(), buffer, buffer + in.gcount());
-    if (in.bad()) throw ImageError("cannot read: " + SystemReason());
+    bytes.reserve(std::size_t(size));
+    ReadRest(in, bytes, limit);
     return bytes;
 }
 
@@ -59,17 +88,25 @@ DecodedImage DecodeImage(std::span<const std::uint8_t> bytes, bool reduceLargeJp
         decoded.pixels = DecodePng(bytes);
     else if (LooksLikeBmp(bytes))
         decoded.pixels = DecodeBmp(bytes);
-    else if (bytes.empty())
-        throw ImageError("empty file, not an image");
     else
-        throw ImageError("not a PNG, JPEG or BMP image");
+        RefuseUnknownFormat(bytes.first(std::min<std::size_t>(bytes.size(), 8)));
     decoded.fileWidth = decoded.pixels.width;
     decoded.fileHeight = decoded.pixels.height;
     return decoded;
 }
 
 DecodedImage ReadImageFile(const std::filesystem::path& path, bool reduceLargeJpegs) {
-    return DecodeImage(ReadFileBytes(path), reduceLargeJpegs);
+    std::uint64_t size = 0;
+    std::ifstream in = OpenForReading(path, MaxPictureFileBytes, size);
+    // Eight bytes tell the formats apart (PNG's signature is the longest).
+    std::vector<std::uint8_t> bytes(8);
+    in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
+    if (in.bad()) throw ImageError("cannot read: " + SystemReason());
+    bytes.resize(std::size_t(in.gcount()));
+    RefuseUnknownFormat(bytes);
+    bytes.reserve(std::size_t(size));
+    if (in) ReadRest(in, bytes, MaxPictureFileBytes);
+    return DecodeImage(bytes, reduceLargeJpegs);
 }
 
 }  // namespace plate::cli

@@ -10,8 +10,14 @@
 
 namespace plate::cli {
 
-// The whole file. Throws ImageError ("cannot open: ...", "is a directory").
-std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& path);
+// No picture within the size limit needs a larger file: 2^27 pixels of 16-bit RGBA, stored
+// without compression, take 1 GiB.
+inline constexpr std::uint64_t MaxPictureFileBytes = std::uint64_t{1} << 30;
+
+// The whole file, at most `limit` bytes of it. Throws ImageError ("cannot open: ...", "is a
+// directory", "file too large ...").
+std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& path,
+                                        std::uint64_t limit = MaxPictureFileBytes);
 
 // Creates or replaces the file with exactly these bytes. Throws ImageError
 // ("cannot create file PATH: ...", "cannot write file PATH: ...").
@@ -22,6 +28,8 @@ void WriteFileBytes(const std::filesystem::path& path, std::span<const std::uint
 // and 1/8 that still leaves at least twice the frame size in both directions, if any; the
 // result's `reduction` says which. Throws ImageError.
 DecodedImage DecodeImage(std::span<const std::uint8_t> bytes, bool reduceLargeJpegs);
+// The same for a file. Its first bytes are checked before the rest is read, so that a video,
+// an archive or a device such as /dev/zero given by mistake is refused at once.
 DecodedImage ReadImageFile(const std::filesystem::path& path, bool reduceLargeJpegs);
 
 }  // namespace plate::cli

@@ -149,6 +149,37 @@ TEST(HostileFiles, ClaimedSizesCostNothingUntilThePixelsArrive) {
     }
 }
 
+TEST(HostileFiles, EndlessAndHugeFilesAreRefusedUnread) {
+    TempDir dir;
+    // A sparse file: 1.1 GB long, no disk space taken, starting like a JPEG.
+    const fs::path huge = dir / "huge.jpg";
+    WriteBytes(huge, {0xFF, 0xD8, 0xFF, 0xE0});
+    fs::resize_file(huge, std::uint64_t(1100) << 20);
+    struct Case {
+        fs::path path;
+        std::string message;
+    };
+    std::vector<Case> cases = {{huge, "file too large (1153433600 bytes)"}};
+    // Endless: refused by its first bytes instead of being read until memory runs out.
+    if (fs::exists("/dev/zero")) cases.push_back({"/dev/zero", "not a PNG, JPEG or BMP image"});
+    for (const Case& c : cases) {
+        Outcome run;
+        const long growth = PeakGrowthKilobytes([&] { run = RunCli({c.path.string()}); });
+        EXPECT_EQ(run.status, 1) << c.path;
+        EXPECT_EQ(run.err, "plate-localize: " + c.path.string() + ": " + c.message + "\n");
+        if (growth >= 0) EXPECT_LT(growth, 32 * 1024) << c.path;
+    }
+    // A stream whose size is not known in advance is cut off at the limit.
+    if (fs::exists("/dev/zero")) {
+        try {
+            ReadFileBytes("/dev/zero", 100000);
+            ADD_FAILURE() << "read to the end of /dev/zero";
+        } catch (const ImageError& error) {
+            EXPECT_STREQ(error.what(), "file too large (more than 100000 bytes)");
+        }
+    }
+}
+
 TEST(HostileFiles, SizeLimits) {
     struct Case {
         std::int64_t width, height;
