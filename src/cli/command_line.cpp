@@ -101,6 +101,14 @@ void WriteSample(const fs::path& path) {
     WriteFileBytes(path, bmp ? EncodeBmp(scene) : EncodePng(scene));
 }
 
+// Whether everything meant for standard output got there (not so on a full disk, or when it is
+// /dev/full); the JSON lines are the command's result, so losing them is a failure.
+bool StandardOutputWritten(const Console& console) {
+    if (console.out) return true;
+    console.err << Program << ": cannot write to standard output\n";
+    return false;
+}
+
 std::string Describe(const ImageReport& report) {
     if (report.stoppedIn == ReadStage || report.stoppedIn == "completed") return *report.error;
     return "run stopped in " + report.stoppedIn + ": " + *report.error;
@@ -114,8 +122,8 @@ int RunCommandLine(const std::vector<std::string>& arguments, const Console& con
     try {
         options = ParseArguments(arguments, console.cores);
         if (options.help) {
-            console.out << UsageText();
-            return ExitSuccess;
+            console.out << UsageText() << std::flush;
+            return StandardOutputWritten(console) ? ExitSuccess : ExitFailure;
         }
         jobs = PlanJobs(options);
         CheckOutputsAreDistinct(jobs);
@@ -156,6 +164,7 @@ int RunCommandLine(const std::vector<std::string>& arguments, const Console& con
     };
     RunBatch(jobs.size(), options.jobs, callbacks);
     progress.finish();
+    if (!StandardOutputWritten(console)) return ExitFailure;
     return allSucceeded ? ExitSuccess : ExitFailure;
 }
 

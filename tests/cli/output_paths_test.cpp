@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <sstream>
 
 #include "cli/bmp_writer.h"
+#include "cli/command_line.h"
 #include "cli/png_codec.h"
 #include "cli/sample_scene.h"
 #include "cli/stage_dump.h"
@@ -156,6 +158,16 @@ TEST_F(OutputPaths, SpacesAndUtf8InPathsAreKept) {
     const Outcome odd = RunCli({latin1});
     ASSERT_EQ(odd.status, 0) << odd.err;
     EXPECT_EQ(Field(odd.lines[0], "input"), "\"" + (dir / "caf\xEF\xBF\xBD.png").string() + "\"");
+}
+
+TEST_F(OutputPaths, StandardOutputThatCannotBeWrittenIsAFailure) {
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{sample}, std::vector<std::string>{"--help"}}) {
+        std::ostream broken(nullptr);  // every write fails, as on a full disk
+        std::ostringstream err;
+        EXPECT_EQ(RunCommandLine(arguments, Console{broken, err, false, 1}), 1) << arguments[0];
+        EXPECT_EQ(err.str(), "plate-localize: cannot write to standard output\n");
+    }
 }
 
 }  // namespace
