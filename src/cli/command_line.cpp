@@ -74,8 +74,7 @@ void CheckOutputsAreDistinct(const std::vector<ImageJob>& jobs) {
     for (const ImageJob& job : jobs) inputs.emplace(key(job.input), job.input);
 
     std::map<std::string, std::string> outputs;  // resolved path -> the option that writes it
-    const auto claim = [&](const fs::path& path, const char* option) {
-        const std::string resolved = key(path);
+    const auto claim = [&](const std::string& resolved, const fs::path& path, const char* option) {
         if (const auto input = inputs.find(resolved); input != inputs.end())
             throw UsageError(std::string(option) + " would replace the picture '" + input->second +
                              "'");
@@ -85,11 +84,14 @@ void CheckOutputsAreDistinct(const std::vector<ImageJob>& jobs) {
                              path.string() + "'");
     };
     for (const ImageJob& job : jobs) {
-        if (job.resultFile) claim(*job.resultFile, "--result");
+        if (job.resultFile) claim(key(*job.resultFile), *job.resultFile, "--result");
         if (job.dumpDirectory) {
-            claim(*job.dumpDirectory, "--dump-stages");
+            // The folder resolved once; the names inside it are fixed and plain.
+            const std::string folder = key(*job.dumpDirectory);
+            claim(folder, *job.dumpDirectory, "--dump-stages");
             for (const char* file : StageDumpFiles)
-                claim(*job.dumpDirectory / file, "--dump-stages");
+                claim((fs::path(folder) / file).string(), *job.dumpDirectory / file,
+                      "--dump-stages");
         }
     }
 }
