@@ -1,5 +1,7 @@
 #include "cli/command_line.h"
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -61,23 +63,34 @@ std::vector<ImageJob> PlanJobs(const Options& options) {
     return jobs;
 }
 
+// The file a path names, as the system identifies it; none when there is no such file.
+std::optional<std::pair<dev_t, ino_t>> FileIdentity(const fs::path& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) return std::nullopt;
+    return std::pair{status.st_dev, status.st_ino};
+}
+
 // Refuses a command line whose outputs would replace one of its pictures or one another: the
-// result of eu1.jpg written over an input eu1.bmp in the same folder, or --result r/result.png
-// beside --dump-stages r. Paths are compared after resolving "..", "." and symbolic links.
+// result of eu1.png written over an input eu1.bmp in the same folder, or --result r/result.png
+// beside --dump-stages r. A picture is found by the file itself, so another path to it (a
+// symbolic or hard link, "..", another letter case where the file system ignores case) does not
+// hide it; outputs are compared by their paths after resolving ".", ".." and symbolic links.
 void CheckOutputsAreDistinct(const std::vector<ImageJob>& jobs) {
+    std::map<std::pair<dev_t, ino_t>, std::string> inputs;  // the file -> the path as given
+    for (const ImageJob& job : jobs)
+        if (const auto identity = FileIdentity(job.input)) inputs.emplace(*identity, job.input);
+
     const auto key = [](const fs::path& path) {
         std::error_code error;
         const fs::path resolved = fs::weakly_canonical(fs::absolute(path), error);
         return (error ? fs::absolute(path) : resolved).lexically_normal().string();
     };
-    std::map<std::string, std::string> inputs;  // resolved path -> the path as given
-    for (const ImageJob& job : jobs) inputs.emplace(key(job.input), job.input);
-
     std::map<std::string, std::string> outputs;  // resolved path -> the option that writes it
     const auto claim = [&](const std::string& resolved, const fs::path& path, const char* option) {
-        if (const auto input = inputs.find(resolved); input != inputs.end())
-            throw UsageError(std::string(option) + " would replace the picture '" + input->second +
-                             "'");
+        if (const auto identity = FileIdentity(path))
+            if (const auto input = inputs.find(*identity); input != inputs.end())
+                throw UsageError(std::string(option) + " would replace the picture '" +
+                                 input->second + "'");
         const auto [taken, fresh] = outputs.emplace(resolved, option);
         if (!fresh)
             throw UsageError(std::string(option) + " and " + taken->second + " would both write '" +

@@ -126,6 +126,8 @@ TEST(OutputNames, AreTheInputNamesMadeUnique) {
         {{"x.jpg", "x-2.jpg", "y/x.jpg"}, {"x", "x-2", "x-3"}},
         {{"x.jpg", "y/x.jpg", "x-2.bmp"}, {"x", "x-2", "x-2-3"}},
         {{"photos/", "..", "archive.tar.gz"}, {"image", "image-2", "archive.tar"}},
+        // Distinct on a file system that ignores letter case, too.
+        {{"EU1.JPG", "a/eu1.jpg", "Eu1-2.png"}, {"EU1", "eu1-2", "Eu1-2-3"}},
     };
     for (const Case& c : cases) EXPECT_EQ(OutputNames(c.inputs), c.names) << c.inputs[0];
 }

@@ -100,11 +100,18 @@ TEST_F(OutputPaths, OutputsThatWouldReplaceAPictureOrOneAnotherAreRefused) {
           sample},
          "--dump-stages and --result would both write '" + (dir / "d" / "result.png").string() +
              "'"},
+        // Other paths to the picture: a symbolic and a hard link.
+        {{"--result", (dir / "link.bmp").string(), bmp},
+         "--result would replace the picture '" + bmp + "'"},
+        {{"--result", (dir / "hard.bmp").string(), bmp},
+         "--result would replace the picture '" + bmp + "'"},
         {{"--dump-stages", photos, (dir / "photos" / "frame.png").string()},
          "--dump-stages would replace the picture '" + (dir / "photos" / "frame.png").string() +
              "'"},
     };
     WriteBytes(dir / "photos" / "frame.png", EncodePng(MakeSampleScene()));
+    fs::create_symlink(bmp, dir / "link.bmp");
+    fs::create_hard_link(bmp, dir / "hard.bmp");
     for (const Case& c : cases) {
         const Outcome run = RunCli(c.arguments);
         EXPECT_EQ(run.status, 2) << c.message;
