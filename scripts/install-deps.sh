@@ -13,8 +13,9 @@ BUILD_PACKAGES="build-essential cmake pkg-config
 # for the menu captions, and the decoders of common video files and network cameras (H.264,
 # MPEG-4, ...) for --source.
 RUN_PACKAGES="qt6-qpa-plugins xvfb xauth fonts-noto-cjk gstreamer1.0-libav"
-# Taking docs/window.png (scripts/screenshot.sh): the screen grab and the synthetic key presses.
-SCREENSHOT_PACKAGES="imagemagick xdotool"
+# Taking docs/window.png (scripts/screenshot.sh): a window manager for the frame, the synthetic
+# key presses and the screen grab.
+SCREENSHOT_PACKAGES="openbox xdotool imagemagick"
 
 packages="$BUILD_PACKAGES"
 case "${1:-build}" in

@@ -5,8 +5,8 @@
 #
 #   scripts/screenshot.sh [BUILD_DIR]     default build/release
 #
-# The window runs on a bare Xvfb screen without a window manager, so the picture shows the client
-# area with its menu bar and no title bar.
+# The window runs on an Xvfb screen of 1280 x 800 under a plain window manager (Openbox), so the
+# picture shows it framed, with its caption.
 set -eu
 cd "$(dirname "$0")/.."
 
@@ -17,11 +17,14 @@ if [ "${1:-}" = --on-screen ]; then
     out=$4
     # The program runs in the scratch folder: nothing it might save lands in the repository.
     cd "$work"
+    openbox >"$work/openbox.log" 2>&1 &
+    manager=$!
+    sleep 1
     # A fixed number format, so that the measured value is written with a decimal point.
     LC_ALL=C.UTF-8 QT_QPA_PLATFORM=xcb "$build/src/app/plate-localizer" \
         --source "$work/scene.png" >"$work/program.log" 2>&1 &
     program=$!
-    trap 'kill "$program" 2>/dev/null || true' EXIT
+    trap 'kill "$program" "$manager" 2>/dev/null || true' EXIT
     window=$(timeout 30 xdotool search --sync --name '^Form1$' | head -n 1)
     sleep 2  # the still picture reaches the preview through GStreamer
     xdotool windowfocus --sync "$window"
@@ -32,17 +35,20 @@ if [ "${1:-}" = --on-screen ]; then
 
     # The measurement: left press at the plate's top-left corner on Image1, right press at its
     # bottom-right. Image1 stands at (136, 348) of the client area, below a menu bar of about 21
-    # pixels; a pixel more or less only changes the box a little.
-    eval "$(xdotool getwindowgeometry --shell "$window")"
+    # pixels; a pixel more or less only changes the box a little. The window's position comes
+    # from the window manager's frame, so it is read from where the menu bar's first item is.
+    xdotool mousemove --window "$window" 0 0
+    eval "$(xdotool getmouselocation --shell)"
     image1_x=$((X + 136))
     image1_y=$((Y + 21 + 348))
     xdotool mousemove $((image1_x + 148)) $((image1_y + 186)) click 1
     xdotool mousemove $((image1_x + 235)) $((image1_y + 207)) click 3
-    xdotool mousemove $((X + WIDTH - 20)) $((Y + HEIGHT - 20))  # the pointer out of the way
+    xdotool mousemove 1279 799  # the pointer out of the way
     sleep 1
 
+    # The screen is black around the framed window; trimming leaves the window.
     import -window root "$work/screen.png"
-    convert "$work/screen.png" -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$out"
+    convert "$work/screen.png" -trim +repage "$out"
     exit 0
 fi
 

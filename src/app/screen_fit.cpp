@@ -8,8 +8,8 @@ namespace app {
 
 namespace {
 
-// The window manager's title bar and border are not known before the window is shown; this
-// leaves room for usual ones.
+// A window's position is that of its frame, whose title bar and borders are not known before the
+// window manager has framed it; these leave room for usual ones around the client area.
 constexpr int TitleBarAllowance = 32;
 constexpr int BorderAllowance = 8;
 
@@ -22,11 +22,12 @@ void KeepOnScreen(QWidget& window) {
     const QScreen* screen = window.screen();
     if (!screen) return;
     const QRect available = screen->availableGeometry();
-    const QRect wanted = window.geometry();
-    const int x = Nearest(wanted.x(), available.left() + BorderAllowance,
-                          available.right() + 1 - BorderAllowance - wanted.width());
-    const int y = Nearest(wanted.y(), available.top() + TitleBarAllowance,
-                          available.bottom() + 1 - BorderAllowance - wanted.height());
+    const QPoint wanted = window.pos();
+    const QSize client = window.size();
+    const int frameWidth = client.width() + 2 * BorderAllowance;
+    const int frameHeight = client.height() + TitleBarAllowance + BorderAllowance;
+    const int x = Nearest(wanted.x(), available.left(), available.right() + 1 - frameWidth);
+    const int y = Nearest(wanted.y(), available.top(), available.bottom() + 1 - frameHeight);
     window.move(x, y);
 }
 

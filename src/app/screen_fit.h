@@ -5,8 +5,9 @@ class QWidget;
 
 namespace app {
 
-// Moves the window, from where it was designed to stand, as little as needed for all of it to lie
-// on the available part of its screen; a window larger than that is placed at its top-left.
+// Moves the window (its frame: title bar, borders and client area), from where it was designed to
+// stand, as little as needed for all of it to lie on the available part of its screen; a window
+// larger than that is placed at its top-left. Call it before the window is shown.
 void KeepOnScreen(QWidget& window);
 
 }  // namespace app

@@ -1,4 +1,5 @@
-// Fitting the main window to the screen that shows it: moved as little as needed, never resized.
+// Fitting the main window, frame included, to the screen that shows it: moved as little as
+// needed, never resized.
 #include <QScreen>
 #include <QWidget>
 #include <QtTest>
@@ -9,8 +10,8 @@ class ScreenFitTest : public QObject {
     Q_OBJECT
 
 private slots:
-    // Places and sizes relative to the available part of the screen; room is kept for a title bar
-    // of 32 pixels and borders of 8.
+    // Places and sizes relative to the available part of the screen. The position is the frame's;
+    // room is kept below it for a title bar of 32 pixels above the client area and borders of 8.
     void movesAsLittleAsNeeded_data() {
         const QRect a = QGuiApplication::primaryScreen()->availableGeometry();
         QTest::addColumn<QRect>("before");
@@ -19,14 +20,16 @@ private slots:
             << QRect(a.left() + 100, a.top() + 100, 300, 200) << QPoint(a.left() + 100, a.top() + 100);
         QTest::newRow("past the right and bottom edges")
             << QRect(a.right() - 50, a.bottom() - 50, 300, 200)
-            << QPoint(a.right() + 1 - 8 - 300, a.bottom() + 1 - 8 - 200);
+            << QPoint(a.right() + 1 - (8 + 300 + 8), a.bottom() + 1 - (32 + 200 + 8));
         QTest::newRow("past the left and top edges")
-            << QRect(a.left() - 100, a.top() - 100, 300, 200) << QPoint(a.left() + 8, a.top() + 32);
+            << QRect(a.left() - 100, a.top() - 100, 300, 200) << a.topLeft();
         QTest::newRow("only too low") << QRect(a.left() + 60, a.bottom() - 10, 300, 200)
-                                      << QPoint(a.left() + 60, a.bottom() + 1 - 8 - 200);
+                                      << QPoint(a.left() + 60, a.bottom() + 1 - (32 + 200 + 8));
+        QTest::newRow("exactly fits at the bottom right")
+            << QRect(a.right() + 1 - 316, a.bottom() + 1 - 240, 300, 200)
+            << QPoint(a.right() + 1 - 316, a.bottom() + 1 - 240);
         QTest::newRow("larger than the screen")
-            << QRect(a.left() + 25, a.top() + 183, a.width() + 100, a.height() + 100)
-            << QPoint(a.left() + 8, a.top() + 32);
+            << QRect(a.left() + 25, a.top() + 183, a.width() + 100, a.height() + 100) << a.topLeft();
     }
     void movesAsLittleAsNeeded() {
         QFETCH(QRect, before);
