@@ -126,7 +126,8 @@ void TForm1::Bmp1Click() {
 void TForm1::Image1MouseDown(Qt::MouseButton Button, int X, int Y) {
     // While a button is held the press of another one anywhere reaches Image1, possibly outside
     // it; such a point counts at the nearest edge of the frame.
-    const QPoint at(std::clamp(X, 0, plate::FrameWidth - 1), std::clamp(Y, 0, plate::FrameHeight - 1));
+    const QPoint at(std::clamp(X, 0, plate::FrameWidth - 1),
+                    std::clamp(Y, 0, plate::FrameHeight - 1));
     if (Button == Qt::LeftButton) {
         MeasureStart = at;
         return;

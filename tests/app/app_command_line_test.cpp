@@ -75,7 +75,8 @@ private slots:
             << QStringList{"--source=rtsp:/me:Hunter2@host/x"} << 2 << ""
             << "rtsp:/me:***@host/x: no such file";
         QTest::newRow("stray URL keeps its password")
-            << QStringList{"http//me:Hunter2@host/x"} << 2 << "" << "unknown argument: http//me:***@host/x";
+            << QStringList{"http//me:Hunter2@host/x"} << 2 << ""
+            << "unknown argument: http//me:***@host/x";
     }
     void executableAnswers() {
         QFETCH(QStringList, arguments);

@@ -16,8 +16,8 @@ private slots:
         const QRect a = QGuiApplication::primaryScreen()->availableGeometry();
         QTest::addColumn<QRect>("before");
         QTest::addColumn<QPoint>("after");
-        QTest::newRow("fits where it stands")
-            << QRect(a.left() + 100, a.top() + 100, 300, 200) << QPoint(a.left() + 100, a.top() + 100);
+        QTest::newRow("fits where it stands") << QRect(a.left() + 100, a.top() + 100, 300, 200)
+                                              << QPoint(a.left() + 100, a.top() + 100);
         QTest::newRow("past the right and bottom edges")
             << QRect(a.right() - 50, a.bottom() - 50, 300, 200)
             << QPoint(a.right() + 1 - (8 + 300 + 8), a.bottom() + 1 - (32 + 200 + 8));
@@ -29,7 +29,8 @@ private slots:
             << QRect(a.right() + 1 - 316, a.bottom() + 1 - 240, 300, 200)
             << QPoint(a.right() + 1 - 316, a.bottom() + 1 - 240);
         QTest::newRow("larger than the screen")
-            << QRect(a.left() + 25, a.top() + 183, a.width() + 100, a.height() + 100) << a.topLeft();
+            << QRect(a.left() + 25, a.top() + 183, a.width() + 100, a.height() + 100)
+            << a.topLeft();
     }
     void movesAsLittleAsNeeded() {
         QFETCH(QRect, before);

@@ -79,8 +79,10 @@ private slots:
         QTest::newRow("missing file") << "/no/such/scene.png" << "no such file";
         QTest::newRow("folder") << QDir::tempPath() << "not a file";
         QTest::newRow("unsupported scheme") << "ftp://u:hidden@host/x" << "only rtsp";
-        QTest::newRow("URL with one slash") << "rtsp:/u:hidden@host/x" << "rtsp:/u:***@host/x: no such file";
-        QTest::newRow("URL without colon") << "rtsp//u:hidden@host/x" << "rtsp//u:***@host/x: no such file";
+        QTest::newRow("URL with one slash")
+            << "rtsp:/u:hidden@host/x" << "rtsp:/u:***@host/x: no such file";
+        QTest::newRow("URL without colon")
+            << "rtsp//u:hidden@host/x" << "rtsp//u:***@host/x: no such file";
         QTest::newRow("device with a password") << "device:u:hidden@0" << "device:N";
         QTest::newRow("slash in the password") << "rtsp:/u:hid/den@host" << "rtsp:/u:***@host";
     }
