@@ -213,19 +213,22 @@ Plane LuminanceOfFrame(const ColorFrame& frame) {
 // ---------------------------------------------------------------------------------------------
 // Block contrast normalization.
 
+// Cases carry how to make their planes, not the planes: every test process lists all cases,
+// and only the one that runs needs its data.
 struct NormalizationCase {
     std::string name;
-    Plane work;
+    std::function<Plane()> work;
     double StdReference = 20, GainPeak = 3;
 };
 void PrintTo(const NormalizationCase& c, std::ostream* os) { *os << c.name; }
 
 std::vector<NormalizationCase> NormalizationCases() {
     std::vector<NormalizationCase> cases;
-    const auto add = [&cases](std::string name, Plane work, double r = 20, double g = 3) {
+    const auto add = [&cases](std::string name, std::function<Plane()> work, double r = 20,
+                              double g = 3) {
         cases.push_back({std::move(name), std::move(work), r, g});
     };
-    const Plane scene = LuminanceOfFrame(testing_scenes::Scene(3));
+    const auto scene = [] { return LuminanceOfFrame(testing_scenes::Scene(3)); };
     add("scene", scene);
     add("scene_r0", scene, 0, 3);
     add("scene_r_minus40", scene, -40, 3);
@@ -242,31 +245,43 @@ std::vector<NormalizationCase> NormalizationCases() {
     // ties) lie inside StdReference ... StdReference + 40, where the output depends on every
     // bit of the mean and the deviation; with a gain of 1 it would hide them.
     for (std::uint64_t seed : {1, 2, 3})
-        add("random_full_" + std::to_string(seed), RandomPlane(seed, 0.5, 256.0), 50, 3);
+        add(
+            "random_full_" + std::to_string(seed), [=] { return RandomPlane(seed, 0.5, 256.0); },
+            50, 3);
     for (std::uint64_t seed : {1, 2})
-        add("rounding_ties_" + std::to_string(seed), TiePlane(seed), 100, 3);
+        add(
+            "rounding_ties_" + std::to_string(seed), [=] { return TiePlane(seed); }, 100, 3);
     for (double quantum : {0x1p-47, 0x1p-46, 0x1p-40, 0x1p-20, 0x1p-1, 1.0})
-        add("random_quantum_2^" + std::to_string(std::ilogb(quantum)),
-            RandomPlane(std::bit_cast<std::uint64_t>(quantum), 0.5, 256.0, quantum), 50, 3);
-    add("random_narrow", RandomPlane(2, 127.9, 128.1), 0.001, 50);
-    add("flat_0_5", Plane(PlaneSize, 0.5));
-    add("flat_255_5", Plane(PlaneSize, 255.5));
-    add("flat_below_256", Plane(PlaneSize, std::nextafter(256.0, 0.0)));
-    add("checker_extremes", PlaneOf([](int x, int y) { return (x + y) % 2 ? 255.5 : 0.5; }));
-    add("stripes_sigma_20", PlaneOf([](int x, int) { return x % 2 ? 140.0 : 100.0; }));
-    add("ramp_x", PlaneOf([](int x, int) { return x * (255.0 / 383) + 0.5; }));
-    add("ramp_y", PlaneOf([](int, int y) { return y * (255.0 / 287) + 0.5; }));
+        add(
+            "random_quantum_2^" + std::to_string(std::ilogb(quantum)),
+            [=] { return RandomPlane(std::bit_cast<std::uint64_t>(quantum), 0.5, 256.0, quantum); },
+            50, 3);
+    add(
+        "random_narrow", [=] { return RandomPlane(2, 127.9, 128.1); }, 0.001, 50);
+    add("flat_0_5", [=] { return Plane(PlaneSize, 0.5); });
+    add("flat_255_5", [=] { return Plane(PlaneSize, 255.5); });
+    add("flat_below_256", [=] { return Plane(PlaneSize, std::nextafter(256.0, 0.0)); });
+    add("checker_extremes",
+        [=] { return PlaneOf([](int x, int y) { return (x + y) % 2 ? 255.5 : 0.5; }); });
+    add("stripes_sigma_20",
+        [=] { return PlaneOf([](int x, int) { return x % 2 ? 140.0 : 100.0; }); });
+    add("ramp_x", [=] { return PlaneOf([](int x, int) { return x * (255.0 / 383) + 0.5; }); });
+    add("ramp_y", [=] { return PlaneOf([](int, int y) { return y * (255.0 / 287) + 0.5; }); });
     // Outside the luminance range the vector kernels decline and the scalar one takes over.
-    Plane dipped = scene;
-    dipped[PixelIndex(200, 100)] = 0.25;
-    add("one_value_below_range", dipped);
-    Plane raised = scene;
-    raised[PixelIndex(352, 262)] = 256.0;  // the last sampled position
-    add("one_value_above_range", raised);
-    add("negative_values", RandomPlane(3, -1000.0, 1000.0));
-    add("huge_values", RandomPlane(4, 1e300, 1e301));
-    add("sums_overflow", RandomPlane(5, 1e306, 1.7e308));
-    add("tiny_values", RandomPlane(6, 0.0, 1e-310));
+    add("one_value_below_range", [=] {
+        Plane dipped = scene();
+        dipped[PixelIndex(200, 100)] = 0.25;
+        return dipped;
+    });
+    add("one_value_above_range", [=] {
+        Plane raised = scene();
+        raised[PixelIndex(352, 262)] = 256.0;  // the last sampled position
+        return raised;
+    });
+    add("negative_values", [=] { return RandomPlane(3, -1000.0, 1000.0); });
+    add("huge_values", [=] { return RandomPlane(4, 1e300, 1e301); });
+    add("sums_overflow", [=] { return RandomPlane(5, 1e306, 1.7e308); });
+    add("tiny_values", [=] { return RandomPlane(6, 0.0, 1e-310); });
     return cases;
 }
 
@@ -274,13 +289,14 @@ class FastNormalization : public ::testing::TestWithParam<NormalizationCase> {};
 
 TEST_P(FastNormalization, EqualsTheReference) {
     const NormalizationCase& c = GetParam();
+    const Plane work = c.work();
     const auto reference = Capture(Plane(PlaneSize, 0.0), [&](double* out) {
-        NormalizeContrast(c.work.data(), c.StdReference, c.GainPeak, out);
+        NormalizeContrast(work.data(), c.StdReference, c.GainPeak, out);
     });
     for (SimdLevel level : SupportedLevels()) {
         SCOPED_TRACE(c.name + " at " + LevelName(level));
         const auto fast = Capture(GarbageFilled<double>(PlaneSize), [&](double* out) {
-            fast::NormalizeContrast(c.work.data(), c.StdReference, c.GainPeak, out, level);
+            fast::NormalizeContrast(work.data(), c.StdReference, c.GainPeak, out, level);
         });
         ExpectSameOutcome(fast, reference);
     }
@@ -294,8 +310,11 @@ INSTANTIATE_TEST_SUITE_P(Planes, FastNormalization, ::testing::ValuesIn(Normaliz
 
 struct EdgeCase {
     std::string name;
-    Plane normalized;
+    std::function<Plane()> normalized;
+    // Thresholds beyond the usual ones and those at a few pixels' sums; or, when `only` is set,
+    // exactly these.
     std::vector<long double> thresholds;
+    bool only = false;
 };
 void PrintTo(const EdgeCase& c, std::ostream* os) { *os << c.name; }
 
@@ -318,47 +337,56 @@ std::vector<long double> ThresholdsAtPixels(const Plane& plane) {
     return thresholds;
 }
 
-std::vector<EdgeCase> EdgeCases() {
-    const std::vector<long double> scales = {1.0L, 0.0L, -1.0L, 1e-300L, 0.25L, 1e300L, 1e600L};
-    std::vector<long double> usual;
-    for (long double scale : scales) usual.push_back(EdgeThresholdFor(scale));
+std::vector<long double> ThresholdsFor(const EdgeCase& c, const Plane& plane) {
+    if (c.only) return c.thresholds;
+    std::vector<long double> thresholds;
+    for (long double scale : {1.0L, 0.0L, -1.0L, 1e-300L, 0.25L, 1e300L, 1e600L})
+        thresholds.push_back(EdgeThresholdFor(scale));
+    for (long double t : ThresholdsAtPixels(plane)) thresholds.push_back(t);
+    return thresholds;
+}
 
+std::vector<EdgeCase> EdgeCases() {
     std::vector<EdgeCase> cases;
-    const auto add = [&](std::string name, Plane plane) {
-        std::vector<long double> thresholds = usual;
-        for (long double t : ThresholdsAtPixels(plane)) thresholds.push_back(t);
-        cases.push_back({std::move(name), std::move(plane), std::move(thresholds)});
+    const auto add = [&](std::string name, std::function<Plane()> plane) {
+        cases.push_back({std::move(name), std::move(plane), {}, false});
     };
-    Plane normalized(PlaneSize, 0.0);
-    NormalizeContrast(LuminanceOfFrame(testing_scenes::Scene(5)).data(), 20, 3, normalized.data());
-    add("normalized_scene", normalized);
-    add("zeros", Plane(PlaneSize, 0.0));
-    add("flat_57", Plane(PlaneSize, 57.0));
-    add("flat_58", Plane(PlaneSize, 58.0));
-    add("random_signed", RandomPlane(11, -300.0, 300.0));
+    add("normalized_scene", [] {
+        Plane normalized(PlaneSize, 0.0);
+        NormalizeContrast(LuminanceOfFrame(testing_scenes::Scene(5)).data(), 20, 3,
+                          normalized.data());
+        return normalized;
+    });
+    add("zeros", [] { return Plane(PlaneSize, 0.0); });
+    add("flat_57", [] { return Plane(PlaneSize, 57.0); });
+    add("flat_58", [] { return Plane(PlaneSize, 58.0); });
+    add("random_signed", [] { return RandomPlane(11, -300.0, 300.0); });
     // Small integers: many sums land exactly on the square roots of round thresholds.
-    add("random_integers", RandomPlane(12, 0.0, 60.0, 1.0));
-    add("random_quarters", RandomPlane(13, -20.0, 20.0, 0.25));
-    add("random_large", RandomPlane(14, -1e300, 1e300));
-    add("random_just_below_2^1019", RandomPlane(15, -0x1p1019, 0x1p1019));
+    add("random_integers", [] { return RandomPlane(12, 0.0, 60.0, 1.0); });
+    add("random_quarters", [] { return RandomPlane(13, -20.0, 20.0, 0.25); });
+    add("random_large", [] { return RandomPlane(14, -1e300, 1e300); });
+    add("random_just_below_2^1019", [] { return RandomPlane(15, -0x1p1019, 0x1p1019); });
     // Beyond 2^1019 a sum may overflow; the reference decides where and whether it stops.
-    add("random_above_2^1019", RandomPlane(16, -0x1p1021, 0x1p1021));
-    add("flat_1e308_overflows", Plane(PlaneSize, 1e308));
-    add("flat_5e307_overflows", Plane(PlaneSize, 5e307));  // 4 x 5e307 does not fit a double
-    add("flat_4e307", Plane(PlaneSize, 4e307));            // but 4 x 4e307 does
+    add("random_above_2^1019", [] { return RandomPlane(16, -0x1p1021, 0x1p1021); });
+    add("flat_1e308_overflows", [] { return Plane(PlaneSize, 1e308); });
+    add("flat_5e307_overflows", [] { return Plane(PlaneSize, 5e307); });  // 4 x 5e307 > DBL_MAX
+    add("flat_4e307", [] { return Plane(PlaneSize, 4e307); });            // 4 x 4e307 fits
     // A band of subnormal values (a whole plane of them would make the extended-precision
     // reference crawl), with zeros around it.
-    Plane subnormal = RandomPlane(17, -1e-310, 1e-310);
-    for (std::size_t i = 0; i < PlaneSize; ++i)
-        if (i / FrameWidth < 100 || i / FrameWidth > 116) subnormal[i] = 0.0;
-    add("subnormal", subnormal);
-    add("horizontal_step", PlaneOf([](int, int y) { return y < 100 ? 0.0 : 100.0; }));
-    add("vertical_step", PlaneOf([](int x, int) { return x < 100 ? 0.0 : 100.0; }));
-    Plane exact = RandomPlane(18, 0.0, 60.0, 1.0);
+    add("subnormal", [] {
+        Plane subnormal = RandomPlane(17, -1e-310, 1e-310);
+        for (std::size_t i = 0; i < PlaneSize; ++i)
+            if (i / FrameWidth < 100 || i / FrameWidth > 116) subnormal[i] = 0.0;
+        return subnormal;
+    });
+    add("horizontal_step",
+        [] { return PlaneOf([](int, int y) { return y < 100 ? 0.0 : 100.0; }); });
+    add("vertical_step", [] { return PlaneOf([](int x, int) { return x < 100 ? 0.0 : 100.0; }); });
     std::vector<long double> rounds;
     for (int s : {0, 1, 2, 3, 5, 16, 40, 99, 100, 160, 228, 239, 240})
         rounds.push_back(static_cast<long double>(s) * s);
-    cases.push_back({"integer_sums_at_integer_thresholds", exact, rounds});
+    cases.push_back({"integer_sums_at_integer_thresholds",
+                     [] { return RandomPlane(18, 0.0, 60.0, 1.0); }, rounds, true});
     return cases;
 }
 
@@ -366,15 +394,16 @@ class FastEdgeMap : public ::testing::TestWithParam<EdgeCase> {};
 
 TEST_P(FastEdgeMap, EqualsTheReferenceAtEveryThreshold) {
     const EdgeCase& c = GetParam();
-    for (long double threshold : c.thresholds) {
+    const Plane normalized = c.normalized();
+    for (long double threshold : ThresholdsFor(c, normalized)) {
         const auto reference = Capture(Plane(PlaneSize, -1.0), [&](double* out) {
-            BuildEdgeMap(c.normalized.data(), threshold, out);
+            BuildEdgeMap(normalized.data(), threshold, out);
         });
         for (SimdLevel level : SupportedLevels()) {
             SCOPED_TRACE(c.name + ", threshold " + std::to_string(static_cast<double>(threshold)) +
                          " at " + LevelName(level));
             const auto fast = Capture(GarbageFilled<double>(PlaneSize), [&](double* out) {
-                fast::BuildEdgeMap(c.normalized.data(), threshold, out, level);
+                fast::BuildEdgeMap(normalized.data(), threshold, out, level);
             });
             ExpectSameOutcome(fast, reference);
         }
@@ -410,16 +439,13 @@ Plane RandomEdgeMap(std::uint64_t seed, double density) {
 
 struct ChainCase {
     std::string name;
-    Plane map;
+    std::function<Plane()> map;
 };
 void PrintTo(const ChainCase& c, std::ostream* os) { *os << c.name; }
 
-std::vector<ChainCase> ChainCases() {
-    std::vector<ChainCase> cases;
-    for (double density : {0.0, 0.001, 0.01, 0.05, 0.2, 0.5, 0.8, 0.95, 1.0})
-        cases.push_back({"random_" + std::to_string(density), RandomEdgeMap(21, density)});
-    // Lines of every length around the default limits, gaps of one and two pixels, knight and
-    // corner steps, runs into the border, stripes and a chequerboard.
+// Lines of every length around the default limits, gaps of one and two pixels, knight steps, an
+// anti-diagonal and runs along the borders.
+Plane LinesMap() {
     Plane lines(PlaneSize, NoEdgeValue);
     for (int n = 1; n <= 60; ++n)
         for (int k = 0; k < n; ++k) lines[PixelIndex(3 + k + (n % 5) * 70, 4 + 4 * (n % 60))] = 0.0;
@@ -431,14 +457,11 @@ std::vector<ChainCase> ChainCases() {
         lines[PixelIndex(0 + k % 4, 200 + k)] = 0.0;        // along the left border
         lines[PixelIndex(380 + k % 4, 200 + k)] = 0.0;      // along the right border
     }
-    cases.push_back({"lines", lines});
-    cases.push_back({"horizontal_stripes",
-                     PlaneOf([](int, int y) { return y % 3 == 0 ? EdgeValue : NoEdgeValue; })});
-    cases.push_back({"vertical_stripes",
-                     PlaneOf([](int x, int) { return x % 2 == 0 ? EdgeValue : NoEdgeValue; })});
-    cases.push_back({"chequerboard",
-                     PlaneOf([](int x, int y) { return (x + y) % 2 ? EdgeValue : NoEdgeValue; })});
-    // Only 0.0 counts as an edge: -0.0 compares equal to it, other values do not.
+    return lines;
+}
+
+// Only 0.0 counts as an edge: -0.0 compares equal to it, other values do not.
+Plane OddValuesMap() {
     Plane odd = RandomEdgeMap(22, 0.3);
     std::mt19937_64 random(23);
     for (double& v : odd) {
@@ -447,7 +470,26 @@ std::vector<ChainCase> ChainCases() {
         if (v == NoEdgeValue && pick == 1) v = 5e-324;
         if (v == NoEdgeValue && pick == 2) v = -1.0;
     }
-    cases.push_back({"signed_zeros_and_other_values", odd});
+    return odd;
+}
+
+std::vector<ChainCase> ChainCases() {
+    std::vector<ChainCase> cases;
+    for (double density : {0.0, 0.001, 0.01, 0.05, 0.2, 0.5, 0.8, 0.95, 1.0})
+        cases.push_back(
+            {"random_" + std::to_string(density), [=] { return RandomEdgeMap(21, density); }});
+    cases.push_back({"lines", LinesMap});
+    cases.push_back(
+        {"horizontal_stripes",
+         [] { return PlaneOf([](int, int y) { return y % 3 == 0 ? EdgeValue : NoEdgeValue; }); }});
+    cases.push_back(
+        {"vertical_stripes",
+         [] { return PlaneOf([](int x, int) { return x % 2 == 0 ? EdgeValue : NoEdgeValue; }); }});
+    cases.push_back({"chequerboard", [] {
+                         return PlaneOf(
+                             [](int x, int y) { return (x + y) % 2 ? EdgeValue : NoEdgeValue; });
+                     }});
+    cases.push_back({"signed_zeros_and_other_values", OddValuesMap});
     return cases;
 }
 
@@ -502,9 +544,10 @@ class FastChainFilter : public ::testing::TestWithParam<ChainCase> {};
 
 TEST_P(FastChainFilter, EqualsTheReferenceForEveryLimit) {
     const ChainCase& c = GetParam();
+    const Plane map = c.map();
     for (const Limits& limits : LimitCases) {
         const FilterOutcome reference = RunChainStage(
-            c.map, limits, std::vector<std::int32_t>(PlaneSize, 0),
+            map, limits, std::vector<std::int32_t>(PlaneSize, 0),
             std::vector<std::int32_t>(PlaneSize, 0),
             [](const double* m, std::int32_t* f, std::int32_t* b) { ComputeChainPlanes(m, f, b); },
             [](double* m, const std::int32_t* f, const std::int32_t* b, LazyInt& lo, LazyInt& hi) {
@@ -514,7 +557,7 @@ TEST_P(FastChainFilter, EqualsTheReferenceForEveryLimit) {
             SCOPED_TRACE(c.name + ", limits " + limits.min + " ... " + limits.max + " at " +
                          LevelName(level));
             const FilterOutcome fast = RunChainStage(
-                c.map, limits, GarbageFilled<std::int32_t>(PlaneSize),
+                map, limits, GarbageFilled<std::int32_t>(PlaneSize),
                 GarbageFilled<std::int32_t>(PlaneSize),
                 [level](const double* m, std::int32_t* f, std::int32_t* b) {
                     fast::ComputeChainPlanes(m, f, b, level);
@@ -541,12 +584,13 @@ INSTANTIATE_TEST_SUITE_P(Maps, FastChainFilter, ::testing::ValuesIn(ChainCases()
 TEST(FastCandidates, BlockCountsEqualTheReference) {
     std::vector<ChainCase> maps = ChainCases();
     for (const ChainCase& c : maps) {
+        const Plane map = c.map();
         std::vector<std::int32_t> reference(GridSize, 0);
-        CountEdgeBlocks(c.map.data(), reference.data());
+        CountEdgeBlocks(map.data(), reference.data());
         for (SimdLevel level : SupportedLevels()) {
             SCOPED_TRACE(c.name + " at " + LevelName(level));
             std::vector<std::int32_t> out = GarbageFilled<std::int32_t>(GridSize);
-            fast::CountEdgeBlocks(c.map.data(), out.data(), level);
+            fast::CountEdgeBlocks(map.data(), out.data(), level);
             EXPECT_EQ(FirstDifference(out, reference), "");
         }
     }
@@ -574,7 +618,7 @@ TEST(FastCandidates, SmoothedCountsEqualTheReference) {
 
 struct NamedFrame {
     std::string name;
-    ColorFrame frame;
+    std::function<ColorFrame()> frame;
 };
 void PrintTo(const NamedFrame& c, std::ostream* os) { *os << c.name; }
 
@@ -598,20 +642,22 @@ constexpr ColorValue Gray(unsigned v) { return MakeColor(v, v, v); }
 
 std::vector<NamedFrame> Scenes() {
     std::vector<NamedFrame> scenes;
-    const auto add = [&scenes](std::string name, ColorFrame frame) {
+    const auto add = [&scenes](std::string name, std::function<ColorFrame()> frame) {
         scenes.push_back({std::move(name), std::move(frame)});
     };
-    add("black", testing_scenes::Plain(Gray(0)));
-    add("white", testing_scenes::Plain(Gray(255)));
-    add("mid_gray", testing_scenes::Plain(Gray(128)));
-    add("pure_red", testing_scenes::Plain(MakeColor(255, 0, 0)));
-    add("colour_noise", NoiseFrame(41, 0, 255, false));
-    add("gray_noise_low_contrast", NoiseFrame(42, 120, 124, true));
-    add("gray_noise_mid_contrast", NoiseFrame(43, 60, 200, true));
-    add("ramp_x", FrameOf([](int x, int) { return Gray(x * 255 / 383); }));
-    add("ramp_y", FrameOf([](int, int y) { return Gray(y * 255 / 287); }));
-    add("colour_ramps", FrameOf([](int x, int y) { return MakeColor(x, y, (x + y) / 3); }));
-    add("saturated_blocks", FrameOf([](int x, int y) {
+    add("black", [=] { return testing_scenes::Plain(Gray(0)); });
+    add("white", [=] { return testing_scenes::Plain(Gray(255)); });
+    add("mid_gray", [=] { return testing_scenes::Plain(Gray(128)); });
+    add("pure_red", [=] { return testing_scenes::Plain(MakeColor(255, 0, 0)); });
+    add("colour_noise", [=] { return NoiseFrame(41, 0, 255, false); });
+    add("gray_noise_low_contrast", [=] { return NoiseFrame(42, 120, 124, true); });
+    add("gray_noise_mid_contrast", [=] { return NoiseFrame(43, 60, 200, true); });
+    add("ramp_x", [=] { return FrameOf([](int x, int) { return Gray(x * 255 / 383); }); });
+    add("ramp_y", [=] { return FrameOf([](int, int y) { return Gray(y * 255 / 287); }); });
+    add("colour_ramps",
+        [=] { return FrameOf([](int x, int y) { return MakeColor(x, y, (x + y) / 3); }); });
+    add("saturated_blocks", [=] {
+        return FrameOf([](int x, int y) {
             static constexpr ColorValue colors[] = {MakeColor(255, 0, 0),
                                                     MakeColor(0, 255, 0),
                                                     MakeColor(0, 0, 255),
@@ -619,13 +665,17 @@ std::vector<NamedFrame> Scenes() {
                                                     Gray(0),
                                                     MakeColor(255, 255, 0)};
             return colors[(x / 37 + 3 * (y / 23)) % 6];
-        }));
-    add("chequerboard_1", FrameOf([](int x, int y) { return Gray((x + y) % 2 ? 255 : 0); }));
+        });
+    });
+    add("chequerboard_1",
+        [=] { return FrameOf([](int x, int y) { return Gray((x + y) % 2 ? 255 : 0); }); });
     add("chequerboard_5",
-        FrameOf([](int x, int y) { return Gray((x / 5 + y / 5) % 2 ? 255 : 0); }));
-    add("horizontal_stripes_2", FrameOf([](int, int y) { return Gray(y % 4 < 2 ? 230 : 20); }));
+        [=] { return FrameOf([](int x, int y) { return Gray((x / 5 + y / 5) % 2 ? 255 : 0); }); });
+    add("horizontal_stripes_2",
+        [=] { return FrameOf([](int, int y) { return Gray(y % 4 < 2 ? 230 : 20); }); });
     // Thin dark lines of every length from 1 to 70 on a light ground, some with gaps.
-    add("thin_lines", FrameOf([](int x, int y) {
+    add("thin_lines", [=] {
+        return FrameOf([](int x, int y) {
             if (y % 8 == 4 && y / 8 < 35) {
                 const int length = 2 * (y / 8) + 1, start = 10 + (y / 8) % 7 * 3;
                 if (x >= start && x < start + length && (y / 8 % 5 != 0 || x % 3 != 0))
@@ -633,17 +683,24 @@ std::vector<NamedFrame> Scenes() {
                 if (x >= 200 && x < 200 + length / 2 + 3 && x % 2 == 0) return Gray(10);
             }
             return Gray(200);
-        }));
-    add("diagonal_lines", FrameOf([](int x, int y) {
+        });
+    });
+    add("diagonal_lines", [=] {
+        return FrameOf([](int x, int y) {
             return Gray((x + 2 * y) % 29 == 0 || (x - y + 400) % 41 == 0 ? 0 : 180);
-        }));
+        });
+    });
     for (auto [seed, px, py] :
          {std::tuple{1u, 150, 170}, {2u, 0, 0}, {3u, 300, 266}, {4u, 20, 100}, {5u, 260, 30}})
-        add("plate_scene_" + std::to_string(seed), testing_scenes::Scene(seed, px, py));
+        add("plate_scene_" + std::to_string(seed),
+            [=] { return testing_scenes::Scene(seed, px, py); });
     // Bits 24 to 31 are not part of the colour; both kernels must ignore them alike.
-    ColorFrame high = testing_scenes::Scene(6);
-    for (std::size_t i = 0; i < PlaneSize; ++i) high[i] |= static_cast<ColorValue>(i * 37) << 24;
-    add("scene_with_high_bytes", high);
+    add("scene_with_high_bytes", [] {
+        ColorFrame high = testing_scenes::Scene(6);
+        for (std::size_t i = 0; i < PlaneSize; ++i)
+            high[i] |= static_cast<ColorValue>(i * 37) << 24;
+        return high;
+    });
     return scenes;
 }
 
@@ -704,7 +761,7 @@ class FastRunOnScene : public ::testing::TestWithParam<NamedFrame> {};
 
 TEST_P(FastRunOnScene, EqualsTheReferenceRun) {
     const run_comparison::RunRecord reference =
-        ExpectFastEqualsReference(GetParam().frame, run_comparison::DefaultTexts());
+        ExpectFastEqualsReference(GetParam().frame(), run_comparison::DefaultTexts());
     EXPECT_EQ(reference.stage, RunStage::Completed);
 }
 
@@ -714,7 +771,7 @@ INSTANTIATE_TEST_SUITE_P(Scenes, FastRunOnScene, ::testing::ValuesIn(Scenes()),
 // Every parameter case on a few scenes that give every stage work.
 struct RunCase {
     std::string name;
-    ColorFrame frame;
+    std::function<ColorFrame()> frame;
     Texts texts;
 };
 void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
@@ -735,7 +792,7 @@ std::vector<RunCase> RunCases() {
 class FastRunWithTexts : public ::testing::TestWithParam<RunCase> {};
 
 TEST_P(FastRunWithTexts, EqualsTheReferenceRun) {
-    ExpectFastEqualsReference(GetParam().frame, GetParam().texts);
+    ExpectFastEqualsReference(GetParam().frame(), GetParam().texts);
 }
 
 INSTANTIATE_TEST_SUITE_P(Parameters, FastRunWithTexts, ::testing::ValuesIn(RunCases()),
