@@ -22,6 +22,7 @@ namespace {
 struct JpegSession {
     jpeg_decompress_struct info{};
     jpeg_error_mgr errors{};
+    jpeg_progress_mgr progress{};
     std::jmp_buf jump{};
     bool created = false;
     std::string message;
@@ -43,6 +44,20 @@ void OnError(j_common_ptr info) {
     char text[JMSG_LENGTH_MAX];
     (*info->err->format_message)(info, text);
     session->message = text;
+    std::longjmp(session->jump, 1);
+}
+
+// Every scan of a progressive file passes over the whole picture, and libjpeg takes any number
+// of them (a repeated scan only draws a warning), so a small file of thousands of scans would keep
+// the decoder busy for minutes. Encoders write about ten (libjpeg's standard progression: 10 for
+// a colour picture); this leaves ample room.
+constexpr int MaxScans = 500;
+
+void OnProgress(j_common_ptr info) {
+    const auto* decompress = reinterpret_cast<j_decompress_ptr>(info);
+    if (decompress->input_scan_number <= MaxScans) return;
+    JpegSession* session = SessionOf(info);
+    session->message = "more than " + std::to_string(MaxScans) + " scans";
     std::longjmp(session->jump, 1);
 }
 
@@ -78,8 +93,10 @@ void InksToRgb(const std::uint8_t* src, std::uint8_t* dst, std::size_t pixels, b
 
 bool Decode(JpegSession* session, std::span<const std::uint8_t> bytes) {
     if (setjmp(session->jump)) return false;
-    jpeg_create_decompress(&session->info);
+    jpeg_create_decompress(&session->info);  // clears everything but the error handler
     session->created = true;
+    session->progress.progress_monitor = OnProgress;
+    session->info.progress = &session->progress;
     jpeg_mem_src(&session->info, bytes.data(), static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(&session->info, TRUE);
     // Checked before anything is allocated for the pixels; the exception leaves no libjpeg frame.
