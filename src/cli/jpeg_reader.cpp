@@ -39,11 +39,25 @@ struct JpegSession {
 
 JpegSession* SessionOf(j_common_ptr info) { return static_cast<JpegSession*>(info->client_data); }
 
+// The most memory libjpeg may take for the coefficients of an arithmetic-coded progressive
+// file. Such a file has no floor of bytes per block (see HoldsItsBlocks): a few hundred bytes
+// can describe a picture of the full size limit, whose coefficients take hundreds of megabytes
+// as the first scan walks over them. No camera writes arithmetic coding; 128 MB hold those of
+// about 40 megapixels in 4:2:0.
+constexpr long MaxArithmeticProgressiveMemory = 128L << 20;
+
 void OnError(j_common_ptr info) {
     JpegSession* session = SessionOf(info);
-    char text[JMSG_LENGTH_MAX];
-    (*info->err->format_message)(info, text);
-    session->message = text;
+    if (info->err->msg_code == JERR_NO_BACKING_STORE) {
+        // libjpeg's way of saying that the memory limit above was reached.
+        session->message = "arithmetic-coded progressive picture too large (over " +
+                           std::to_string(MaxArithmeticProgressiveMemory >> 20) +
+                           " MB of coefficients)";
+    } else {
+        char text[JMSG_LENGTH_MAX];
+        (*info->err->format_message)(info, text);
+        session->message = text;
+    }
     std::longjmp(session->jump, 1);
 }
 
@@ -105,6 +119,8 @@ bool Decode(JpegSession* session, std::span<const std::uint8_t> bytes) {
         throw ImageError("damaged JPEG file: too short for " +
                          std::to_string(session->info.image_width) + " x " +
                          std::to_string(session->info.image_height) + " pixels");
+    if (session->info.arith_code && session->info.progressive_mode)
+        session->info.mem->max_memory_to_use = MaxArithmeticProgressiveMemory;
     const J_COLOR_SPACE space = session->info.jpeg_color_space;
     session->info.out_color_space = (space == JCS_CMYK || space == JCS_YCCK) ? JCS_CMYK : JCS_RGB;
     session->adobeInverted = session->info.saw_Adobe_marker;

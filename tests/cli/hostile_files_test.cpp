@@ -54,14 +54,15 @@ std::vector<std::uint8_t> PngClaiming(int colorType, bool interlaced, std::uint3
 
 // A JPEG whose frame header claims width x height, cut a few bytes after its first scan header:
 // what a hostile file of a few hundred bytes looks like.
-std::vector<std::uint8_t> JpegClaiming(bool progressive, std::uint16_t width,
-                                       std::uint16_t height) {
-    std::vector<std::uint8_t> bytes = EncodeJpeg(NoiseImage(64, 48, 3), 80, progressive);
+std::vector<std::uint8_t> JpegClaiming(bool progressive, std::uint16_t width, std::uint16_t height,
+                                       bool arithmetic = false) {
+    std::vector<std::uint8_t> bytes =
+        EncodeJpeg(NoiseImage(64, 48, 3), 80, progressive, arithmetic);
     std::size_t at = 2;
     while (at + 4 < bytes.size()) {
         const std::uint8_t marker = bytes[at + 1];
         const std::size_t length = std::size_t(bytes[at + 2]) << 8 | bytes[at + 3];
-        if (marker == 0xC0 || marker == 0xC2) {
+        if (marker == 0xC0 || marker == 0xC2 || marker == 0xC9 || marker == 0xCA) {
             bytes[at + 5] = std::uint8_t(height >> 8);
             bytes[at + 6] = std::uint8_t(height);
             bytes[at + 7] = std::uint8_t(width >> 8);
@@ -129,6 +130,12 @@ TEST(HostileFiles, ClaimedSizesCostNothingUntilThePixelsArrive) {
          "damaged JPEG file: too short for 11000 x 11000 pixels"},
         {"jpeg_progressive", JpegClaiming(true, 11000, 11000),
          "damaged JPEG file: too short for 11000 x 11000 pixels"},
+        // Arithmetic coding has no floor of bytes per block, so the picture's size decides.
+        {"jpeg_arithmetic_progressive", JpegClaiming(true, 11000, 11000, true),
+         "damaged JPEG file: arithmetic-coded progressive picture too large (over 128 MB of "
+         "coefficients)"},
+        {"jpeg_arithmetic", JpegClaiming(false, 11000, 11000, true),
+         "damaged JPEG file: Premature end of JPEG file"},
         {"bmp_24", BmpClaiming(11585, 11585, 24), "truncated BMP pixel data"},
         {"bmp_top_down", BmpClaiming(11585, -11585, 24), "truncated BMP pixel data"},
         // Within the pixel limit, but its scaling plan alone would need gigabytes.
@@ -268,13 +275,21 @@ TEST(HostileFiles, SizeLimits) {
 TEST(HostileFiles, WellCompressedLargePicturesAreNotTakenForHostileOnes) {
     // One colour compresses to almost nothing: the least data a real JPEG of this size holds.
     const RgbImage plain = SolidImage(2048, 1536, 90, 120, 150);
-    for (bool progressive : {false, true}) {
-        const std::vector<std::uint8_t> bytes = EncodeJpeg(plain, 50, progressive);
+    const struct {
+        const char* name;
+        bool progressive, arithmetic;
+    } kinds[] = {{"baseline", false, false},
+                 {"progressive", true, false},
+                 {"arithmetic progressive", true, true}};
+    for (const auto& kind : kinds) {
+        const std::vector<std::uint8_t> bytes =
+            EncodeJpeg(plain, 50, kind.progressive, kind.arithmetic);
         const DecodedImage decoded = DecodeImage(bytes, false);
-        EXPECT_EQ(decoded.pixels.width, 2048);
-        EXPECT_TRUE(decoded.pixels.complete());
-        std::cout << (progressive ? "progressive" : "baseline") << ": " << bytes.size()
-                  << " bytes for " << 2048 * 1536 / 64 * 3 / 2 << " blocks\n";
+        EXPECT_EQ(decoded.pixels.width, 2048) << kind.name;
+        EXPECT_TRUE(decoded.pixels.complete()) << kind.name;
+        EXPECT_NEAR(decoded.pixels.at(1000, 700)[2], 150, 3) << kind.name;  // lossy
+        std::cout << kind.name << ": " << bytes.size() << " bytes for " << 2048 * 1536 / 64 * 3 / 2
+                  << " blocks\n";
     }
 }
 

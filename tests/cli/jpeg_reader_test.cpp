@@ -52,6 +52,8 @@ TEST(JpegReader, DecodesColourAndGrayFilesCloseToTheirSource) {
     };
     const Case cases[] = {{"colour", EncodeJpeg(source, 95), false},
                           {"progressive", EncodeJpeg(source, 95, true), false},
+                          {"arithmetic", EncodeJpeg(source, 95, false, true), false},
+                          {"arithmetic progressive", EncodeJpeg(source, 95, true, true), false},
                           {"gray", EncodeGrayJpeg(source, 95), true}};
     for (const Case& c : cases) {
         const DecodedImage decoded = DecodeJpeg(c.bytes);

@@ -83,7 +83,7 @@ namespace {
 
 std::vector<std::uint8_t> Compress(int width, int height, int components, J_COLOR_SPACE space,
                                    const std::uint8_t* samples, int quality,
-                                   bool progressive = false) {
+                                   bool progressive = false, bool arithmetic = false) {
     jpeg_compress_struct info{};
     jpeg_error_mgr errors{};
     info.err = jpeg_std_error(&errors);
@@ -99,6 +99,7 @@ std::vector<std::uint8_t> Compress(int width, int height, int components, J_COLO
     if (space == JCS_CMYK) jpeg_set_colorspace(&info, JCS_CMYK);
     jpeg_set_quality(&info, quality, TRUE);
     if (progressive) jpeg_simple_progression(&info);
+    info.arith_code = arithmetic ? TRUE : FALSE;
     jpeg_start_compress(&info, TRUE);
     const std::size_t rowBytes = std::size_t(width) * std::size_t(components);
     while (info.next_scanline < info.image_height) {
@@ -119,9 +120,10 @@ void WriteToVector(png_structp png, png_bytep data, png_size_t length) {
 
 }  // namespace
 
-std::vector<std::uint8_t> EncodeJpeg(const RgbImage& image, int quality, bool progressive) {
+std::vector<std::uint8_t> EncodeJpeg(const RgbImage& image, int quality, bool progressive,
+                                     bool arithmetic) {
     return Compress(image.width, image.height, 3, JCS_RGB, image.samples.data(), quality,
-                    progressive);
+                    progressive, arithmetic);
 }
 
 std::vector<std::uint8_t> EncodeGrayJpeg(const RgbImage& image, int quality) {

@@ -37,8 +37,10 @@ RgbImage Enlarged(const RgbImage& image, int factorX, int factorY);
 // Nearest-pixel resampling to any size (for making large test pictures of a scene).
 RgbImage Resampled(const RgbImage& image, int width, int height);
 
-// JPEG through libjpeg's encoder, 4:2:0, at the given quality; baseline or progressive.
-std::vector<std::uint8_t> EncodeJpeg(const RgbImage& image, int quality, bool progressive = false);
+// JPEG through libjpeg's encoder, 4:2:0, at the given quality; baseline or progressive, with
+// Huffman or arithmetic coding.
+std::vector<std::uint8_t> EncodeJpeg(const RgbImage& image, int quality, bool progressive = false,
+                                     bool arithmetic = false);
 // A one-component (gray) JPEG of the image's red channel.
 std::vector<std::uint8_t> EncodeGrayJpeg(const RgbImage& image, int quality);
 // A four-component JPEG from CMYK samples, stored the way Adobe's programs store them
