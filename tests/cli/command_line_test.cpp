@@ -56,15 +56,18 @@ struct DirectRun : StageObserver {
     }
 };
 
-std::string Triple(const PlateCandidate& c) {
-    return "[" + std::to_string(c.score) + "," + std::to_string(c.column) + "," +
-           std::to_string(c.row) + "]";
+// A JSON array of integers, written as the command line writes it.
+template <typename... Numbers>
+std::string Array(Numbers... numbers) {
+    std::string text = "[";
+    ((text += std::to_string(numbers), text += ','), ...);
+    text.back() = ']';
+    return text;
 }
 
-std::string Box(const PixelWindow& w) {
-    return "[" + std::to_string(w.x0) + "," + std::to_string(w.y0) + "," + std::to_string(w.x1) +
-           "," + std::to_string(w.y1) + "]";
-}
+std::string Triple(const PlateCandidate& c) { return Array(c.score, c.column, c.row); }
+
+std::string Box(const PixelWindow& w) { return Array(w.x0, w.y0, w.x1, w.y1); }
 
 class CommandLine : public ::testing::Test {
   protected:

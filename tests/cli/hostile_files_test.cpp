@@ -181,7 +181,9 @@ TEST(HostileFiles, EndlessAndHugeFilesAreRefusedUnread) {
         const long growth = PeakGrowthKilobytes([&] { run = RunCli({c.path.string()}); });
         EXPECT_EQ(run.status, 1) << c.path;
         EXPECT_EQ(run.err, "plate-localize: " + c.path.string() + ": " + c.message + "\n");
-        if (growth >= 0) EXPECT_LT(growth, 32 * 1024) << c.path;
+        if (growth >= 0) {
+            EXPECT_LT(growth, 32 * 1024) << c.path;
+        }
     }
     // A stream whose size is not known in advance is cut off at the limit.
     if (fs::exists("/dev/zero")) {
