@@ -12,11 +12,17 @@ void CountEdgeBlocks(const double* WorkPlane, std::int32_t* BlockCountGrid, Simd
         case SimdLevel::Avx2: return avx2::CountEdgeBlocks(WorkPlane, BlockCountGrid);
         case SimdLevel::Avx512: return avx512::CountEdgeBlocks(WorkPlane, BlockCountGrid);
     }
-    std::fill(BlockCountGrid, BlockCountGrid + GridSize, 0);
-    for (int y = 0; y < FrameHeight; ++y) {
-        std::int32_t* counts = BlockCountGrid + BlockIndex(0, y / BlockSize);
-        const double* row = WorkPlane + PixelIndex(0, y);
-        for (int x = 0; x < FrameWidth; ++x) counts[x / BlockSize] += row[x] == EdgeValue;
+    // Each block's count in a register: adding into the grid cell pixel by pixel would make every
+    // addition wait for the store of the one before.
+    for (int r = 0; r < BlockRows; ++r) {
+        for (int c = 0; c < BlockColumns; ++c) {
+            std::int32_t count = 0;
+            for (int y = r * BlockSize; y < (r + 1) * BlockSize; ++y) {
+                const double* row = WorkPlane + PixelIndex(c * BlockSize, y);
+                for (int x = 0; x < BlockSize; ++x) count += row[x] == EdgeValue;
+            }
+            BlockCountGrid[BlockIndex(c, r)] = count;
+        }
     }
 }
 

@@ -16,7 +16,7 @@ constexpr int First = ChainMargin, LastX = FrameWidth - 1 - ChainMargin,
 // One pass over the chain interior, rows in pass order. `dir` is +1 for the forward pass (rows
 // down, columns right) and -1 for the backward one; its neighbour sets are the forward ones
 // reflected, which only the same-row members tell apart, the rows before being symmetric.
-void ScalarPass(const std::vector<bool>& edge, std::int32_t* plane, int dir) {
+void ScalarPass(const std::vector<std::uint8_t>& edge, std::int32_t* plane, int dir) {
     const auto isEdge = [&edge](int x, int y) { return edge[PixelIndex(x, y)]; };
     const auto at = [plane](int x, int y) { return plane[PixelIndex(x, y)]; };
     for (int step = 0; step <= LastY - First; ++step) {
@@ -56,7 +56,8 @@ void ComputeChainPlanes(const double* WorkPlane, std::int32_t* ForwardChainPlane
     ClearChainBorder(BackwardChainPlane);
     switch (level) {
         case SimdLevel::Scalar: {
-            std::vector<bool> edge(PlaneSize);
+            // One byte per pixel: a packed bit vector costs a shift and a mask on every read.
+            std::vector<std::uint8_t> edge(PlaneSize);
             for (std::size_t i = 0; i < PlaneSize; ++i) edge[i] = WorkPlane[i] == EdgeValue;
             ScalarPass(edge, ForwardChainPlane, +1);
             ScalarPass(edge, BackwardChainPlane, -1);
