@@ -1,5 +1,6 @@
 #include "plate/localization_run.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -33,18 +34,33 @@ private:
     RunHost& host_;
 };
 
-// A per-run plane of PlaneSize elements, live in the ledger while it exists; cleared to zero on
-// creation only when asked, since the fast kernels overwrite every element anyway.
+// A per-run plane of PlaneSize elements, live in the ledger while it exists, in storage that the
+// engine keeps between runs; cleared to zero on creation only when asked, since the fast kernels
+// overwrite every element anyway.
 template <typename T>
 class RunBufferStorage {
 public:
-    RunBufferStorage(BufferLedger& ledger, RunBuffer id, bool cleared)
-        : data_(cleared ? new T[PlaneSize]() : new T[PlaneSize]), entry_(ledger, id) {}
-    T* data() { return data_.get(); }
+    RunBufferStorage(BufferLedger& ledger, RunBuffer id, std::unique_ptr<T[]>& storage,
+                     bool cleared)
+        : data_(Allocated(storage)), entry_(ledger, id) {
+        if (cleared) std::fill(data_, data_ + PlaneSize, T{});
+    }
+    T* data() { return data_; }
 
 private:
-    std::unique_ptr<T[]> data_;
+    static T* Allocated(std::unique_ptr<T[]>& storage) {
+        if (!storage) storage.reset(new T[PlaneSize]);
+        return storage.get();
+    }
+    T* data_;
     LedgerEntry entry_;
+};
+
+// What WorkPlane should hold but may not yet in a fast run that keeps it in cheaper forms.
+enum class WorkPlaneForm {
+    InPlace,    // WorkPlane itself is current
+    GrayPlane,  // the luminance, which GrayPlane holds as well
+    EdgeFlags,  // the (filtered) edge map as one flag byte per pixel
 };
 
 LazyInt IntegerParameter(RunHost& host, ParameterField field) {
@@ -84,6 +100,10 @@ void LocalizationEngine::run(RunHost& host, StageObserver* observer) {
     StageObserver quiet;
     StageObserver& watch = observer ? *observer : quiet;
     const bool fastKernels = kernels_ == Kernels::Fast;
+    // Whether WorkPlane may skip its intermediate contents: nobody looks at them, and vector
+    // kernels for the cheaper forms exist.
+    bool lean = fastKernels && simd_ != fast::SimdLevel::Scalar &&
+                (observer == nullptr || !observer->wantsPlanes());
 
     stage_ = RunStage::Parameters;
     host.repaint();
@@ -92,97 +112,146 @@ void LocalizationEngine::run(RunHost& host, StageObserver* observer) {
 
     // The fast kernels write every element of the buffers they fill, so those need no clearing.
     std::optional<RunBufferStorage<double>> NormalizedPlane;
-    NormalizedPlane.emplace(ledger_, RunBuffer::NormalizedPlane, !fastKernels);
+    NormalizedPlane.emplace(ledger_, RunBuffer::NormalizedPlane, storage_.NormalizedPlane,
+                            !fastKernels);
     std::optional<RunBufferStorage<ColorValue>> ColorBuffer;
-    ColorBuffer.emplace(ledger_, RunBuffer::ColorBuffer, false);
+    ColorBuffer.emplace(ledger_, RunBuffer::ColorBuffer, storage_.ColorBuffer, false);
 
     stage_ = RunStage::Grab;
     host.grab();
     const HostHold hold(host);
 
-    stage_ = RunStage::Luminance;
-    if (fastKernels) {
-        // The frame arrives in ColorBuffer in one bulk read, as colour values.
-        host.readFrame(ColorBuffer->data());
-        fast::ConvertLuminance(ColorBuffer->data(), WorkPlane_.data(), GrayPlane_.data(), simd_);
-    } else {
-        ConvertLuminance(host, reinterpret_cast<std::uint8_t*>(ColorBuffer->data()),
-                         WorkPlane_.data(), GrayPlane_.data());
+    WorkPlaneForm form = WorkPlaneForm::InPlace;
+    std::int8_t* flags = nullptr;
+    if (lean) {
+        if (!storage_.EdgeFlags) storage_.EdgeFlags.reset(new std::int8_t[PlaneSize]);
+        flags = storage_.EdgeFlags.get();
     }
-    ColorBuffer.reset();
-    watch.luminanceDone(WorkPlane_.data(), GrayPlane_.data());
-
-    stage_ = RunStage::Normalization;
-    if (fastKernels)
-        fast::NormalizeContrast(WorkPlane_.data(), StdReference, GainPeak, NormalizedPlane->data(),
-                                simd_);
-    else
-        NormalizeContrast(WorkPlane_.data(), StdReference, GainPeak, NormalizedPlane->data());
-    watch.normalizationDone(NormalizedPlane->data());
-
-    stage_ = RunStage::EdgeMap;
-    const long double EdgeThreshold =
-        EdgeThresholdFor(host.convertFloat(host.parameterText(ParameterField::Edit1)));
-    if (fastKernels)
-        fast::BuildEdgeMap(NormalizedPlane->data(), EdgeThreshold, WorkPlane_.data(), simd_);
-    else
-        BuildEdgeMap(NormalizedPlane->data(), EdgeThreshold, WorkPlane_.data());
-    NormalizedPlane.reset();
-    watch.edgeMapDone(WorkPlane_.data());
-
-    stage_ = RunStage::ChainFilter;
-    {
-        RunBufferStorage<std::int32_t> ForwardChainPlane(ledger_, RunBuffer::ForwardChainPlane,
-                                                         !fastKernels);
-        RunBufferStorage<std::int32_t> BackwardChainPlane(ledger_, RunBuffer::BackwardChainPlane,
-                                                          !fastKernels);
-        LazyInt ChainMin = IntegerParameter(host, ParameterField::Edit2);
-        LazyInt ChainMax = IntegerParameter(host, ParameterField::Edit3);
+    // Before an error leaves the run, WorkPlane gets what it holds at that point of a plain run.
+    const auto materialize = [&] {
+        if (form == WorkPlaneForm::GrayPlane)
+            std::copy(GrayPlane_.begin(), GrayPlane_.end(), WorkPlane_.begin());
+        else if (form == WorkPlaneForm::EdgeFlags)
+            fast::ExpandEdgeFlags(flags, WorkPlane_.data());
+        form = WorkPlaneForm::InPlace;
+    };
+    // BestCandidate and SecondCandidate live until the run ends.
+    std::optional<LedgerEntry> candidates;
+    try {
+        stage_ = RunStage::Luminance;
         if (fastKernels) {
-            fast::ComputeChainPlanes(WorkPlane_.data(), ForwardChainPlane.data(),
-                                     BackwardChainPlane.data(), simd_);
-            fast::FilterChains(WorkPlane_.data(), ForwardChainPlane.data(),
-                               BackwardChainPlane.data(), ChainMin, ChainMax, simd_);
+            // The frame arrives in ColorBuffer in one bulk read, as colour values, unless the
+            // host lets the kernel read it where it is.
+            const ColorValue* colors = host.frameData();
+            if (!colors) {
+                host.readFrame(ColorBuffer->data());
+                colors = ColorBuffer->data();
+            }
+            if (lean) {
+                fast::LuminanceOfColors(colors, PlaneSize, GrayPlane_.data(), simd_);
+                form = WorkPlaneForm::GrayPlane;
+            } else {
+                fast::ConvertLuminance(colors, WorkPlane_.data(), GrayPlane_.data(), simd_);
+            }
         } else {
-            ComputeChainPlanes(WorkPlane_.data(), ForwardChainPlane.data(),
-                               BackwardChainPlane.data());
-            FilterChains(WorkPlane_.data(), ForwardChainPlane.data(), BackwardChainPlane.data(),
-                         ChainMin, ChainMax);
+            ConvertLuminance(host, reinterpret_cast<std::uint8_t*>(ColorBuffer->data()),
+                             WorkPlane_.data(), GrayPlane_.data());
         }
-    }
-    watch.chainFilterDone(WorkPlane_.data());
+        ColorBuffer.reset();
+        if (!lean) watch.luminanceDone(WorkPlane_.data(), GrayPlane_.data());
 
-    stage_ = RunStage::Candidates;
-    const LedgerEntry candidates(ledger_, RunBuffer::Candidates);
-    std::optional<TrackedBuffer<std::int32_t>> BlockCountGrid, BlockDensityGrid;
-    BlockCountGrid.emplace(ledger_, RunBuffer::BlockCountGrid, GridSize, 0);
-    BlockDensityGrid.emplace(ledger_, RunBuffer::BlockDensityGrid, GridSize, 0);
-    // The plate size serves both the candidate search and the result image; whichever needs it
-    // first converts it.
-    LazyInt PlateWidth = IntegerParameter(host, ParameterField::Edit4);
-    LazyInt PlateHeight = IntegerParameter(host, ParameterField::Edit5);
-    if (fastKernels) {
-        fast::CountEdgeBlocks(WorkPlane_.data(), BlockCountGrid->data(), simd_);
-        fast::SmoothBlockCounts(BlockCountGrid->data(), BlockDensityGrid->data());
-    } else {
-        CountEdgeBlocks(WorkPlane_.data(), BlockCountGrid->data());
-        SmoothBlockCounts(BlockCountGrid->data(), BlockDensityGrid->data());
-    }
-    const PlateCandidate BestCandidate = ChooseBestCandidate(BlockDensityGrid->data());
-    const PlateCandidate SecondCandidate =
-        ChooseSecondCandidate(BlockDensityGrid->data(), BestCandidate, PlateWidth, PlateHeight);
-    watch.candidatesDone(BlockCountGrid->data(), BlockDensityGrid->data(), BestCandidate,
-                         SecondCandidate);
+        stage_ = RunStage::Normalization;
+        // In a lean run GrayPlane holds the luminance that WorkPlane would hold.
+        const double* luminance = lean ? GrayPlane_.data() : WorkPlane_.data();
+        if (fastKernels)
+            fast::NormalizeContrast(luminance, StdReference, GainPeak, NormalizedPlane->data(),
+                                    simd_);
+        else
+            NormalizeContrast(luminance, StdReference, GainPeak, NormalizedPlane->data());
+        watch.normalizationDone(NormalizedPlane->data());
 
-    stage_ = RunStage::ResultImage;
-    FillWhite(WorkPlane_.data());
-    const CandidateWindows windows =
-        WindowsFor(BestCandidate, SecondCandidate, PlateWidth, PlateHeight);
-    CopyWindow(host, windows.first, WorkPlane_.data());
-    CopyWindow(host, windows.second, WorkPlane_.data());
-    BlockCountGrid.reset();
-    BlockDensityGrid.reset();
-    watch.resultImageDone(WorkPlane_.data(), windows);
+        stage_ = RunStage::EdgeMap;
+        const long double EdgeThreshold =
+            EdgeThresholdFor(host.convertFloat(host.parameterText(ParameterField::Edit1)));
+        if (lean && fast::BuildEdgeFlags(NormalizedPlane->data(), EdgeThreshold, flags, simd_)) {
+            form = WorkPlaneForm::EdgeFlags;
+        } else if (fastKernels) {
+            // The scalar kernels decide this plane: WorkPlane from here on.
+            materialize();
+            lean = false;
+            fast::BuildEdgeMap(NormalizedPlane->data(), EdgeThreshold, WorkPlane_.data(), simd_);
+        } else {
+            BuildEdgeMap(NormalizedPlane->data(), EdgeThreshold, WorkPlane_.data());
+        }
+        NormalizedPlane.reset();
+        if (!lean) watch.edgeMapDone(WorkPlane_.data());
+
+        stage_ = RunStage::ChainFilter;
+        {
+            RunBufferStorage<std::int32_t> ForwardChainPlane(
+                ledger_, RunBuffer::ForwardChainPlane, storage_.ForwardChainPlane, !fastKernels);
+            RunBufferStorage<std::int32_t> BackwardChainPlane(
+                ledger_, RunBuffer::BackwardChainPlane, storage_.BackwardChainPlane, !fastKernels);
+            LazyInt ChainMin = IntegerParameter(host, ParameterField::Edit2);
+            LazyInt ChainMax = IntegerParameter(host, ParameterField::Edit3);
+            if (lean) {
+                fast::ComputeChainPlanesFromFlags(flags, ForwardChainPlane.data(),
+                                                  BackwardChainPlane.data(), simd_);
+                fast::FilterChainFlags(flags, ForwardChainPlane.data(), BackwardChainPlane.data(),
+                                       ChainMin, ChainMax, simd_);
+            } else if (fastKernels) {
+                fast::ComputeChainPlanes(WorkPlane_.data(), ForwardChainPlane.data(),
+                                         BackwardChainPlane.data(), simd_);
+                fast::FilterChains(WorkPlane_.data(), ForwardChainPlane.data(),
+                                   BackwardChainPlane.data(), ChainMin, ChainMax, simd_);
+            } else {
+                ComputeChainPlanes(WorkPlane_.data(), ForwardChainPlane.data(),
+                                   BackwardChainPlane.data());
+                FilterChains(WorkPlane_.data(), ForwardChainPlane.data(),
+                             BackwardChainPlane.data(), ChainMin, ChainMax);
+            }
+        }
+        if (!lean) watch.chainFilterDone(WorkPlane_.data());
+
+        stage_ = RunStage::Candidates;
+        candidates.emplace(ledger_, RunBuffer::Candidates);
+        std::optional<TrackedBuffer<std::int32_t>> BlockCountGrid, BlockDensityGrid;
+        BlockCountGrid.emplace(ledger_, RunBuffer::BlockCountGrid, GridSize, 0);
+        BlockDensityGrid.emplace(ledger_, RunBuffer::BlockDensityGrid, GridSize, 0);
+        // The plate size serves both the candidate search and the result image; whichever needs
+        // it first converts it.
+        LazyInt PlateWidth = IntegerParameter(host, ParameterField::Edit4);
+        LazyInt PlateHeight = IntegerParameter(host, ParameterField::Edit5);
+        if (lean) {
+            fast::CountEdgeBlocksFromFlags(flags, BlockCountGrid->data());
+            fast::SmoothBlockCounts(BlockCountGrid->data(), BlockDensityGrid->data());
+        } else if (fastKernels) {
+            fast::CountEdgeBlocks(WorkPlane_.data(), BlockCountGrid->data(), simd_);
+            fast::SmoothBlockCounts(BlockCountGrid->data(), BlockDensityGrid->data());
+        } else {
+            CountEdgeBlocks(WorkPlane_.data(), BlockCountGrid->data());
+            SmoothBlockCounts(BlockCountGrid->data(), BlockDensityGrid->data());
+        }
+        const PlateCandidate BestCandidate = ChooseBestCandidate(BlockDensityGrid->data());
+        const PlateCandidate SecondCandidate = ChooseSecondCandidate(
+            BlockDensityGrid->data(), BestCandidate, PlateWidth, PlateHeight);
+        watch.candidatesDone(BlockCountGrid->data(), BlockDensityGrid->data(), BestCandidate,
+                             SecondCandidate);
+
+        stage_ = RunStage::ResultImage;
+        FillWhite(WorkPlane_.data());
+        form = WorkPlaneForm::InPlace;
+        const CandidateWindows windows =
+            WindowsFor(BestCandidate, SecondCandidate, PlateWidth, PlateHeight);
+        CopyWindow(host, windows.first, WorkPlane_.data());
+        CopyWindow(host, windows.second, WorkPlane_.data());
+        BlockCountGrid.reset();
+        BlockDensityGrid.reset();
+        watch.resultImageDone(WorkPlane_.data(), windows);
+    } catch (...) {
+        materialize();
+        throw;
+    }
 
     // Nothing below can stop the run, so it changes both images or neither.
     if (fastKernels)

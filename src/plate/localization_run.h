@@ -1,6 +1,8 @@
 // The localization run: grabs the frame through its host and passes it through the six stages.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <string_view>
 
 #include "plate/candidates.h"
@@ -33,6 +35,12 @@ std::string_view StageName(RunStage stage);
 class StageObserver {
 public:
     virtual ~StageObserver() = default;
+    // Whether the observer looks at WorkPlane between the grab and the result image. When it
+    // does not, a fast run may keep the luminance, the edge map and the filtered edge map in
+    // cheaper forms and never write them to WorkPlane; luminanceDone, edgeMapDone and
+    // chainFilterDone are then not called. A run that stops with an error leaves WorkPlane as
+    // usual either way.
+    virtual bool wantsPlanes() const { return true; }
     virtual void luminanceDone(const double* /*WorkPlane*/, const double* /*GrayPlane*/) {}
     virtual void normalizationDone(const double* /*NormalizedPlane*/) {}
     virtual void edgeMapDone(const double* /*WorkPlane*/) {}
@@ -85,6 +93,15 @@ private:
     DoublePlane GrayPlane_;
     RunStage stage_ = RunStage::Idle;
     BufferLedger ledger_;
+    // Storage of the per-run buffers, kept from run to run so that a run does not allocate and
+    // fault in a few megabytes each time; the ledger still says when each buffer exists.
+    struct Storage {
+        std::unique_ptr<double[]> NormalizedPlane;
+        std::unique_ptr<ColorValue[]> ColorBuffer;
+        std::unique_ptr<std::int32_t[]> ForwardChainPlane, BackwardChainPlane;
+        std::unique_ptr<std::int8_t[]> EdgeFlags;  // the fast kernels' edge map, one byte a pixel
+    };
+    Storage storage_;
 };
 
 }  // namespace plate

@@ -56,4 +56,9 @@ void MemoryHost::setPixel(int x, int y, ColorValue color) {
 
 void MemoryHost::writeFrame(const ColorValue* colors) { resultImage.assign(colors, colors + PlaneSize); }
 
+ColorValue* MemoryHost::frameBuffer() {
+    resultImage.resize(PlaneSize);
+    return resultImage.data();
+}
+
 }  // namespace plate

@@ -47,8 +47,10 @@ public:
     void release() override;
     ColorValue pixel(int x, int y) const override;
     void readFrame(ColorValue* out) const override;
+    const ColorValue* frameData() const override { return captureBitmap.data(); }
     void setPixel(int x, int y, ColorValue color) override;
     void writeFrame(const ColorValue* colors) override;
+    ColorValue* frameBuffer() override;
 
 private:
     std::array<std::string, 7> texts_;

@@ -19,6 +19,10 @@ public:
     // All PlaneSize pixels in row-major order; must equal pixel() at every position. Override it
     // when the frame can be copied in bulk.
     virtual void readFrame(ColorValue* out) const;
+    // The grabbed frame itself, PlaneSize pixels in row-major order, when the host keeps it in
+    // that form (it spares the run the copy of readFrame); null otherwise. Valid until the next
+    // grab() or release().
+    virtual const ColorValue* frameData() const { return nullptr; }
 };
 
 // Pixel write into the bitmap that shows the result image (Image2).
@@ -28,6 +32,10 @@ public:
     virtual void setPixel(int x, int y, ColorValue color) = 0;
     // All PlaneSize pixels in row-major order; must have the effect of setPixel() at every position.
     virtual void writeFrame(const ColorValue* colors);
+    // Where writeFrame() puts the colours, when the host keeps the bitmap as PlaneSize colours in
+    // row-major order: all PlaneSize colours written there have the effect of writeFrame(). Null
+    // when the host has no such buffer.
+    virtual ColorValue* frameBuffer() { return nullptr; }
 };
 
 class RunHost : public FrameReader, public ResultWriter {

@@ -55,7 +55,8 @@ struct RunRecord {
 
 class Recorder : public StageObserver {
   public:
-    explicit Recorder(RunRecord& record) : r_(record) {}
+    Recorder(RunRecord& record, bool planes) : r_(record), planes_(planes) {}
+    bool wantsPlanes() const override { return planes_; }
     void luminanceDone(const double* work, const double* gray) override {
         r_.stagesSeen.emplace_back("luminance");
         r_.luminance.assign(work, work + PlaneSize);
@@ -89,17 +90,19 @@ class Recorder : public StageObserver {
 
   private:
     RunRecord& r_;
+    bool planes_;
 };
 
-// One run of a fresh engine on `frame` with `texts`.
+// One run of a fresh engine on `frame` with `texts`; with `planes` false the observer does not
+// ask for WorkPlane's intermediate contents.
 inline RunRecord RecordRun(Kernels kernels, fast::SimdLevel level, const ColorFrame& frame,
-                           const Texts& texts) {
+                           const Texts& texts, bool planes = true) {
     RunRecord record;
     MemoryHost host;
     host.source = frame;
     for (std::size_t i = 0; i < texts.size(); ++i) host.setText(AllParameterFields[i], texts[i]);
     LocalizationEngine engine(kernels, level);
-    Recorder recorder(record);
+    Recorder recorder(record, planes);
     try {
         engine.run(host, &recorder);
     } catch (const std::exception& stop) {
@@ -171,8 +174,23 @@ inline void ExpectSameRun(const RunRecord& fast, const RunRecord& reference) {
     EXPECT_EQ(FirstDifference(fast.shownFrame, reference.shownFrame), "") << "Image1";
 }
 
-// Runs the reference once and the fast kernels at every level this processor supports, and
-// checks each fast run against the reference. Returns the reference record for further checks.
+// A record without the hooks that a run may skip for an observer that does not ask for
+// WorkPlane's intermediate contents.
+inline RunRecord WithoutWorkPlaneStates(RunRecord record) {
+    std::erase_if(record.stagesSeen, [](const std::string& stage) {
+        return stage == "luminance" || stage == "edge_map" || stage == "chain_filter";
+    });
+    record.luminance.clear();
+    record.gray.clear();
+    record.edgeMap.clear();
+    record.filtered.clear();
+    return record;
+}
+
+// Runs the reference once and the fast kernels at every level this processor supports, with an
+// observer that looks at every plane and with one that does not (the fast run may then keep
+// WorkPlane in other forms), and checks each fast run against the reference. Returns the
+// reference record for further checks.
 inline RunRecord ExpectFastEqualsReference(const ColorFrame& frame, const Texts& texts) {
     const RunRecord reference =
         RecordRun(Kernels::Reference, fast::SimdLevel::Scalar, frame, texts);
@@ -181,6 +199,10 @@ inline RunRecord ExpectFastEqualsReference(const ColorFrame& frame, const Texts&
         SCOPED_TRACE(std::string("fast kernels at level ") +
                      std::string(fast::SimdLevelName(level)));
         ExpectSameRun(RecordRun(Kernels::Fast, level, frame, texts), reference);
+        SCOPED_TRACE("observer without planes");
+        // Whether the hooks of the skipped states fire depends on the path the run took.
+        ExpectSameRun(WithoutWorkPlaneStates(RecordRun(Kernels::Fast, level, frame, texts, false)),
+                      WithoutWorkPlaneStates(reference));
     }
     return reference;
 }

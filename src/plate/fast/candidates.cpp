@@ -1,6 +1,7 @@
 #include "plate/fast/candidates.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "plate/fast/simd/entry_points.h"
 
@@ -22,6 +23,24 @@ void CountEdgeBlocks(const double* WorkPlane, std::int32_t* BlockCountGrid, Simd
                 for (int x = 0; x < BlockSize; ++x) count += row[x] == EdgeValue;
             }
             BlockCountGrid[BlockIndex(c, r)] = count;
+        }
+    }
+}
+
+void CountEdgeBlocksFromFlags(const std::int8_t* flags, std::int32_t* BlockCountGrid) {
+    static_assert(BlockSize == 8, "one 64-bit word of flags per block row");
+    for (int r = 0; r < BlockRows; ++r) {
+        std::int32_t* counts = BlockCountGrid + BlockIndex(0, r);
+        for (int c = 0; c < BlockColumns; ++c) {
+            // The low bits of the flag bytes (1 at an edge), summed by one multiplication that
+            // adds all eight bytes into the top one.
+            std::uint64_t ones = 0;
+            for (int y = r * BlockSize; y < (r + 1) * BlockSize; ++y) {
+                std::uint64_t word;
+                std::memcpy(&word, flags + PixelIndex(c * BlockSize, y), sizeof word);
+                ones += word & 0x0101010101010101u;  // at most 8 per byte over the block
+            }
+            counts[c] = static_cast<std::int32_t>((ones * 0x0101010101010101u) >> 56);
         }
     }
 }

@@ -16,8 +16,9 @@ constexpr int First = ChainMargin, LastX = FrameWidth - 1 - ChainMargin,
 // One pass over the chain interior, rows in pass order. `dir` is +1 for the forward pass (rows
 // down, columns right) and -1 for the backward one; its neighbour sets are the forward ones
 // reflected, which only the same-row members tell apart, the rows before being symmetric.
-void ScalarPass(const std::vector<std::uint8_t>& edge, std::int32_t* plane, int dir) {
-    const auto isEdge = [&edge](int x, int y) { return edge[PixelIndex(x, y)]; };
+template <typename Flag>
+void ScalarPass(const Flag* edge, std::int32_t* plane, int dir) {
+    const auto isEdge = [edge](int x, int y) { return edge[PixelIndex(x, y)] != 0; };
     const auto at = [plane](int x, int y) { return plane[PixelIndex(x, y)]; };
     for (int step = 0; step <= LastY - First; ++step) {
         const int y = dir > 0 ? First + step : LastY - step;
@@ -59,14 +60,63 @@ void ComputeChainPlanes(const double* WorkPlane, std::int32_t* ForwardChainPlane
             // One byte per pixel: a packed bit vector costs a shift and a mask on every read.
             std::vector<std::uint8_t> edge(PlaneSize);
             for (std::size_t i = 0; i < PlaneSize; ++i) edge[i] = WorkPlane[i] == EdgeValue;
-            ScalarPass(edge, ForwardChainPlane, +1);
-            ScalarPass(edge, BackwardChainPlane, -1);
+            ScalarPass(edge.data(), ForwardChainPlane, +1);
+            ScalarPass(edge.data(), BackwardChainPlane, -1);
             return;
         }
         case SimdLevel::Avx2:
             return avx2::ComputeChainPlanes(WorkPlane, ForwardChainPlane, BackwardChainPlane);
         case SimdLevel::Avx512:
             return avx512::ComputeChainPlanes(WorkPlane, ForwardChainPlane, BackwardChainPlane);
+    }
+}
+
+void ComputeChainPlanesFromFlags(const std::int8_t* flags, std::int32_t* ForwardChainPlane,
+                                 std::int32_t* BackwardChainPlane, SimdLevel level) {
+    ClearChainBorder(ForwardChainPlane);
+    ClearChainBorder(BackwardChainPlane);
+    switch (level) {
+        case SimdLevel::Scalar:
+            ScalarPass(flags, ForwardChainPlane, +1);
+            ScalarPass(flags, BackwardChainPlane, -1);
+            return;
+        case SimdLevel::Avx2: return avx2::ChainPasses(flags, ForwardChainPlane, BackwardChainPlane);
+        case SimdLevel::Avx512:
+            return avx512::ChainPasses(flags, ForwardChainPlane, BackwardChainPlane);
+    }
+}
+
+void FilterChainFlags(std::int8_t* flags, const std::int32_t* ForwardChainPlane,
+                      const std::int32_t* BackwardChainPlane, LazyInt& ChainMin,
+                      LazyInt& ChainMax, SimdLevel level) {
+    // The conversions at the same pixels as in FilterChains, so that a failing one leaves the
+    // flags as the reference leaves WorkPlane.
+    std::size_t i = 0;
+    while (i < PlaneSize && flags[i] == 0) ++i;
+    if (i == PlaneSize) return;
+    const std::int32_t chainMax = ChainMax.get();
+    for (; i < PlaneSize; ++i) {
+        if (flags[i] == 0) continue;
+        if (chainMax < ForwardChainPlane[i] + BackwardChainPlane[i])
+            flags[i] = 0;
+        else
+            break;
+    }
+    if (i == PlaneSize) return;
+    const std::int32_t chainMin = ChainMin.get();
+    switch (level) {
+        case SimdLevel::Scalar: break;
+        case SimdLevel::Avx2:
+            return avx2::FilterChainFlagsRange(flags, ForwardChainPlane, BackwardChainPlane, i,
+                                               chainMin, chainMax);
+        case SimdLevel::Avx512:
+            return avx512::FilterChainFlagsRange(flags, ForwardChainPlane, BackwardChainPlane, i,
+                                                 chainMin, chainMax);
+    }
+    for (; i < PlaneSize; ++i) {
+        if (flags[i] == 0) continue;
+        const std::int32_t ChainLength = ForwardChainPlane[i] + BackwardChainPlane[i];
+        if (chainMax < ChainLength || ChainLength < chainMin) flags[i] = 0;
     }
 }
 

@@ -21,4 +21,13 @@ void FilterChains(double* WorkPlane, const std::int32_t* ForwardChainPlane,
                   const std::int32_t* BackwardChainPlane, LazyInt& ChainMin, LazyInt& ChainMax,
                   SimdLevel level);
 
+// The same two steps on a flag plane (-1 at an edge pixel, 0 elsewhere) instead of WorkPlane:
+// a filtered pixel's flag becomes 0. For runs that need WorkPlane only once the result image
+// is drawn into it.
+void ComputeChainPlanesFromFlags(const std::int8_t* flags, std::int32_t* ForwardChainPlane,
+                                 std::int32_t* BackwardChainPlane, SimdLevel level);
+void FilterChainFlags(std::int8_t* flags, const std::int32_t* ForwardChainPlane,
+                      const std::int32_t* BackwardChainPlane, LazyInt& ChainMin,
+                      LazyInt& ChainMax, SimdLevel level);
+
 }  // namespace plate::fast

@@ -69,6 +69,20 @@ double EdgeLimit(long double EdgeThreshold) {
     return std::bit_cast<double>(high);
 }
 
+bool BuildEdgeFlags(const double* NormalizedPlane, long double EdgeThreshold, std::int8_t* flags,
+                    SimdLevel level) {
+    switch (level) {
+        case SimdLevel::Scalar: return false;
+        case SimdLevel::Avx2: return avx2::BuildEdgeFlags(NormalizedPlane, EdgeThreshold, flags);
+        case SimdLevel::Avx512:
+            return avx512::BuildEdgeFlags(NormalizedPlane, EdgeThreshold, flags);
+    }
+    return false;
+}
+
+void ExpandEdgeFlags(const std::int8_t* flags, double* WorkPlane) {
+    for (std::size_t i = 0; i < PlaneSize; ++i) WorkPlane[i] = flags[i] ? EdgeValue : NoEdgeValue;
+}
 
 void BuildEdgeMap(const double* NormalizedPlane, long double EdgeThreshold, double* WorkPlane,
                   SimdLevel level) {

@@ -2,6 +2,8 @@
 // OverflowError of an EdgeSum that does not fit a double.
 #pragma once
 
+#include <cstdint>
+
 #include "plate/fast/simd_level.h"
 #include "plate/frame.h"
 
@@ -15,5 +17,15 @@ double EdgeLimit(long double EdgeThreshold);
 // Writes every element of WorkPlane with 0.0 (edge) or 255.0.
 void BuildEdgeMap(const double* NormalizedPlane, long double EdgeThreshold, double* WorkPlane,
                   SimdLevel level);
+
+// The edge decisions as flags, -1 at an edge pixel and 0 elsewhere, for a run that does not
+// need the edge map in WorkPlane. Returns false, having written nothing, where only the scalar
+// kernels decide (the scalar level, planes whose sums could overflow, thresholds within the
+// uncertainty band); the run then builds the edge map in WorkPlane instead.
+bool BuildEdgeFlags(const double* NormalizedPlane, long double EdgeThreshold, std::int8_t* flags,
+                    SimdLevel level);
+
+// The edge map or filtered edge map in WorkPlane that the flags stand for.
+void ExpandEdgeFlags(const std::int8_t* flags, double* WorkPlane);
 
 }  // namespace plate::fast

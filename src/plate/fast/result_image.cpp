@@ -17,6 +17,10 @@ void DisplayColors(const double* WorkPlane, ColorValue* colors, SimdLevel level)
 }
 
 void DrawResultImage(const double* WorkPlane, ResultWriter& image, SimdLevel level) {
+    if (ColorValue* bitmap = image.frameBuffer()) {
+        DisplayColors(WorkPlane, bitmap, level);
+        return;
+    }
     const std::unique_ptr<ColorValue[]> colors(new ColorValue[PlaneSize]);
     DisplayColors(WorkPlane, colors.get(), level);
     image.writeFrame(colors.get());

@@ -123,14 +123,19 @@ inline void PassRow(const std::int8_t* flags, std::int32_t* plane, int y) {
     }
 }
 
-inline void ComputeChainPlanesVec(const double* WorkPlane, std::int32_t* ForwardChainPlane,
-                                  std::int32_t* BackwardChainPlane) {
-    std::int8_t* flags = EdgeFlagBuffer();
-    EdgeFlagsVec(WorkPlane, flags);
+inline void ChainPassesVec(const std::int8_t* flags, std::int32_t* ForwardChainPlane,
+                           std::int32_t* BackwardChainPlane) {
     for (int y = ChainMargin; y <= FrameHeight - 1 - ChainMargin; ++y)
         PassRow<+1>(flags, ForwardChainPlane, y);
     for (int y = FrameHeight - 1 - ChainMargin; y >= ChainMargin; --y)
         PassRow<-1>(flags, BackwardChainPlane, y);
+}
+
+inline void ComputeChainPlanesVec(const double* WorkPlane, std::int32_t* ForwardChainPlane,
+                                  std::int32_t* BackwardChainPlane) {
+    std::int8_t* flags = EdgeFlagBuffer();
+    EdgeFlagsVec(WorkPlane, flags);
+    ChainPassesVec(flags, ForwardChainPlane, BackwardChainPlane);
 }
 
 // The filter from pixel `start` on, with both limits known.
@@ -153,6 +158,30 @@ inline void FilterChainRangeVec(double* WorkPlane, const std::int32_t* ForwardCh
         const VN length = Load<VN>(ForwardChainPlane + i) + Load<VN>(BackwardChainPlane + i);
         const VI outside = __builtin_convertvector((high < length) | (length < low), VI);
         StoreD(WorkPlane + i, (outside & edge) ? none : v);
+    }
+    for (; i < PlaneSize; ++i) one(i);
+}
+
+// The same filter on the flag plane (-1 for an edge): a filtered edge's flag becomes 0.
+inline void FilterChainFlagsRangeVec(std::int8_t* flags, const std::int32_t* ForwardChainPlane,
+                                     const std::int32_t* BackwardChainPlane, std::size_t start,
+                                     std::int32_t chainMin, std::int32_t chainMax) {
+    std::size_t i = start;
+    const auto one = [&](std::size_t k) {
+        if (flags[k] == 0) return;
+        const std::int32_t length = ForwardChainPlane[k] + BackwardChainPlane[k];
+        if (chainMax < length || length < chainMin) flags[k] = 0;
+    };
+    for (; i < PlaneSize && i % L != 0; ++i) one(i);
+    const VK low = VK{} + chainMin, high = VK{} + chainMax;
+    for (; i + L <= PlaneSize; i += L) {
+        if (NoFlagSet(flags + i)) continue;
+        const VK length = Load<VK>(ForwardChainPlane + i) + Load<VK>(BackwardChainPlane + i);
+        unsigned drop = LaneBitsK(LoadFlags(flags + i) & ((high < length) | (length < low)));
+        while (drop != 0) {
+            flags[i + __builtin_ctz(drop)] = 0;
+            drop &= drop - 1;
+        }
     }
     for (; i < PlaneSize; ++i) one(i);
 }

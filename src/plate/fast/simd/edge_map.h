@@ -9,6 +9,7 @@
 // pixel that the approximation cannot decide, and those few are computed exactly.
 #pragma once
 
+#include "plate/fast/simd/chain_filter.h"
 #include "plate/fast/simd/vec.h"
 
 namespace plate::fast::PLATE_SIMD_NAMESPACE {
@@ -48,16 +49,30 @@ inline void RowSums(const double* row, double* sums) {
     return sum * sum > EdgeThreshold ? EdgeValue : NoEdgeValue;
 }
 
+// W decisions stored as W doubles (EdgeValue / NoEdgeValue) or as W flag bytes (-1 / 0).
+inline void StoreDecisions(double* out, Mask isEdge) {
+    StoreD(out, Blend(isEdge, Splat(EdgeValue), Splat(NoEdgeValue)));
+}
+inline void StoreDecisions(std::int8_t* out, Mask isEdge) {
+    const std::uint64_t bytes = EdgeFlagPatterns.pattern[LaneBits(isEdge)];
+    __builtin_memcpy(out, &bytes, W);
+}
+inline void StoreDecision(double* out, bool edge) { *out = edge ? EdgeValue : NoEdgeValue; }
+inline void StoreDecision(std::int8_t* out, bool edge) { *out = edge ? -1 : 0; }
+
 // False, having written nothing, when the plane could make a sum overflow or its threshold lies
-// within the uncertainty band; the scalar kernel handles those planes.
-inline bool BuildEdgeMapVec(const double* NormalizedPlane, long double EdgeThreshold,
-                            double* WorkPlane) {
+// within the uncertainty band; the scalar kernel handles those planes. `Decision` is double for
+// the edge map in WorkPlane, std::int8_t for the flag plane of a run that does not show it.
+template <typename Decision>
+inline bool EdgeDecisionsVec(const double* NormalizedPlane, long double EdgeThreshold,
+                             Decision* decisions) {
     const double largest = LargestMagnitudeVec(NormalizedPlane);
     if (!(largest <= 0x1p1019)) return false;
     const double limit = EdgeLimit(EdgeThreshold);
     if (limit == 0.0 || limit == __builtin_inf()) {
-        const VD all = Splat(limit == 0.0 ? EdgeValue : NoEdgeValue);
-        for (std::size_t i = 0; i < PlaneSize; i += W) StoreD(WorkPlane + i, all);
+        // Every lane set when every pixel is an edge, none when none is.
+        const Mask all = LessEqual(Splat(limit == 0.0 ? 0.0 : 1.0), Splat(0.5));
+        for (std::size_t i = 0; i < PlaneSize; i += W) StoreDecisions(decisions + i, all);
         return true;
     }
     const double band = largest * 0x1p-45 + 0x1p-1000;
@@ -73,24 +88,25 @@ inline bool BuildEdgeMapVec(const double* NormalizedPlane, long double EdgeThres
     double* below = sums[2];
     RowSums(NormalizedPlane, centre);
     const double* previous = zeros;
-    const VD edge = Splat(EdgeValue), none = Splat(NoEdgeValue);
     for (int y = 0; y < FrameHeight; ++y) {
         const double* next = zeros;
         if (y + 1 < FrameHeight) {
             RowSums(NormalizedPlane + PixelIndex(0, y + 1), below);
             next = below;
         }
-        double* out = WorkPlane + PixelIndex(0, y);
+        Decision* out = decisions + PixelIndex(0, y);
         for (int x = 0; x < FrameWidth; x += W) {
             const VD magnitude = Abs(LoadD(next + x) - LoadD(previous + x));
             const Mask isEdge = LessEqual(sure, magnitude);
             const Mask isNot = Less(magnitude, unsure);
-            StoreD(out + x, Blend(isEdge, edge, none));
+            StoreDecisions(out + x, isEdge);
             const unsigned undecided = (LaneBits(isEdge) | LaneBits(isNot)) ^ AllLanes;
             if (undecided != 0) [[unlikely]] {
                 for (int k = 0; k < W; ++k)
                     if (undecided & (1u << k))
-                        out[x + k] = ExactEdgeDecision(NormalizedPlane, x + k, y, EdgeThreshold);
+                        StoreDecision(out + x + k,
+                                      ExactEdgeDecision(NormalizedPlane, x + k, y,
+                                                        EdgeThreshold) == EdgeValue);
             }
         }
         // Rotate: this row's sums become the row above of the next one.
@@ -101,6 +117,11 @@ inline bool BuildEdgeMapVec(const double* NormalizedPlane, long double EdgeThres
         previous = above;
     }
     return true;
+}
+
+inline bool BuildEdgeMapVec(const double* NormalizedPlane, long double EdgeThreshold,
+                            double* WorkPlane) {
+    return EdgeDecisionsVec(NormalizedPlane, EdgeThreshold, WorkPlane);
 }
 
 }  // namespace plate::fast::PLATE_SIMD_NAMESPACE

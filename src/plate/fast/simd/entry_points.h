@@ -21,6 +21,13 @@ namespace plate::fast {
     void FilterChainRange(double* WorkPlane, const std::int32_t* ForwardChainPlane,           \
                           const std::int32_t* BackwardChainPlane, std::size_t start,           \
                           std::int32_t chainMin, std::int32_t chainMax);                   \
+    bool BuildEdgeFlags(const double* NormalizedPlane, long double EdgeThreshold,             \
+                        std::int8_t* flags);                                                   \
+    void ChainPasses(const std::int8_t* flags, std::int32_t* ForwardChainPlane,               \
+                     std::int32_t* BackwardChainPlane);                                        \
+    void FilterChainFlagsRange(std::int8_t* flags, const std::int32_t* ForwardChainPlane,     \
+                               const std::int32_t* BackwardChainPlane, std::size_t start,      \
+                               std::int32_t chainMin, std::int32_t chainMax);                  \
     void CountEdgeBlocks(const double* WorkPlane, std::int32_t* BlockCountGrid);              \
     void DisplayColors(const double* WorkPlane, ColorValue* colors);
 

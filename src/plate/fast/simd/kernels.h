@@ -35,6 +35,23 @@ void FilterChainRange(double* WorkPlane, const std::int32_t* ForwardChainPlane,
                         chainMax);
 }
 
+bool BuildEdgeFlags(const double* NormalizedPlane, long double EdgeThreshold,
+                    std::int8_t* flags) {
+    return EdgeDecisionsVec(NormalizedPlane, EdgeThreshold, flags);
+}
+
+void ChainPasses(const std::int8_t* flags, std::int32_t* ForwardChainPlane,
+                 std::int32_t* BackwardChainPlane) {
+    ChainPassesVec(flags, ForwardChainPlane, BackwardChainPlane);
+}
+
+void FilterChainFlagsRange(std::int8_t* flags, const std::int32_t* ForwardChainPlane,
+                           const std::int32_t* BackwardChainPlane, std::size_t start,
+                           std::int32_t chainMin, std::int32_t chainMax) {
+    FilterChainFlagsRangeVec(flags, ForwardChainPlane, BackwardChainPlane, start, chainMin,
+                             chainMax);
+}
+
 void CountEdgeBlocks(const double* WorkPlane, std::int32_t* BlockCountGrid) {
     CountEdgeBlocksVec(WorkPlane, BlockCountGrid);
 }
