@@ -123,12 +123,104 @@ inline void PassRow(const std::int8_t* flags, std::int32_t* plane, int y) {
     }
 }
 
+#if PLATE_SIMD_WIDTH == 8
+// The same-row members resolved inside the vector, for a row visited in vectors of L pixels in
+// visiting order. A pixel that needs the fix-up takes max(its value, final value of its link + 1),
+// its link being x - dir or x - 2 dir; unrolled, its final value is the largest of value(a) +
+// (links from it to a) over the pixels a along its chain of links, which ends at a pixel that
+// needs no fix-up or in the vector visited before (final already). Pointer jumping finds that
+// maximum in at most five rounds of lane permutations: lanes 0 ... 15 of the tables are the
+// vector before (in memory order), 16 ... 31 the current one, and each round doubles the length
+// of chain that every lane has looked along.
+template <int dir>
+inline __m512i ResolveSameRow(__m512i value, __m512i before, __mmask16 fix, __mmask16 direct) {
+    const __m512i lane = _mm512_setr_epi32(16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28,
+                                           29, 30, 31);
+    // The vector before in visiting order lies at lower lanes for the forward pass, at higher
+    // lanes for the backward one; in the tables it is always lanes 0 ... 15, so the backward
+    // pass's links (+1, +2 in memory order) count from the current lane to lanes past 31, which
+    // wrap to 0 ... 15 when taken modulo 32 — the vector after in memory, visited before.
+    const __m512i one = _mm512_set1_epi32(1), two = _mm512_set1_epi32(2);
+    const __m512i step = _mm512_mask_blend_epi32(direct, two, one);
+    __m512i link = dir > 0 ? _mm512_sub_epi32(lane, step) : _mm512_add_epi32(lane, step);
+    link = _mm512_and_si512(link, _mm512_set1_epi32(31));
+    __m512i ptr = _mm512_mask_blend_epi32(fix, lane, link);
+    __m512i off = _mm512_maskz_mov_epi32(fix, one);
+    // Lanes of the vector before: final values, linked to themselves at no cost.
+    const __m512i selfBefore = _mm512_sub_epi32(lane, _mm512_set1_epi32(16));
+    const __m512i zero = _mm512_setzero_si512();
+    for (int round = 0; round < 5; ++round) {
+        // Done when every chain has reached a pixel that is its own end.
+        const __m512i next = _mm512_permutex2var_epi32(selfBefore, ptr, ptr);
+        const __m512i gained =
+            _mm512_add_epi32(_mm512_permutex2var_epi32(before, ptr, value), off);
+        value = _mm512_max_epi32(value, gained);
+        if (_mm512_cmpeq_epi32_mask(next, ptr) == 0xFFFF) break;
+        off = _mm512_add_epi32(off, _mm512_permutex2var_epi32(zero, ptr, off));
+        ptr = next;
+    }
+    return value;
+}
+
+// One row of a pass with the same-row fix-up done vector-wide.
+template <int dir>
+inline void PassRowResolved(const std::int8_t* flags, std::int32_t* plane, int y) {
+    const std::int8_t* e0 = flags + PixelIndex(0, y);
+    const std::int8_t* e1 = flags + PixelIndex(0, y - dir);
+    const std::int32_t* f1 = plane + PixelIndex(0, y - dir);
+    const std::int32_t* f2 = plane + PixelIndex(0, y - 2 * dir);
+    std::int32_t* f0 = plane + PixelIndex(0, y);
+    const VK one = VK{} + 1;
+    constexpr int firstX = dir > 0 ? PassFirst : PassLast + 1 - L;
+    constexpr int lastX = dir > 0 ? PassLast + 1 - L : PassFirst;
+    for (int x = firstX;; x += dir * L) {
+        // The last vector overlaps its predecessor; it recomputes the same values.
+        if (dir > 0 ? x > lastX : x < lastX) x = lastX;
+        if (NoFlagSet(e0 + x)) {
+            // Most of a frame has no edge: nothing but zeros to write.
+            Store<VK>(f0 + x, VK{});
+        } else {
+            const VK edge = LoadFlags(e0 + x);
+            const VK near = LoadFlags(e1 + x - 1) | LoadFlags(e1 + x) | LoadFlags(e1 + x + 1);
+            const VK beside = LoadFlags(e0 + x - dir), twoBeside = LoadFlags(e0 + x - 2 * dir);
+            const VK isDirect = near | beside;
+            const VK fromDirect =
+                MaxK(MaxK(Load<VK>(f1 + x - 1), Load<VK>(f1 + x)), Load<VK>(f1 + x + 1));
+            const VK fromGap = MaxK(MaxK(MaxK(Load<VK>(f1 + x - 2), Load<VK>(f1 + x + 2)),
+                                         MaxK(Load<VK>(f2 + x - 1), Load<VK>(f2 + x))),
+                                    Load<VK>(f2 + x + 1));
+            const VK before = isDirect ? fromDirect : fromGap;
+            VK value = edge & (before + one);
+            const VK needsFix = edge & (isDirect ? beside : twoBeside);
+            const auto fixBits = static_cast<__mmask16>(LaneBitsK(needsFix));
+            if (fixBits != 0) {
+                // The L pixels visited just before, final: memory order below x for the forward
+                // pass, above x + L - 1 for the backward one.
+                const __m512i visited = _mm512_loadu_si512(f0 + x - dir * L);
+                value = reinterpret_cast<VK>(ResolveSameRow<dir>(
+                    reinterpret_cast<__m512i>(value), visited, fixBits,
+                    static_cast<__mmask16>(LaneBitsK(isDirect))));
+            }
+            Store<VK>(f0 + x, value);
+        }
+        if (x == lastX) break;
+    }
+}
+#endif
+
 inline void ChainPassesVec(const std::int8_t* flags, std::int32_t* ForwardChainPlane,
                            std::int32_t* BackwardChainPlane) {
+#if PLATE_SIMD_WIDTH == 8
+    for (int y = ChainMargin; y <= FrameHeight - 1 - ChainMargin; ++y)
+        PassRowResolved<+1>(flags, ForwardChainPlane, y);
+    for (int y = FrameHeight - 1 - ChainMargin; y >= ChainMargin; --y)
+        PassRowResolved<-1>(flags, BackwardChainPlane, y);
+#else
     for (int y = ChainMargin; y <= FrameHeight - 1 - ChainMargin; ++y)
         PassRow<+1>(flags, ForwardChainPlane, y);
     for (int y = FrameHeight - 1 - ChainMargin; y >= ChainMargin; --y)
         PassRow<-1>(flags, BackwardChainPlane, y);
+#endif
 }
 
 inline void ComputeChainPlanesVec(const double* WorkPlane, std::int32_t* ForwardChainPlane,
