@@ -137,6 +137,7 @@ void LocalizationEngine::run(RunHost& host, StageObserver* observer) {
     };
     // BestCandidate and SecondCandidate live until the run ends.
     std::optional<LedgerEntry> candidates;
+    std::optional<CandidateWindows> windows;
     try {
         stage_ = RunStage::Luminance;
         if (fastKernels) {
@@ -164,8 +165,8 @@ void LocalizationEngine::run(RunHost& host, StageObserver* observer) {
         // In a lean run GrayPlane holds the luminance that WorkPlane would hold.
         const double* luminance = lean ? GrayPlane_.data() : WorkPlane_.data();
         if (fastKernels)
-            fast::NormalizeContrast(luminance, StdReference, GainPeak, NormalizedPlane->data(),
-                                    simd_);
+            fast::NormalizeLuminance(luminance, StdReference, GainPeak, NormalizedPlane->data(),
+                                     simd_);
         else
             NormalizeContrast(luminance, StdReference, GainPeak, NormalizedPlane->data());
         watch.normalizationDone(NormalizedPlane->data());
@@ -241,13 +242,12 @@ void LocalizationEngine::run(RunHost& host, StageObserver* observer) {
         stage_ = RunStage::ResultImage;
         FillWhite(WorkPlane_.data());
         form = WorkPlaneForm::InPlace;
-        const CandidateWindows windows =
-            WindowsFor(BestCandidate, SecondCandidate, PlateWidth, PlateHeight);
-        CopyWindow(host, windows.first, WorkPlane_.data());
-        CopyWindow(host, windows.second, WorkPlane_.data());
+        windows = WindowsFor(BestCandidate, SecondCandidate, PlateWidth, PlateHeight);
+        CopyWindow(host, windows->first, WorkPlane_.data());
+        CopyWindow(host, windows->second, WorkPlane_.data());
         BlockCountGrid.reset();
         BlockDensityGrid.reset();
-        watch.resultImageDone(WorkPlane_.data(), windows);
+        watch.resultImageDone(WorkPlane_.data(), *windows);
     } catch (...) {
         materialize();
         throw;
@@ -255,7 +255,7 @@ void LocalizationEngine::run(RunHost& host, StageObserver* observer) {
 
     // Nothing below can stop the run, so it changes both images or neither.
     if (fastKernels)
-        fast::DrawResultImage(WorkPlane_.data(), host, simd_);
+        fast::DrawResultWindows(WorkPlane_.data(), *windows, host);
     else
         DrawResultImage(WorkPlane_.data(), host);
     host.showFrame();

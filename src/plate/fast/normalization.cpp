@@ -49,22 +49,35 @@ void ScalarNormalize(const double* WorkPlane, double StdReference, double GainPe
     ClearOutsideArea(NormalizedPlane);
 }
 
-}  // namespace
-
-void NormalizeContrast(const double* WorkPlane, double StdReference, double GainPeak,
-                       double* NormalizedPlane, SimdLevel level) {
+void Normalize(const double* WorkPlane, double StdReference, double GainPeak,
+               double* NormalizedPlane, SimdLevel level, bool inRange) {
     // The vector kernels decline planes outside the value range their proofs cover.
     switch (level) {
         case SimdLevel::Scalar: break;
         case SimdLevel::Avx2:
-            if (avx2::NormalizeContrast(WorkPlane, StdReference, GainPeak, NormalizedPlane)) return;
+            if (avx2::NormalizeContrast(WorkPlane, StdReference, GainPeak, NormalizedPlane,
+                                        inRange))
+                return;
             break;
         case SimdLevel::Avx512:
-            if (avx512::NormalizeContrast(WorkPlane, StdReference, GainPeak, NormalizedPlane))
+            if (avx512::NormalizeContrast(WorkPlane, StdReference, GainPeak, NormalizedPlane,
+                                          inRange))
                 return;
             break;
     }
     ScalarNormalize(WorkPlane, StdReference, GainPeak, NormalizedPlane);
+}
+
+}  // namespace
+
+void NormalizeContrast(const double* WorkPlane, double StdReference, double GainPeak,
+                       double* NormalizedPlane, SimdLevel level) {
+    Normalize(WorkPlane, StdReference, GainPeak, NormalizedPlane, level, false);
+}
+
+void NormalizeLuminance(const double* WorkPlane, double StdReference, double GainPeak,
+                        double* NormalizedPlane, SimdLevel level) {
+    Normalize(WorkPlane, StdReference, GainPeak, NormalizedPlane, level, true);
 }
 
 }  // namespace plate::fast

@@ -12,4 +12,10 @@ namespace plate::fast {
 void NormalizeContrast(const double* WorkPlane, double StdReference, double GainPeak,
                        double* NormalizedPlane, SimdLevel level);
 
+// The same for a plane that the luminance kernels wrote: all its values lie in [0.5, 255.5]
+// (R x 0.299 + G x 0.587 + B x 0.114 + 0.5 with colour values 0 ... 255), the range the vector
+// kernels need, so they skip checking it.
+void NormalizeLuminance(const double* WorkPlane, double StdReference, double GainPeak,
+                        double* NormalizedPlane, SimdLevel level);
+
 }  // namespace plate::fast

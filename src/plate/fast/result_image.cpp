@@ -1,5 +1,6 @@
 #include "plate/fast/result_image.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "plate/fast/simd/entry_points.h"
@@ -24,6 +25,26 @@ void DrawResultImage(const double* WorkPlane, ResultWriter& image, SimdLevel lev
     const std::unique_ptr<ColorValue[]> colors(new ColorValue[PlaneSize]);
     DisplayColors(WorkPlane, colors.get(), level);
     image.writeFrame(colors.get());
+}
+
+void DrawResultWindows(const double* WorkPlane, const CandidateWindows& windows,
+                       ResultWriter& image) {
+    ColorValue* bitmap = image.frameBuffer();
+    std::unique_ptr<ColorValue[]> colors;
+    if (!bitmap) {
+        colors.reset(new ColorValue[PlaneSize]);
+        bitmap = colors.get();
+    }
+    std::fill(bitmap, bitmap + PlaneSize, DisplayColor(NoEdgeValue));
+    for (const PixelWindow& window : {windows.first, windows.second}) {
+        const PixelWindow inside = window.clippedToFrame();
+        for (auto y = inside.y0; y <= inside.y1; ++y)
+            for (auto x = inside.x0; x <= inside.x1; ++x) {
+                const std::size_t i = PixelIndex(int(x), int(y));
+                bitmap[i] = DisplayColor(WorkPlane[i]);
+            }
+    }
+    if (colors) image.writeFrame(colors.get());
 }
 
 }  // namespace plate::fast

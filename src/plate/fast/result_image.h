@@ -4,6 +4,7 @@
 
 #include "plate/fast/simd_level.h"
 #include "plate/frame.h"
+#include "plate/result_image.h"
 #include "plate/run_host.h"
 
 namespace plate::fast {
@@ -14,5 +15,10 @@ void DisplayColors(const double* WorkPlane, ColorValue* colors, SimdLevel level)
 
 // DrawResultImage through the host's bulk write.
 void DrawResultImage(const double* WorkPlane, ResultWriter& image, SimdLevel level);
+
+// The same for a WorkPlane that holds 255.0 outside `windows`, as the run leaves it after the
+// white fill and the window copies: only the windows' colours are computed, the rest is white.
+void DrawResultWindows(const double* WorkPlane, const CandidateWindows& windows,
+                       ResultWriter& image);
 
 }  // namespace plate::fast

@@ -13,7 +13,7 @@ namespace plate::fast {
     void LuminanceOfColors(const ColorValue* colors, std::size_t count, double* out,          \
                            double* copy);                                                      \
     bool NormalizeContrast(const double* WorkPlane, double StdReference, double GainPeak,      \
-                           double* NormalizedPlane);                                   \
+                           double* NormalizedPlane, bool inRange);                     \
     bool BuildEdgeMap(const double* NormalizedPlane, long double EdgeThreshold,               \
                       double* WorkPlane);                                                      \
     void ComputeChainPlanes(const double* WorkPlane, std::int32_t* ForwardChainPlane,         \

@@ -15,8 +15,8 @@ void LuminanceOfColors(const ColorValue* colors, std::size_t count, double* out,
 }
 
 bool NormalizeContrast(const double* WorkPlane, double StdReference, double GainPeak,
-                       double* NormalizedPlane) {
-    return NormalizeContrastVec(WorkPlane, StdReference, GainPeak, NormalizedPlane);
+                       double* NormalizedPlane, bool inRange) {
+    return NormalizeContrastVec(WorkPlane, StdReference, GainPeak, NormalizedPlane, inRange);
 }
 
 bool BuildEdgeMap(const double* NormalizedPlane, long double EdgeThreshold, double* WorkPlane) {

@@ -319,10 +319,11 @@ inline void NormalizeRowVec(const double* work, const TermProfile& p, double* ou
     for (; x < NormAreaWidth; ++x) out[x] = NormalizedValue(work[x], p.mu[x], p.gain[x]);
 }
 
-// False, having written nothing, when the plane lies outside the luminance range.
+// False, having written nothing, when the plane lies outside the luminance range; `inRange`
+// says that the caller knows it inside.
 inline bool NormalizeContrastVec(const double* WorkPlane, double StdReference, double GainPeak,
-                                 double* NormalizedPlane) {
-    if (!InLuminanceRange(WorkPlane)) return false;
+                                 double* NormalizedPlane, bool inRange) {
+    if (!inRange && !InLuminanceRange(WorkPlane)) return false;
     WindowStatistics stats;
     WindowStatisticsVec(WorkPlane, stats);
     const BlockGains gains = GainsOfBlocks(stats, StdReference, GainPeak);
