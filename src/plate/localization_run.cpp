@@ -164,9 +164,10 @@ void LocalizationEngine::run(RunHost& host, StageObserver* observer) {
         stage_ = RunStage::Normalization;
         // In a lean run GrayPlane holds the luminance that WorkPlane would hold.
         const double* luminance = lean ? GrayPlane_.data() : WorkPlane_.data();
+        double largest = -1.0;  // NormalizedPlane's largest magnitude, when the kernel finds it
         if (fastKernels)
             fast::NormalizeLuminance(luminance, StdReference, GainPeak, NormalizedPlane->data(),
-                                     simd_);
+                                     simd_, &largest);
         else
             NormalizeContrast(luminance, StdReference, GainPeak, NormalizedPlane->data());
         watch.normalizationDone(NormalizedPlane->data());
@@ -174,7 +175,8 @@ void LocalizationEngine::run(RunHost& host, StageObserver* observer) {
         stage_ = RunStage::EdgeMap;
         const long double EdgeThreshold =
             EdgeThresholdFor(host.convertFloat(host.parameterText(ParameterField::Edit1)));
-        if (lean && fast::BuildEdgeFlags(NormalizedPlane->data(), EdgeThreshold, flags, simd_)) {
+        if (lean && fast::BuildEdgeFlags(NormalizedPlane->data(), EdgeThreshold, flags, simd_,
+                                         largest)) {
             form = WorkPlaneForm::EdgeFlags;
         } else if (fastKernels) {
             // The scalar kernels decide this plane: WorkPlane from here on.

@@ -4,6 +4,7 @@
 // exhaustively, and whole runs on varied frames and parameter texts. Equal means equal bits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cctype>
 #include <cmath>
@@ -299,6 +300,39 @@ TEST_P(FastNormalization, EqualsTheReference) {
             fast::NormalizeContrast(work.data(), c.StdReference, c.GainPeak, out, level);
         });
         ExpectSameOutcome(fast, reference);
+    }
+}
+
+// A run's own luminance skips the range check, and the kernel reports the largest output
+// magnitude for the edge map, which must be the plane's true one (it sets the edge map's band).
+TEST_P(FastNormalization, OfLuminanceEqualsTheReferenceAndReportsTheLargestMagnitude) {
+    const NormalizationCase& c = GetParam();
+    const Plane work = c.work();
+    const bool inRange = std::all_of(work.begin(), work.end(),
+                                     [](double v) { return v >= 0.5 && v <= 255.5; });
+    if (!inRange) GTEST_SKIP() << "not a luminance plane";
+    const auto reference = Capture(Plane(PlaneSize, 0.0), [&](double* out) {
+        NormalizeContrast(work.data(), c.StdReference, c.GainPeak, out);
+    });
+    for (SimdLevel level : SupportedLevels()) {
+        SCOPED_TRACE(c.name + " at " + LevelName(level));
+        double largest = -2.0;
+        const auto fast = Capture(GarbageFilled<double>(PlaneSize), [&](double* out) {
+            fast::NormalizeLuminance(work.data(), c.StdReference, c.GainPeak, out, level,
+                                     &largest);
+        });
+        ExpectSameOutcome(fast, reference);
+        if (!reference.error.empty()) continue;
+        double expected = 0.0;
+        for (double v : reference.output)
+            expected = std::isnan(v) || std::isnan(expected) ? NAN : std::max(expected, std::fabs(v));
+        if (level == SimdLevel::Scalar) {
+            EXPECT_EQ(largest, -1.0);  // not known
+        } else if (std::isnan(expected)) {
+            EXPECT_TRUE(std::isnan(largest));
+        } else {
+            EXPECT_EQ(largest, expected);
+        }
     }
 }
 

@@ -70,12 +70,13 @@ double EdgeLimit(long double EdgeThreshold) {
 }
 
 bool BuildEdgeFlags(const double* NormalizedPlane, long double EdgeThreshold, std::int8_t* flags,
-                    SimdLevel level) {
+                    SimdLevel level, double largest) {
     switch (level) {
         case SimdLevel::Scalar: return false;
-        case SimdLevel::Avx2: return avx2::BuildEdgeFlags(NormalizedPlane, EdgeThreshold, flags);
+        case SimdLevel::Avx2:
+            return avx2::BuildEdgeFlags(NormalizedPlane, EdgeThreshold, flags, largest);
         case SimdLevel::Avx512:
-            return avx512::BuildEdgeFlags(NormalizedPlane, EdgeThreshold, flags);
+            return avx512::BuildEdgeFlags(NormalizedPlane, EdgeThreshold, flags, largest);
     }
     return false;
 }

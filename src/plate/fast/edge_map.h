@@ -22,8 +22,10 @@ void BuildEdgeMap(const double* NormalizedPlane, long double EdgeThreshold, doub
 // need the edge map in WorkPlane. Returns false, having written nothing, where only the scalar
 // kernels decide (the scalar level, planes whose sums could overflow, thresholds within the
 // uncertainty band); the run then builds the edge map in WorkPlane instead.
+// `largest`: NormalizedPlane's largest magnitude (NaN if it holds one) when known, as
+// NormalizeLuminance gives it; negative when not.
 bool BuildEdgeFlags(const double* NormalizedPlane, long double EdgeThreshold, std::int8_t* flags,
-                    SimdLevel level);
+                    SimdLevel level, double largest = -1.0);
 
 // The edge map or filtered edge map in WorkPlane that the flags stand for.
 void ExpandEdgeFlags(const std::int8_t* flags, double* WorkPlane);

@@ -50,18 +50,19 @@ void ScalarNormalize(const double* WorkPlane, double StdReference, double GainPe
 }
 
 void Normalize(const double* WorkPlane, double StdReference, double GainPeak,
-               double* NormalizedPlane, SimdLevel level, bool inRange) {
+               double* NormalizedPlane, SimdLevel level, bool inRange, double* largest) {
+    if (largest) *largest = -1.0;  // not known unless a vector kernel finds it
     // The vector kernels decline planes outside the value range their proofs cover.
     switch (level) {
         case SimdLevel::Scalar: break;
         case SimdLevel::Avx2:
             if (avx2::NormalizeContrast(WorkPlane, StdReference, GainPeak, NormalizedPlane,
-                                        inRange))
+                                        inRange, largest))
                 return;
             break;
         case SimdLevel::Avx512:
             if (avx512::NormalizeContrast(WorkPlane, StdReference, GainPeak, NormalizedPlane,
-                                          inRange))
+                                          inRange, largest))
                 return;
             break;
     }
@@ -72,12 +73,12 @@ void Normalize(const double* WorkPlane, double StdReference, double GainPeak,
 
 void NormalizeContrast(const double* WorkPlane, double StdReference, double GainPeak,
                        double* NormalizedPlane, SimdLevel level) {
-    Normalize(WorkPlane, StdReference, GainPeak, NormalizedPlane, level, false);
+    Normalize(WorkPlane, StdReference, GainPeak, NormalizedPlane, level, false, nullptr);
 }
 
 void NormalizeLuminance(const double* WorkPlane, double StdReference, double GainPeak,
-                        double* NormalizedPlane, SimdLevel level) {
-    Normalize(WorkPlane, StdReference, GainPeak, NormalizedPlane, level, true);
+                        double* NormalizedPlane, SimdLevel level, double* largest) {
+    Normalize(WorkPlane, StdReference, GainPeak, NormalizedPlane, level, true, largest);
 }
 
 }  // namespace plate::fast

@@ -14,8 +14,9 @@ void NormalizeContrast(const double* WorkPlane, double StdReference, double Gain
 
 // The same for a plane that the luminance kernels wrote: all its values lie in [0.5, 255.5]
 // (R x 0.299 + G x 0.587 + B x 0.114 + 0.5 with colour values 0 ... 255), the range the vector
-// kernels need, so they skip checking it.
+// kernels need, so they skip checking it. `largest`, when not null, gets the largest magnitude
+// in NormalizedPlane (NaN if it holds one) for BuildEdgeFlags, or -1.0 when it was not found.
 void NormalizeLuminance(const double* WorkPlane, double StdReference, double GainPeak,
-                        double* NormalizedPlane, SimdLevel level);
+                        double* NormalizedPlane, SimdLevel level, double* largest = nullptr);
 
 }  // namespace plate::fast

@@ -63,10 +63,13 @@ inline void StoreDecision(std::int8_t* out, bool edge) { *out = edge ? -1 : 0; }
 // False, having written nothing, when the plane could make a sum overflow or its threshold lies
 // within the uncertainty band; the scalar kernel handles those planes. `Decision` is double for
 // the edge map in WorkPlane, std::int8_t for the flag plane of a run that does not show it.
+// `known`: the plane's largest magnitude as LargestMagnitudeVec gives it, or negative when the
+// caller does not know it.
 template <typename Decision>
 inline bool EdgeDecisionsVec(const double* NormalizedPlane, long double EdgeThreshold,
-                             Decision* decisions) {
-    const double largest = LargestMagnitudeVec(NormalizedPlane);
+                             Decision* decisions, double known = -1.0) {
+    const double largest = known >= 0.0 || known != known ? known
+                                                          : LargestMagnitudeVec(NormalizedPlane);
     if (!(largest <= 0x1p1019)) return false;
     const double limit = EdgeLimit(EdgeThreshold);
     if (limit == 0.0 || limit == __builtin_inf()) {

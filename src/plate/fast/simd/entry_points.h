@@ -13,7 +13,7 @@ namespace plate::fast {
     void LuminanceOfColors(const ColorValue* colors, std::size_t count, double* out,          \
                            double* copy);                                                      \
     bool NormalizeContrast(const double* WorkPlane, double StdReference, double GainPeak,      \
-                           double* NormalizedPlane, bool inRange);                     \
+                           double* NormalizedPlane, bool inRange, double* largest);    \
     bool BuildEdgeMap(const double* NormalizedPlane, long double EdgeThreshold,               \
                       double* WorkPlane);                                                      \
     void ComputeChainPlanes(const double* WorkPlane, std::int32_t* ForwardChainPlane,         \
@@ -22,7 +22,7 @@ namespace plate::fast {
                           const std::int32_t* BackwardChainPlane, std::size_t start,           \
                           std::int32_t chainMin, std::int32_t chainMax);                   \
     bool BuildEdgeFlags(const double* NormalizedPlane, long double EdgeThreshold,             \
-                        std::int8_t* flags);                                                   \
+                        std::int8_t* flags, double largest);                                   \
     void ChainPasses(const std::int8_t* flags, std::int32_t* ForwardChainPlane,               \
                      std::int32_t* BackwardChainPlane);                                        \
     void FilterChainFlagsRange(std::int8_t* flags, const std::int32_t* ForwardChainPlane,     \

@@ -15,8 +15,9 @@ void LuminanceOfColors(const ColorValue* colors, std::size_t count, double* out,
 }
 
 bool NormalizeContrast(const double* WorkPlane, double StdReference, double GainPeak,
-                       double* NormalizedPlane, bool inRange) {
-    return NormalizeContrastVec(WorkPlane, StdReference, GainPeak, NormalizedPlane, inRange);
+                       double* NormalizedPlane, bool inRange, double* largest) {
+    return NormalizeContrastVec(WorkPlane, StdReference, GainPeak, NormalizedPlane, inRange,
+                                largest);
 }
 
 bool BuildEdgeMap(const double* NormalizedPlane, long double EdgeThreshold, double* WorkPlane) {
@@ -36,8 +37,8 @@ void FilterChainRange(double* WorkPlane, const std::int32_t* ForwardChainPlane,
 }
 
 bool BuildEdgeFlags(const double* NormalizedPlane, long double EdgeThreshold,
-                    std::int8_t* flags) {
-    return EdgeDecisionsVec(NormalizedPlane, EdgeThreshold, flags);
+                    std::int8_t* flags, double largest) {
+    return EdgeDecisionsVec(NormalizedPlane, EdgeThreshold, flags, largest);
 }
 
 void ChainPasses(const std::int8_t* flags, std::int32_t* ForwardChainPlane,

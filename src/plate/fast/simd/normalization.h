@@ -319,24 +319,51 @@ inline void NormalizeRowVec(const double* work, const TermProfile& p, double* ou
     for (; x < NormAreaWidth; ++x) out[x] = NormalizedValue(work[x], p.mu[x], p.gain[x]);
 }
 
+// Folds the magnitudes of a row's n outputs into `largest`, and clears `ordered` where one is NaN.
+inline void FoldMagnitudes(const double* row, int n, VD& largest, VI& ordered) {
+    int x = 0;
+    for (; x + W <= n; x += W) {
+        const VD a = Abs(LoadD(row + x));
+        ordered &= a == a;
+        largest = Max(largest, a);
+    }
+    for (; x < n; ++x) {
+        const double a = __builtin_fabs(row[x]);
+        if (a != a) ordered = SplatI(0);
+        largest[0] = a > largest[0] ? a : largest[0];
+    }
+}
+
 // False, having written nothing, when the plane lies outside the luminance range; `inRange`
-// says that the caller knows it inside.
+// says that the caller knows it inside. `largest`, when not null, gets the largest magnitude in
+// NormalizedPlane (NaN when it holds a NaN), which the edge map needs.
 inline bool NormalizeContrastVec(const double* WorkPlane, double StdReference, double GainPeak,
-                                 double* NormalizedPlane, bool inRange) {
+                                 double* NormalizedPlane, bool inRange, double* largest) {
     if (!inRange && !InLuminanceRange(WorkPlane)) return false;
     WindowStatistics stats;
     WindowStatisticsVec(WorkPlane, stats);
     const BlockGains gains = GainsOfBlocks(stats, StdReference, GainPeak);
     TermProfile top, bottom;
+    VD magnitude = Splat(0.0);
+    VI ordered = SplatI(-1);
     for (int band = 0; band < NormBlocksY; ++band) {
         TermProfilesOfBand(gains, band, top, bottom);
         for (int dy = 0; dy < NormBlockHeight; ++dy) {
             const int y = band * NormBlockHeight + dy;
             NormalizeRowVec(WorkPlane + PixelIndex(0, y), dy == NormBlockHeight - 1 ? bottom : top,
                             NormalizedPlane + PixelIndex(0, y));
+            // The row is still in the first-level cache; the rest of the plane is 0.0.
+            if (largest)
+                FoldMagnitudes(NormalizedPlane + PixelIndex(0, y), NormAreaWidth, magnitude,
+                               ordered);
         }
     }
     ClearOutsideArea(NormalizedPlane);
+    if (largest) {
+        double result = 0.0;
+        for (int k = 0; k < W; ++k) result = magnitude[k] > result ? magnitude[k] : result;
+        *largest = AllSet(ordered) ? result : __builtin_nan("");
+    }
     return true;
 }
 
