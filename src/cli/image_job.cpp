@@ -24,6 +24,9 @@ class RunRecorder : public StageObserver {
   public:
     RunRecorder(ImageReport& report, StageDump* dump) : report_(report), dump_(dump) {}
 
+    // The intermediate planes are only needed for a dump; without one the engine may skip them.
+    bool wantsPlanes() const override { return dump_ != nullptr; }
+
     void luminanceDone(const double* work, const double* gray) override {
         if (dump_) dump_->luminanceDone(work, gray);
     }
