@@ -60,14 +60,6 @@ inline VD AddRoundedTwice(VD sum, VD v) {
     return s + ((e + c) - c);
 }
 
-// Whether every value within `slack` x binade(r) of r + f rounds to r: |f| must stay below half
-// the gap to r's neighbours (a quarter below a power of two) less that slack.
-inline unsigned RoundsSurely(VD r, VD f, double slack) {
-    const VD limit =
-        BinadeOf(r) * Blend(PowerOfTwoMask(r), Splat(0x1p-54 - slack), Splat(0x1p-53 - slack));
-    return LaneBits(LessEqual(Abs(f), limit));
-}
-
 // squares + (v - mean)^2 as the reference rounds it (the difference is exact in 64 bits, its
 // square and the sum are rounded to 64 bits, the sum then to 53). The exact value
 // W = squares + d^2 is r + f to about 2^-100 W, and the reference lies within
@@ -86,7 +78,14 @@ inline VD AddSquareVec(VD squares, VD v, VD negMean, unsigned& undecided) {
     const VD t = e + rest;
     const VD r = s + t;
     const VD f = t - (r - s);
-    undecided = RoundsSurely(r, f, SquareSlack) ^ AllLanes;
+    // r >= 0, and the gap below a power of two r is half the gap above it, so half the gap to
+    // r's nearer neighbour is 2^-53 times the binade of r's predecessor, one less in its bits:
+    // binade(r) except at a power of two, where it is r / 2. There W lies within
+    // 2^-63 r (1 + 2^-52) of r, which the same slack, now taken of r / 2, still covers.
+    // (r = 0 only when every square so far is 0, exactly; its predecessor's bits give an
+    // infinite limit, and r is right.)
+    const VD gapBinade = BinadeOf(FromBits(Bits(r) - SplatI(1)));
+    undecided = LaneBits(LessEqual(Abs(f), gapBinade * (0x1p-53 - SquareSlack))) ^ AllLanes;
     return r;
 }
 
