@@ -86,73 +86,84 @@ void ComputeChainPlanesFromFlags(const std::int8_t* flags, std::int32_t* Forward
     }
 }
 
-void FilterChainFlags(std::int8_t* flags, const std::int32_t* ForwardChainPlane,
-                      const std::int32_t* BackwardChainPlane, LazyInt& ChainMin,
-                      LazyInt& ChainMax, SimdLevel level) {
-    // The conversions at the same pixels as in FilterChains, so that a failing one leaves the
-    // flags as the reference leaves WorkPlane.
+namespace {
+
+// The filter's walk, for WorkPlane and for the flag bytes alike. The conversions happen at the
+// pixels where the reference makes them: ChainMax at the first edge pixel, ChainMin at the first
+// one not above ChainMax, with the pixels before it already filtered, so that a failing
+// conversion leaves the plane as the reference leaves it. From there on both values are known and
+// the pixels are independent: `vectorRange(i, chainMin, chainMax)` filters the rest and returns
+// true when the processor's level has a kernel for it.
+template <typename Element, typename IsEdge, typename VectorRange>
+void FilterWithLazyLimits(Element* plane, Element removed, IsEdge isEdge,
+                          const std::int32_t* ForwardChainPlane,
+                          const std::int32_t* BackwardChainPlane, LazyInt& ChainMin,
+                          LazyInt& ChainMax, VectorRange vectorRange) {
     std::size_t i = 0;
-    while (i < PlaneSize && flags[i] == 0) ++i;
+    while (i < PlaneSize && !isEdge(plane[i])) ++i;
     if (i == PlaneSize) return;
     const std::int32_t chainMax = ChainMax.get();
     for (; i < PlaneSize; ++i) {
-        if (flags[i] == 0) continue;
+        if (!isEdge(plane[i])) continue;
         if (chainMax < ForwardChainPlane[i] + BackwardChainPlane[i])
-            flags[i] = 0;
+            plane[i] = removed;
         else
             break;
     }
     if (i == PlaneSize) return;
     const std::int32_t chainMin = ChainMin.get();
-    switch (level) {
-        case SimdLevel::Scalar: break;
-        case SimdLevel::Avx2:
-            return avx2::FilterChainFlagsRange(flags, ForwardChainPlane, BackwardChainPlane, i,
-                                               chainMin, chainMax);
-        case SimdLevel::Avx512:
-            return avx512::FilterChainFlagsRange(flags, ForwardChainPlane, BackwardChainPlane, i,
-                                                 chainMin, chainMax);
-    }
+    if (vectorRange(i, chainMin, chainMax)) return;
     for (; i < PlaneSize; ++i) {
-        if (flags[i] == 0) continue;
+        if (!isEdge(plane[i])) continue;
         const std::int32_t ChainLength = ForwardChainPlane[i] + BackwardChainPlane[i];
-        if (chainMax < ChainLength || ChainLength < chainMin) flags[i] = 0;
+        if (chainMax < ChainLength || ChainLength < chainMin) plane[i] = removed;
     }
+}
+
+}  // namespace
+
+void FilterChainFlags(std::int8_t* flags, const std::int32_t* ForwardChainPlane,
+                      const std::int32_t* BackwardChainPlane, LazyInt& ChainMin,
+                      LazyInt& ChainMax, SimdLevel level) {
+    FilterWithLazyLimits(
+        flags, std::int8_t{0}, [](std::int8_t flag) { return flag != 0; }, ForwardChainPlane,
+        BackwardChainPlane, ChainMin, ChainMax,
+        [&](std::size_t first, std::int32_t chainMin, std::int32_t chainMax) {
+            switch (level) {
+                case SimdLevel::Scalar: return false;
+                case SimdLevel::Avx2:
+                    avx2::FilterChainFlagsRange(flags, ForwardChainPlane, BackwardChainPlane,
+                                                first, chainMin, chainMax);
+                    return true;
+                case SimdLevel::Avx512:
+                    avx512::FilterChainFlagsRange(flags, ForwardChainPlane, BackwardChainPlane,
+                                                  first, chainMin, chainMax);
+                    return true;
+            }
+            return false;
+        });
 }
 
 void FilterChains(double* WorkPlane, const std::int32_t* ForwardChainPlane,
                   const std::int32_t* BackwardChainPlane, LazyInt& ChainMin, LazyInt& ChainMax,
                   SimdLevel level) {
-    // The conversions happen at the pixels where the reference makes them: ChainMax at the first
-    // edge pixel, ChainMin at the first one not above ChainMax, with the pixels before it
-    // already filtered. From there on both values are known and the pixels are independent.
-    std::size_t i = 0;
-    while (i < PlaneSize && WorkPlane[i] != EdgeValue) ++i;
-    if (i == PlaneSize) return;
-    const std::int32_t chainMax = ChainMax.get();
-    for (; i < PlaneSize; ++i) {
-        if (WorkPlane[i] != EdgeValue) continue;
-        if (chainMax < ForwardChainPlane[i] + BackwardChainPlane[i])
-            WorkPlane[i] = NoEdgeValue;
-        else
-            break;
-    }
-    if (i == PlaneSize) return;
-    const std::int32_t chainMin = ChainMin.get();
-    switch (level) {
-        case SimdLevel::Scalar: break;
-        case SimdLevel::Avx2:
-            return avx2::FilterChainRange(WorkPlane, ForwardChainPlane, BackwardChainPlane, i,
-                                          chainMin, chainMax);
-        case SimdLevel::Avx512:
-            return avx512::FilterChainRange(WorkPlane, ForwardChainPlane, BackwardChainPlane, i,
-                                            chainMin, chainMax);
-    }
-    for (; i < PlaneSize; ++i) {
-        if (WorkPlane[i] != EdgeValue) continue;
-        const std::int32_t ChainLength = ForwardChainPlane[i] + BackwardChainPlane[i];
-        if (chainMax < ChainLength || ChainLength < chainMin) WorkPlane[i] = NoEdgeValue;
-    }
+    FilterWithLazyLimits(
+        WorkPlane, NoEdgeValue, [](double value) { return value == EdgeValue; },
+        ForwardChainPlane, BackwardChainPlane, ChainMin, ChainMax,
+        [&](std::size_t first, std::int32_t chainMin, std::int32_t chainMax) {
+            switch (level) {
+                case SimdLevel::Scalar: return false;
+                case SimdLevel::Avx2:
+                    avx2::FilterChainRange(WorkPlane, ForwardChainPlane, BackwardChainPlane, first,
+                                           chainMin, chainMax);
+                    return true;
+                case SimdLevel::Avx512:
+                    avx512::FilterChainRange(WorkPlane, ForwardChainPlane, BackwardChainPlane,
+                                             first, chainMin, chainMax);
+                    return true;
+            }
+            return false;
+        });
 }
 
 }  // namespace plate::fast
