@@ -45,7 +45,7 @@ void SetTop(QWidget* w, int top) { w->move(w->x(), top); }
 
 }  // namespace
 
-TForm1::TForm1(camera::SourceSpec source, plate::LocalizationEngine& engine, QWidget* parent)
+TForm1::TForm1(camera::SourceChoice source, plate::LocalizationEngine& engine, QWidget* parent)
     : QMainWindow(parent), source_(std::move(source)), engine_(engine) {
     setupUi(this);
     Form1 = this;

@@ -7,7 +7,7 @@
 #include <QPoint>
 
 #include "app/process_engine.h"
-#include "camera/source_spec.h"
+#include "camera/source_choice.h"
 #include "plate/parameters.h"
 #include "ui_Unit1.h"
 
@@ -23,7 +23,7 @@ class TForm1 : public QMainWindow, public Ui::TForm1 {
 public:
     // Builds the window, then runs the creation handler Timer. `source` feeds the preview;
     // `engine` holds the planes that outlive a run (the process's own unless a test brings one).
-    explicit TForm1(camera::SourceSpec source = camera::SourceSpec::Default(),
+    explicit TForm1(camera::SourceChoice source = camera::SourceChoice::Default(),
                     plate::LocalizationEngine& engine = app::ProcessEngine(),
                     QWidget* parent = nullptr);
     ~TForm1() override;
@@ -56,7 +56,7 @@ private:
     void ConnectCamera();
     void LayOut();
 
-    camera::SourceSpec source_;
+    camera::SourceChoice source_;
     plate::LocalizationEngine& engine_;
     camera::FrameSource* frames_ = nullptr;
 };

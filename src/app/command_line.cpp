@@ -46,7 +46,7 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
                                .arg(camera::SafeToShow(argument)));
         }
         try {
-            line.source = camera::ParseSourceSpec(value);
+            line.source = camera::ParseSourceChoice(value);
         } catch (const camera::SourceError& error) {
             return Refused(QString::fromUtf8(error.what()));
         }

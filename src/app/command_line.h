@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "camera/source_spec.h"
+#include "camera/source_choice.h"
 
 namespace app {
 
@@ -15,7 +15,7 @@ struct CommandLine {
         Refuse,    // print `error` and UsageText() and stop
     };
     Action action = Action::Run;
-    camera::SourceSpec source = camera::SourceSpec::Default();
+    camera::SourceChoice source = camera::SourceChoice::Default();
     QString error;  // safe to print: a URL's password is masked
 };
 

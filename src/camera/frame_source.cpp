@@ -93,8 +93,8 @@ struct FrameSource::Stream {
     }
 };
 
-FrameSource::FrameSource(SourceSpec spec, QObject* parent)
-    : QObject(parent), spec_(std::move(spec)) {}
+FrameSource::FrameSource(SourceChoice choice, QObject* parent)
+    : QObject(parent), choice_(std::move(choice)) {}
 
 FrameSource::~FrameSource() { stop(); }
 
@@ -105,7 +105,7 @@ void FrameSource::stop() {
 
 void FrameSource::start() {
     stop();
-    const PipelinePlan plan = PlanPipeline(spec_);
+    const PipelinePlan plan = PlanPipeline(choice_);
     if (plan.description.isEmpty()) return;  // no source: the panel keeps its own face
     if (!EnsureGstreamer()) return fail(QStringLiteral("GStreamer is not available"));
 
@@ -153,7 +153,7 @@ void FrameSource::start() {
     stream->pipeline = std::move(pipeline);
     stream_ = std::move(stream);
 
-    qCInfo(lcCamera) << "starting" << DisplayText(spec_);
+    qCInfo(lcCamera) << "starting" << DisplayText(choice_);
     if (gst_element_set_state(raw->pipeline.get(), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
         fail(QStringLiteral("the pipeline did not start"));
 }
@@ -180,8 +180,8 @@ void FrameSource::handleBusEvent(quint64 session, const BusEvent& event) {
 }
 
 void FrameSource::fail(const QString& reason) {
-    qCInfo(lcCamera) << "source stopped:" << DisplayText(spec_) << "-"
-                     << RedactSecrets(reason, spec_);
+    qCInfo(lcCamera) << "source stopped:" << DisplayText(choice_) << "-"
+                     << RedactSecrets(reason, choice_);
     stop();
     emit failed();
 }

@@ -9,7 +9,7 @@
 #include <QString>
 #include <memory>
 
-#include "camera/source_spec.h"
+#include "camera/source_choice.h"
 
 namespace camera {
 
@@ -22,7 +22,7 @@ struct BusEvent {
 class FrameSource : public QObject {
     Q_OBJECT
 public:
-    explicit FrameSource(SourceSpec spec, QObject* parent = nullptr);
+    explicit FrameSource(SourceChoice choice, QObject* parent = nullptr);
     ~FrameSource() override;
     FrameSource(const FrameSource&) = delete;
     FrameSource& operator=(const FrameSource&) = delete;
@@ -33,7 +33,7 @@ public:
     // Stops the pipeline; frames already posted are dropped.
     void stop();
     bool isRunning() const { return stream_ != nullptr; }
-    const SourceSpec& spec() const { return spec_; }
+    const SourceChoice& choice() const { return choice_; }
 
 signals:
     // A 384 x 288 Format_RGB32 frame, on the GUI thread.
@@ -48,7 +48,7 @@ private:
     void handleBusEvent(quint64 session, const BusEvent& event);
     void fail(const QString& reason);
 
-    SourceSpec spec_;
+    SourceChoice choice_;
     quint64 session_ = 0;
     std::unique_ptr<Stream> stream_;
 };

@@ -22,14 +22,14 @@ QString FrameCaps() {
         .arg(plate::FrameHeight);
 }
 
-PipelinePlan PlanPipeline(const SourceSpec& spec) {
+PipelinePlan PlanPipeline(const SourceChoice& choice) {
     const QString source = QLatin1StringView(SourceElementName);
     PipelinePlan plan;
-    switch (spec.kind) {
+    switch (choice.kind) {
         case SourceKind::Device:
             plan.description = QStringLiteral("v4l2src name=%1 ! %2").arg(source, ScaledToFrame());
             plan.locationProperty = "device";
-            plan.locationValue = QStringLiteral("/dev/video%1").arg(spec.deviceIndex);
+            plan.locationValue = QStringLiteral("/dev/video%1").arg(choice.deviceIndex);
             break;
         case SourceKind::TestPattern:
             plan.description =
@@ -52,20 +52,20 @@ PipelinePlan PlanPipeline(const SourceSpec& spec) {
                     .arg(PreviewFramesPerSecond)
                     .arg(QLatin1StringView(SinkElementName));
             plan.locationProperty = "location";
-            plan.locationValue = spec.location;
+            plan.locationValue = choice.location;
             break;
         case SourceKind::VideoFile:
             plan.description =
                 QStringLiteral("filesrc name=%1 ! decodebin ! %2").arg(source, ScaledToFrame());
             plan.locationProperty = "location";
-            plan.locationValue = spec.location;
+            plan.locationValue = choice.location;
             plan.loopAtEnd = true;
             break;
         case SourceKind::Url:
             plan.description =
                 QStringLiteral("uridecodebin name=%1 ! %2").arg(source, ScaledToFrame());
             plan.locationProperty = "uri";
-            plan.locationValue = spec.location;
+            plan.locationValue = choice.location;
             break;
         case SourceKind::None: break;
     }

@@ -4,7 +4,7 @@
 #include <QByteArray>
 #include <QString>
 
-#include "camera/source_spec.h"
+#include "camera/source_choice.h"
 
 namespace camera {
 
@@ -30,6 +30,6 @@ struct PipelinePlan {
     bool loopAtEnd = false;
 };
 
-PipelinePlan PlanPipeline(const SourceSpec& spec);
+PipelinePlan PlanPipeline(const SourceChoice& choice);
 
 }  // namespace camera

@@ -28,7 +28,7 @@
 #include "test_scene.h"
 
 using camera::SourceKind;
-using camera::SourceSpec;
+using camera::SourceChoice;
 using plate::ParameterField;
 
 Q_DECLARE_METATYPE(plate::ParameterField)
@@ -41,7 +41,7 @@ const QString ResultFile = QStringLiteral("運算.bmp");
 
 // A window with an engine of its own, so that every test starts from fresh planes.
 struct OpenWindow {
-    explicit OpenWindow(const SourceSpec& source)
+    explicit OpenWindow(const SourceChoice& source)
         : form(std::make_unique<TForm1>(source, engine)) {
         form->show();
         exposed = QTest::qWaitForWindowExposed(form.get());
@@ -51,7 +51,7 @@ struct OpenWindow {
     bool exposed = false;
 };
 
-const SourceSpec NoSource{SourceKind::None, 0, {}};
+const SourceChoice NoSource{SourceKind::None, 0, {}};
 
 QImage Rgb888(const QImage& image) { return image.convertToFormat(QImage::Format_RGB888); }
 
@@ -280,7 +280,7 @@ private slots:
     // exactly that and shows what the engine gives for it.
     void runFromMenuShowsTheEngineResult() {
         testing_app::RecordedErrors errors;
-        OpenWindow window(camera::ParseSourceSpec(scenePath_));
+        OpenWindow window(camera::ParseSourceChoice(scenePath_));
         TForm1& form = *window.form;
         QTRY_VERIFY_WITH_TIMEOUT(!form.CaptureWindow->frame().isNull(), ArrivalTimeoutMs);
 
@@ -665,7 +665,7 @@ private slots:
 
     void closingWhileThePreviewRuns() {
         testing_app::RecordedErrors errors;
-        auto window = std::make_unique<OpenWindow>(SourceSpec{SourceKind::TestPattern, 0, {}});
+        auto window = std::make_unique<OpenWindow>(SourceChoice{SourceKind::TestPattern, 0, {}});
         QTRY_VERIFY_WITH_TIMEOUT(!window->form->CaptureWindow->frame().isNull(), ArrivalTimeoutMs);
         window->form->close();
         window.reset();

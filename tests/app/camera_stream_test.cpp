@@ -18,9 +18,9 @@
 #include "test_scene.h"
 
 using camera::SourceKind;
-using camera::SourceSpec;
+using camera::SourceChoice;
 
-Q_DECLARE_METATYPE(camera::SourceSpec)
+Q_DECLARE_METATYPE(camera::SourceChoice)
 
 namespace {
 
@@ -208,8 +208,8 @@ private slots:
                                         "video/x-raw,width=64,height=48,framerate=30/1 ! "
                                         "jpegenc ! avimux ! filesink location=\"%1\"")
                              .arg(path)));
-        camera::FrameSource source(camera::ParseSourceSpec(path));
-        QCOMPARE(source.spec().kind, SourceKind::VideoFile);
+        camera::FrameSource source(camera::ParseSourceChoice(path));
+        QCOMPARE(source.choice().kind, SourceKind::VideoFile);
         QSignalSpy frames(&source, &camera::FrameSource::frameReady);
         QSignalSpy failures(&source, &camera::FrameSource::failed);
         source.start();
@@ -220,26 +220,26 @@ private slots:
     }
 
     void failingSourcesStopQuietly_data() {
-        QTest::addColumn<SourceSpec>("spec");
-        QTest::addColumn<QByteArray>("content");  // written to the file at `spec.location`
-        QTest::newRow("missing device") << SourceSpec{SourceKind::Device, 99, {}} << QByteArray();
+        QTest::addColumn<SourceChoice>("choice");
+        QTest::addColumn<QByteArray>("content");  // written to the file at `choice.location`
+        QTest::newRow("missing device") << SourceChoice{SourceKind::Device, 99, {}} << QByteArray();
         QTest::newRow("image that does not decode")
-            << SourceSpec{SourceKind::ImageFile, 0, folder_.filePath("broken.png")}
+            << SourceChoice{SourceKind::ImageFile, 0, folder_.filePath("broken.png")}
             << QByteArray("\x89PNG\r\n\x1a\nthis is not a picture", 30);
         QTest::newRow("missing video")
-            << SourceSpec{SourceKind::VideoFile, 0, folder_.filePath("gone.avi")} << QByteArray();
+            << SourceChoice{SourceKind::VideoFile, 0, folder_.filePath("gone.avi")} << QByteArray();
         QTest::newRow("refused stream")
-            << SourceSpec{SourceKind::Url, 0, "http://user:pw@127.0.0.1:9/none"} << QByteArray();
+            << SourceChoice{SourceKind::Url, 0, "http://user:pw@127.0.0.1:9/none"} << QByteArray();
     }
     void failingSourcesStopQuietly() {
-        QFETCH(SourceSpec, spec);
+        QFETCH(SourceChoice, choice);
         QFETCH(QByteArray, content);
         if (!content.isEmpty()) {
-            QFile file(spec.location);
+            QFile file(choice.location);
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(content);
         }
-        camera::FrameSource source(spec);
+        camera::FrameSource source(choice);
         QSignalSpy frames(&source, &camera::FrameSource::frameReady);
         QSignalSpy failures(&source, &camera::FrameSource::failed);
         source.start();

@@ -43,9 +43,9 @@ void PutLe32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t v) 
 std::vector<std::uint8_t> PngClaiming(int colorType, bool interlaced, std::uint32_t width,
                                       std::uint32_t height) {
     const int channels = colorType == PNG_COLOR_TYPE_RGB_ALPHA ? 4 : 3;
-    PngSpec spec{8,  8, colorType, 8, interlaced, std::vector<std::uint8_t>(8 * 8 * channels, 7),
+    PngLayout layout{8,  8, colorType, 8, interlaced, std::vector<std::uint8_t>(8 * 8 * channels, 7),
                  {}, {}};
-    std::vector<std::uint8_t> bytes = EncodePngSpec(spec);
+    std::vector<std::uint8_t> bytes = EncodePngLayout(layout);
     PutBe32(bytes, 16, width);
     PutBe32(bytes, 20, height);
     PutBe32(bytes, 29, std::uint32_t(crc32(0, bytes.data() + 12, 17)));
@@ -310,7 +310,7 @@ TEST(HostileFiles, DamagedFilesAreRefusedOrDecodedWhole) {
     const Seed seeds[] = {
         {"png", EncodePng(small)},
         {"png_rgba_interlaced",
-         EncodePngSpec({40, 30, PNG_COLOR_TYPE_RGB_ALPHA, 8, true, rgba, {}, {}})},
+         EncodePngLayout({40, 30, PNG_COLOR_TYPE_RGB_ALPHA, 8, true, rgba, {}, {}})},
         {"jpeg", EncodeJpeg(small, 85)},
         {"jpeg_progressive", EncodeJpeg(small, 85, true)},
         {"bmp", EncodeBmp(small)},

@@ -11,9 +11,9 @@
 namespace plate::cli {
 namespace {
 
-using testing::EncodePngSpec;
+using testing::EncodePngLayout;
 using testing::NoiseImage;
-using testing::PngSpec;
+using testing::PngLayout;
 
 TEST(PngCodec, RgbRoundTripIsExact) {
     const RgbImage image = NoiseImage(37, 11, 3);
@@ -37,7 +37,7 @@ TEST(PngCodec, GrayViewIsEightBitGray) {
 // One 2 x 1 picture in each colour type, with the RGB that must come out.
 struct PngCase {
     const char* name;
-    PngSpec spec;
+    PngLayout layout;
     std::vector<std::uint8_t> expected;  // 2 pixels of red, green, blue
 };
 
@@ -83,7 +83,7 @@ std::vector<PngCase> PngCases() {
 
 TEST(PngCodec, DecodesEveryColourTypeToRgb) {
     for (const PngCase& c : PngCases()) {
-        const RgbImage image = DecodePng(EncodePngSpec(c.spec));
+        const RgbImage image = DecodePng(EncodePngLayout(c.layout));
         EXPECT_EQ(image.width, 2) << c.name;
         EXPECT_EQ(image.samples, c.expected) << c.name;
     }
@@ -91,8 +91,8 @@ TEST(PngCodec, DecodesEveryColourTypeToRgb) {
 
 TEST(PngCodec, DecodesInterlacedFiles) {
     const RgbImage image = NoiseImage(19, 13, 8);
-    PngSpec spec{19, 13, PNG_COLOR_TYPE_RGB, 8, true, image.samples, {}, {}};
-    EXPECT_EQ(DecodePng(EncodePngSpec(spec)).samples, image.samples);
+    PngLayout layout{19, 13, PNG_COLOR_TYPE_RGB, 8, true, image.samples, {}, {}};
+    EXPECT_EQ(DecodePng(EncodePngLayout(layout)).samples, image.samples);
 }
 
 TEST(PngCodec, ReportsDamageWithLibpngsReason) {
@@ -126,8 +126,8 @@ TEST(PngCodec, ReportsDamageWithLibpngsReason) {
 
 TEST(PngCodec, RefusesHugeDimensionsBeforeAllocating) {
     // A valid header claiming 100000 x 100000 pixels and no pixel data.
-    PngSpec spec{1, 1, PNG_COLOR_TYPE_GRAY, 8, false, {0}, {}, {}};
-    std::vector<std::uint8_t> bytes = EncodePngSpec(spec);
+    PngLayout layout{1, 1, PNG_COLOR_TYPE_GRAY, 8, false, {0}, {}, {}};
+    std::vector<std::uint8_t> bytes = EncodePngLayout(layout);
     // Patch width and height in IHDR and fix its CRC.
     const auto put32 = [&](std::size_t at, std::uint32_t v) {
         for (int i = 0; i < 4; ++i) bytes[at + std::size_t(i)] = std::uint8_t(v >> (24 - 8 * i));

@@ -137,7 +137,7 @@ std::vector<std::uint8_t> EncodeCmykJpeg(int width, int height,
     return Compress(width, height, 4, JCS_CMYK, invertedCmyk.data(), 100);
 }
 
-std::vector<std::uint8_t> EncodePngSpec(const PngSpec& spec) {
+std::vector<std::uint8_t> EncodePngLayout(const PngLayout& layout) {
     std::vector<std::uint8_t> out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
@@ -146,21 +146,21 @@ std::vector<std::uint8_t> EncodePngSpec(const PngSpec& spec) {
         throw std::runtime_error("test PNG encoding failed");
     }
     png_set_write_fn(png, &out, WriteToVector, nullptr);
-    png_set_IHDR(png, info, png_uint_32(spec.width), png_uint_32(spec.height), spec.bitDepth,
-                 spec.colorType, spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+    png_set_IHDR(png, info, png_uint_32(layout.width), png_uint_32(layout.height), layout.bitDepth,
+                 layout.colorType, layout.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     std::vector<png_color> palette;
-    for (std::size_t i = 0; i + 2 < spec.palette.size(); i += 3)
-        palette.push_back({spec.palette[i], spec.palette[i + 1], spec.palette[i + 2]});
+    for (std::size_t i = 0; i + 2 < layout.palette.size(); i += 3)
+        palette.push_back({layout.palette[i], layout.palette[i + 1], layout.palette[i + 2]});
     if (!palette.empty()) png_set_PLTE(png, info, palette.data(), int(palette.size()));
-    if (!spec.transparency.empty())
-        png_set_tRNS(png, info, spec.transparency.data(), int(spec.transparency.size()), nullptr);
+    if (!layout.transparency.empty())
+        png_set_tRNS(png, info, layout.transparency.data(), int(layout.transparency.size()), nullptr);
     png_write_info(png, info);
-    const std::size_t rowBytes = spec.samples.size() / std::size_t(spec.height);
-    std::vector<png_bytep> rows(std::size_t(spec.height));
-    for (int y = 0; y < spec.height; ++y)
+    const std::size_t rowBytes = layout.samples.size() / std::size_t(layout.height);
+    std::vector<png_bytep> rows(std::size_t(layout.height));
+    for (int y = 0; y < layout.height; ++y)
         rows[std::size_t(y)] =
-            const_cast<png_bytep>(spec.samples.data() + rowBytes * std::size_t(y));
+            const_cast<png_bytep>(layout.samples.data() + rowBytes * std::size_t(y));
     png_write_image(png, rows.data());
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);

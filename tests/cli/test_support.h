@@ -50,7 +50,7 @@ std::vector<std::uint8_t> EncodeCmykJpeg(int width, int height,
 
 // PNG through libpng with any colour type and depth; `samples` are row-major, in the layout
 // libpng expects for that type and depth (16-bit samples big-endian). `palette` is RGB triples.
-struct PngSpec {
+struct PngLayout {
     int width = 0, height = 0;
     int colorType = 0;
     int bitDepth = 8;
@@ -59,6 +59,6 @@ struct PngSpec {
     std::vector<std::uint8_t> palette;
     std::vector<std::uint8_t> transparency;  // tRNS entries for a palette
 };
-std::vector<std::uint8_t> EncodePngSpec(const PngSpec& spec);
+std::vector<std::uint8_t> EncodePngLayout(const PngLayout& layout);
 
 }  // namespace plate::cli::testing

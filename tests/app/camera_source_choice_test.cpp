@@ -8,16 +8,16 @@
 #include "camera/gst_handle.h"
 #include "camera/gst_runtime.h"
 #include "camera/pipeline_plan.h"
-#include "camera/source_spec.h"
+#include "camera/source_choice.h"
 #include "test_scene.h"
 
 using camera::SourceKind;
-using camera::SourceSpec;
+using camera::SourceChoice;
 
 Q_DECLARE_METATYPE(camera::SourceKind)
-Q_DECLARE_METATYPE(camera::SourceSpec)
+Q_DECLARE_METATYPE(camera::SourceChoice)
 
-class SourceSpecTest : public QObject {
+class SourceChoiceTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -53,19 +53,19 @@ private slots:
         QFETCH(SourceKind, kind);
         QFETCH(int, deviceIndex);
         QFETCH(QString, location);
-        const SourceSpec spec = camera::ParseSourceSpec(text);
-        QCOMPARE(spec.kind, kind);
-        QCOMPARE(spec.deviceIndex, deviceIndex);
-        QCOMPARE(spec.location, location);
+        const SourceChoice choice = camera::ParseSourceChoice(text);
+        QCOMPARE(choice.kind, kind);
+        QCOMPARE(choice.deviceIndex, deviceIndex);
+        QCOMPARE(choice.location, location);
     }
 
     void relativeFilePathsBecomeAbsolute() {
         const QString previous = QDir::currentPath();
         QDir::setCurrent(folder_.path());
-        const SourceSpec spec = camera::ParseSourceSpec("scene.png");
+        const SourceChoice choice = camera::ParseSourceChoice("scene.png");
         QDir::setCurrent(previous);
-        QCOMPARE(spec.kind, SourceKind::ImageFile);
-        QCOMPARE(spec.location, imagePath_);
+        QCOMPARE(choice.kind, SourceKind::ImageFile);
+        QCOMPARE(choice.location, imagePath_);
     }
 
     void refusesSources_data() {
@@ -90,7 +90,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, messagePart);
         try {
-            camera::ParseSourceSpec(text);
+            camera::ParseSourceChoice(text);
             QFAIL("accepted");
         } catch (const camera::SourceError& error) {
             const QString message = QString::fromUtf8(error.what());
@@ -124,43 +124,43 @@ private slots:
     }
 
     void displayAndLogTextsHideThePassword() {
-        const SourceSpec spec = camera::ParseSourceSpec("rtsp://cam:T0pS3cret@10.0.0.5/h264");
-        QCOMPARE(camera::DisplayText(spec), QString("stream rtsp://cam:***@10.0.0.5/h264"));
+        const SourceChoice choice = camera::ParseSourceChoice("rtsp://cam:T0pS3cret@10.0.0.5/h264");
+        QCOMPARE(camera::DisplayText(choice), QString("stream rtsp://cam:***@10.0.0.5/h264"));
         const QString gstMessage =
             "Could not open resource rtsp://cam:T0pS3cret@10.0.0.5/h264 (auth T0pS3cret)";
-        const QString logged = camera::RedactSecrets(gstMessage, spec);
+        const QString logged = camera::RedactSecrets(gstMessage, choice);
         QVERIFY2(!logged.contains("T0pS3cret"), qPrintable(logged));
         QVERIFY(logged.contains("rtsp://cam:***@10.0.0.5/h264"));
 
-        const SourceSpec encoded = camera::ParseSourceSpec("rtsp://cam:a%2Fb@host/x");
+        const SourceChoice encoded = camera::ParseSourceChoice("rtsp://cam:a%2Fb@host/x");
         QVERIFY(!camera::RedactSecrets("failed for a/b", encoded).contains("a/b"));
     }
 
     void plansPipelines_data() {
-        QTest::addColumn<SourceSpec>("spec");
+        QTest::addColumn<SourceChoice>("choice");
         QTest::addColumn<QByteArray>("property");
         QTest::addColumn<QString>("value");
         QTest::addColumn<bool>("loops");
-        QTest::newRow("device 3") << SourceSpec{SourceKind::Device, 3, {}} << QByteArray("device")
+        QTest::newRow("device 3") << SourceChoice{SourceKind::Device, 3, {}} << QByteArray("device")
                                   << "/dev/video3" << false;
-        QTest::newRow("test") << SourceSpec{SourceKind::TestPattern, 0, {}} << QByteArray()
+        QTest::newRow("test") << SourceChoice{SourceKind::TestPattern, 0, {}} << QByteArray()
                               << QString() << false;
         const QString awkward = folder_.filePath("a \"b\" ! c.png");
-        QTest::newRow("image") << SourceSpec{SourceKind::ImageFile, 0, awkward}
+        QTest::newRow("image") << SourceChoice{SourceKind::ImageFile, 0, awkward}
                                << QByteArray("location") << awkward << false;
-        QTest::newRow("video") << SourceSpec{SourceKind::VideoFile, 0, awkward}
+        QTest::newRow("video") << SourceChoice{SourceKind::VideoFile, 0, awkward}
                                << QByteArray("location") << awkward << true;
-        QTest::newRow("url") << SourceSpec{SourceKind::Url, 0, "rtsp://u:pw@h/s"}
+        QTest::newRow("url") << SourceChoice{SourceKind::Url, 0, "rtsp://u:pw@h/s"}
                              << QByteArray("uri") << "rtsp://u:pw@h/s" << false;
     }
     // Every description builds with the installed plugins, ends in the named appsink with the
     // frame caps, and carries no user text (the location goes to a property instead).
     void plansPipelines() {
-        QFETCH(SourceSpec, spec);
+        QFETCH(SourceChoice, choice);
         QFETCH(QByteArray, property);
         QFETCH(QString, value);
         QFETCH(bool, loops);
-        const camera::PipelinePlan plan = camera::PlanPipeline(spec);
+        const camera::PipelinePlan plan = camera::PlanPipeline(choice);
         QCOMPARE(plan.locationProperty, property);
         QCOMPARE(plan.locationValue, value);
         QCOMPARE(plan.loopAtEnd, loops);
@@ -194,5 +194,5 @@ private:
     QString imagePath_;
 };
 
-QTEST_MAIN(SourceSpecTest)
-#include "camera_source_spec_test.moc"
+QTEST_MAIN(SourceChoiceTest)
+#include "camera_source_choice_test.moc"

@@ -1,4 +1,4 @@
-#include "camera/source_spec.h"
+#include "camera/source_choice.h"
 
 #include <QFileInfo>
 #include <QImageReader>
@@ -33,7 +33,7 @@ UserInfo FindUserInfo(const QString& url) {
     return {begin, at};
 }
 
-SourceSpec ParseDevice(const QString& text) {
+SourceChoice ParseDevice(const QString& text) {
     const QString digits = text.mid(DevicePrefix.size());
     static const QRegularExpression AllDigits("^[0-9]{1,10}$");
     bool ok = AllDigits.match(digits).hasMatch();
@@ -41,26 +41,26 @@ SourceSpec ParseDevice(const QString& text) {
     if (!ok || index > INT_MAX)
         throw SourceError("--source " + SafeToShow(text).toStdString() +
                           ": a device is device:N with N = 0, 1, 2, ...");
-    SourceSpec spec;
-    spec.kind = SourceKind::Device;
-    spec.deviceIndex = static_cast<int>(index);
-    return spec;
+    SourceChoice choice;
+    choice.kind = SourceKind::Device;
+    choice.deviceIndex = static_cast<int>(index);
+    return choice;
 }
 
-SourceSpec ParseFile(const QString& text) {
+SourceChoice ParseFile(const QString& text) {
     const QFileInfo info(text);
     const std::string shown = SafeToShow(text).toStdString();
     if (!info.exists()) throw SourceError("--source " + shown + ": no such file");
     if (!info.isFile()) throw SourceError("--source " + shown + ": not a file");
-    SourceSpec spec;
-    spec.location = info.absoluteFilePath();
-    spec.kind = QImageReader(spec.location).canRead() ? SourceKind::ImageFile : SourceKind::VideoFile;
-    return spec;
+    SourceChoice choice;
+    choice.location = info.absoluteFilePath();
+    choice.kind = QImageReader(choice.location).canRead() ? SourceKind::ImageFile : SourceKind::VideoFile;
+    return choice;
 }
 
 }  // namespace
 
-SourceSpec ParseSourceSpec(const QString& text) {
+SourceChoice ParseSourceChoice(const QString& text) {
     if (text == QLatin1StringView("test")) return {SourceKind::TestPattern, 0, {}};
     if (text == QLatin1StringView("none")) return {SourceKind::None, 0, {}};
     if (text.startsWith(DevicePrefix)) return ParseDevice(text);
@@ -104,22 +104,22 @@ QString SafeToShow(const QString& text) {
     return shown;
 }
 
-QString DisplayText(const SourceSpec& spec) {
-    switch (spec.kind) {
-        case SourceKind::Device: return QStringLiteral("device %1").arg(spec.deviceIndex);
+QString DisplayText(const SourceChoice& choice) {
+    switch (choice.kind) {
+        case SourceKind::Device: return QStringLiteral("device %1").arg(choice.deviceIndex);
         case SourceKind::TestPattern: return QStringLiteral("test pattern");
-        case SourceKind::ImageFile: return QStringLiteral("image %1").arg(spec.location);
-        case SourceKind::VideoFile: return QStringLiteral("video %1").arg(spec.location);
-        case SourceKind::Url: return QStringLiteral("stream %1").arg(RedactUrl(spec.location));
+        case SourceKind::ImageFile: return QStringLiteral("image %1").arg(choice.location);
+        case SourceKind::VideoFile: return QStringLiteral("video %1").arg(choice.location);
+        case SourceKind::Url: return QStringLiteral("stream %1").arg(RedactUrl(choice.location));
         case SourceKind::None: return QStringLiteral("none");
     }
     return {};
 }
 
-QString RedactSecrets(QString message, const SourceSpec& spec) {
-    if (spec.kind != SourceKind::Url) return message;
-    message.replace(spec.location, RedactUrl(spec.location));
-    const QString password = UrlPassword(spec.location);
+QString RedactSecrets(QString message, const SourceChoice& choice) {
+    if (choice.kind != SourceKind::Url) return message;
+    message.replace(choice.location, RedactUrl(choice.location));
+    const QString password = UrlPassword(choice.location);
     if (!password.isEmpty()) {
         message.replace(password, QLatin1StringView("***"));
         const QString decoded = QUrl::fromPercentEncoding(password.toUtf8());

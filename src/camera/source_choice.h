@@ -16,7 +16,7 @@ enum class SourceKind {
     None,         // no source: the panel shows its own face
 };
 
-struct SourceSpec {
+struct SourceChoice {
     SourceKind kind = SourceKind::Device;
     // The device index for Device.
     int deviceIndex = 0;
@@ -25,7 +25,7 @@ struct SourceSpec {
     QString location;
 
     // Without options the program watches the first video device.
-    static SourceSpec Default() { return {}; }
+    static SourceChoice Default() { return {}; }
 };
 
 // A --source text that names no usable source; what() is the message for the user.
@@ -37,7 +37,7 @@ public:
 // "device:N", "test", "none", an rtsp://, rtsps://, http:// or https:// URL, or the path of an
 // existing image or video file (a file that Qt can read as an image is a still picture).
 // Throws SourceError.
-SourceSpec ParseSourceSpec(const QString& text);
+SourceChoice ParseSourceChoice(const QString& text);
 
 // The URL with the password of its user information replaced by "***"; other URLs unchanged.
 QString RedactUrl(const QString& url);
@@ -50,9 +50,9 @@ QString SafeToShow(const QString& text);
 QString UrlPassword(const QString& url);
 
 // A description of the source that is safe to print or log.
-QString DisplayText(const SourceSpec& spec);
+QString DisplayText(const SourceChoice& choice);
 
 // A message from the media framework with the source's URL and password masked, for logging.
-QString RedactSecrets(QString message, const SourceSpec& spec);
+QString RedactSecrets(QString message, const SourceChoice& choice);
 
 }  // namespace camera
