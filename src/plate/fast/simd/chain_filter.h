@@ -67,6 +67,32 @@ inline std::int8_t* EdgeFlagBuffer() {
 inline constexpr int PassFirst = 2, PassLast = FrameWidth - 3;  // interior columns 2 ... 381
 inline constexpr int RowWords = FrameWidth / 64;
 
+// One vector of a pass row before the same-row fix-up: each edge pixel's value from the rows
+// before (direct set, or gap set when no direct neighbour is an edge), and which lanes still
+// depend on a same-row member (x - dir when direct, x - 2 dir otherwise).
+struct PassVector {
+    VK value;
+    VK isDirect;
+    VK needsFix;
+};
+
+template <int dir>
+inline PassVector PassVectorAt(const std::int8_t* e0, const std::int8_t* e1,
+                               const std::int32_t* f1, const std::int32_t* f2, int x) {
+    const VK one = VK{} + 1;
+    const VK edge = LoadFlags(e0 + x);
+    const VK near = LoadFlags(e1 + x - 1) | LoadFlags(e1 + x) | LoadFlags(e1 + x + 1);
+    const VK beside = LoadFlags(e0 + x - dir), twoBeside = LoadFlags(e0 + x - 2 * dir);
+    const VK isDirect = near | beside;
+    const VK fromDirect =
+        MaxK(MaxK(Load<VK>(f1 + x - 1), Load<VK>(f1 + x)), Load<VK>(f1 + x + 1));
+    const VK fromGap = MaxK(MaxK(MaxK(Load<VK>(f1 + x - 2), Load<VK>(f1 + x + 2)),
+                                 MaxK(Load<VK>(f2 + x - 1), Load<VK>(f2 + x))),
+                            Load<VK>(f2 + x + 1));
+    const VK before = isDirect ? fromDirect : fromGap;
+    return {edge & (before + one), isDirect, edge & (isDirect ? beside : twoBeside)};
+}
+
 // One row of a pass: `dir` +1 forward, -1 backward. Row y - dir and y - 2 dir are final.
 template <int dir>
 inline void PassRow(const std::int8_t* flags, std::int32_t* plane, int y) {
@@ -76,7 +102,6 @@ inline void PassRow(const std::int8_t* flags, std::int32_t* plane, int y) {
     const std::int32_t* f2 = plane + PixelIndex(0, y - 2 * dir);
     std::int32_t* f0 = plane + PixelIndex(0, y);
     std::uint64_t fix[RowWords] = {}, direct[RowWords] = {};
-    const VK one = VK{} + 1;
     for (int x = PassFirst;; x += L) {
         // The last vector overlaps its predecessor; it recomputes the same values.
         if (x > PassLast + 1 - L) x = PassLast + 1 - L;
@@ -86,19 +111,10 @@ inline void PassRow(const std::int8_t* flags, std::int32_t* plane, int y) {
             if (x == PassLast + 1 - L) break;
             continue;
         }
-        const VK edge = LoadFlags(e0 + x);
-        const VK near = LoadFlags(e1 + x - 1) | LoadFlags(e1 + x) | LoadFlags(e1 + x + 1);
-        const VK beside = LoadFlags(e0 + x - dir), twoBeside = LoadFlags(e0 + x - 2 * dir);
-        const VK isDirect = near | beside;
-        const VK fromDirect =
-            MaxK(MaxK(Load<VK>(f1 + x - 1), Load<VK>(f1 + x)), Load<VK>(f1 + x + 1));
-        const VK fromGap = MaxK(MaxK(MaxK(Load<VK>(f1 + x - 2), Load<VK>(f1 + x + 2)),
-                                     MaxK(Load<VK>(f2 + x - 1), Load<VK>(f2 + x))),
-                                Load<VK>(f2 + x + 1));
-        const VK before = isDirect ? fromDirect : fromGap;
-        Store<VK>(f0 + x, edge & (before + one));
-        const VK needsFix = edge & (isDirect ? beside : twoBeside);
-        const std::uint64_t fixBits = LaneBitsK(needsFix), directBits = LaneBitsK(isDirect);
+        const PassVector step = PassVectorAt<dir>(e0, e1, f1, f2, x);
+        Store<VK>(f0 + x, step.value);
+        const std::uint64_t fixBits = LaneBitsK(step.needsFix);
+        const std::uint64_t directBits = LaneBitsK(step.isDirect);
         const int word = x / 64, bit = x % 64;
         fix[word] |= fixBits << bit;
         direct[word] |= directBits << bit;
@@ -170,7 +186,6 @@ inline void PassRowResolved(const std::int8_t* flags, std::int32_t* plane, int y
     const std::int32_t* f1 = plane + PixelIndex(0, y - dir);
     const std::int32_t* f2 = plane + PixelIndex(0, y - 2 * dir);
     std::int32_t* f0 = plane + PixelIndex(0, y);
-    const VK one = VK{} + 1;
     constexpr int firstX = dir > 0 ? PassFirst : PassLast + 1 - L;
     constexpr int lastX = dir > 0 ? PassLast + 1 - L : PassFirst;
     for (int x = firstX;; x += dir * L) {
@@ -180,26 +195,16 @@ inline void PassRowResolved(const std::int8_t* flags, std::int32_t* plane, int y
             // Most of a frame has no edge: nothing but zeros to write.
             Store<VK>(f0 + x, VK{});
         } else {
-            const VK edge = LoadFlags(e0 + x);
-            const VK near = LoadFlags(e1 + x - 1) | LoadFlags(e1 + x) | LoadFlags(e1 + x + 1);
-            const VK beside = LoadFlags(e0 + x - dir), twoBeside = LoadFlags(e0 + x - 2 * dir);
-            const VK isDirect = near | beside;
-            const VK fromDirect =
-                MaxK(MaxK(Load<VK>(f1 + x - 1), Load<VK>(f1 + x)), Load<VK>(f1 + x + 1));
-            const VK fromGap = MaxK(MaxK(MaxK(Load<VK>(f1 + x - 2), Load<VK>(f1 + x + 2)),
-                                         MaxK(Load<VK>(f2 + x - 1), Load<VK>(f2 + x))),
-                                    Load<VK>(f2 + x + 1));
-            const VK before = isDirect ? fromDirect : fromGap;
-            VK value = edge & (before + one);
-            const VK needsFix = edge & (isDirect ? beside : twoBeside);
-            const auto fixBits = static_cast<__mmask16>(LaneBitsK(needsFix));
+            const PassVector step = PassVectorAt<dir>(e0, e1, f1, f2, x);
+            VK value = step.value;
+            const auto fixBits = static_cast<__mmask16>(LaneBitsK(step.needsFix));
             if (fixBits != 0) {
                 // The L pixels visited just before, final: memory order below x for the forward
                 // pass, above x + L - 1 for the backward one.
                 const __m512i visited = _mm512_loadu_si512(f0 + x - dir * L);
                 value = reinterpret_cast<VK>(ResolveSameRow<dir>(
                     reinterpret_cast<__m512i>(value), visited, fixBits,
-                    static_cast<__mmask16>(LaneBitsK(isDirect))));
+                    static_cast<__mmask16>(LaneBitsK(step.isDirect))));
             }
             Store<VK>(f0 + x, value);
         }
