@@ -5,23 +5,36 @@
 
 namespace plate::fast::PLATE_SIMD_NAMESPACE {
 
-// S = High x 2^32 + Low, where High (the three products with the coefficients' upper 32 bits,
-// plus 2^55 / 2^32) stays below 2^32 and Low (the products with their lower 32 bits) below 2^42.
-// Both convert to doubles exactly, and L = High x 2^-24 + Low x 2^-56 rounds once.
+// Each coefficient c (a multiple of 2^-56 below 1) splits into a part on the 2^-45 grid and a
+// rest below 2^-45: c = c_high + c_low. A colour byte times c_high is a multiple of 2^-45 below 2^8,
+// and the three such products plus 0.5 stay below 2^8 on that grid: 53 bits, so every step of
+// High = R c_high + G c_high' + B c_high'' + 0.5 is exact, fused or not. The low products are
+// multiples of 2^-56 below 2^-37, so Low is exact as well, and L = High + Low rounds the exact
+// sum S x 2^-56 once, as the integer form does.
+inline constexpr double HighPart(std::uint64_t units) {
+    return static_cast<double>(units >> 11 << 11) * 0x1p-56;
+}
+inline constexpr double LowPart(std::uint64_t units) {
+    return static_cast<double>(units & 0x7FF) * 0x1p-56;
+}
+static_assert(HighPart(RedUnits) + LowPart(RedUnits) == 0.299 &&
+              HighPart(GreenUnits) + LowPart(GreenUnits) == 0.587 &&
+              HighPart(BlueUnits) + LowPart(BlueUnits) == 0.114);
+
 inline VD LuminanceOf(VC colors) {
-    const VU c = __builtin_convertvector(colors, VU);
-    const VU byte = VU{} + 0xFF;
-    const VU r = c & byte, g = (c >> 8) & byte, b = (c >> 16) & byte;
-    const VU high = MulLow32(r, VU{} + (RedUnits >> 32)) + MulLow32(g, VU{} + (GreenUnits >> 32)) +
-                    MulLow32(b, VU{} + (BlueUnits >> 32)) + (HalfUnits >> 32);
-    const VU low = MulLow32(r, VU{} + (RedUnits & 0xFFFFFFFFu)) +
-                   MulLow32(g, VU{} + (GreenUnits & 0xFFFFFFFFu)) +
-                   MulLow32(b, VU{} + (BlueUnits & 0xFFFFFFFFu));
-    // x | 2^52 read as a double is 2^52 + x for x < 2^52; subtracting 2^52 is exact.
-    const VU twoTo52Bits = VU{} + 0x4330000000000000u;
-    const VD highD = reinterpret_cast<VD>(high | twoTo52Bits) - 0x1p52;
-    const VD lowD = reinterpret_cast<VD>(low | twoTo52Bits) - 0x1p52;
-    return highD * 0x1p-24 + lowD * 0x1p-56;
+    // Bytes as signed 32-bit integers, which convert to doubles in one instruction at every width.
+    const VN c = reinterpret_cast<VN>(colors), byte = VN{} + 0xFF;
+    const VD r = __builtin_convertvector(c & byte, VD);
+    const VD g = __builtin_convertvector((c >> 8) & byte, VD);
+    const VD b = __builtin_convertvector((c >> 16) & byte, VD);
+    const VD high = FusedMultiplyAdd(
+        r, Splat(HighPart(RedUnits)),
+        FusedMultiplyAdd(g, Splat(HighPart(GreenUnits)),
+                         FusedMultiplyAdd(b, Splat(HighPart(BlueUnits)), Splat(0.5))));
+    const VD low = FusedMultiplyAdd(
+        r, Splat(LowPart(RedUnits)),
+        FusedMultiplyAdd(g, Splat(LowPart(GreenUnits)), b * LowPart(BlueUnits)));
+    return high + low;
 }
 
 // Writes the gray levels into `out` and, when `copy` is not null, into `copy` as well.
