@@ -17,16 +17,26 @@ long double EdgeThresholdFor(long double EdgeScale) {
     return threshold;
 }
 
-double EdgeSumAt(const double* NormalizedPlane, int x, int y) {
+double EdgeSumOfRows(const double* const (&rows)[3], int x) {
     double EdgeSum = 0.0;
-    for (int ny = y - 1; ny <= y + 1; ++ny) {
+    for (int dy = -1; dy <= 1; ++dy) {
         for (int nx = x - 1; nx <= x + 1; ++nx) {
-            if (ny < 0 || ny >= FrameHeight || nx < 0 || nx >= FrameWidth) continue;
-            const long double weight = EdgeKernel[3 * (nx - x + 1) + (ny - y + 1)];
-            EdgeSum = RoundToDouble(EdgeSum + weight * NormalizedPlane[PixelIndex(nx, ny)]);
+            const double* row = rows[dy + 1];
+            if (row == nullptr || nx < 0 || nx >= FrameWidth) continue;
+            const long double weight = EdgeKernel[3 * (nx - x + 1) + (dy + 1)];
+            EdgeSum = RoundToDouble(EdgeSum + weight * row[nx]);
         }
     }
     return EdgeSum;
+}
+
+double EdgeSumAt(const double* NormalizedPlane, int x, int y) {
+    const double* const rows[3] = {
+        y > 0 ? NormalizedPlane + PixelIndex(0, y - 1) : nullptr,
+        NormalizedPlane + PixelIndex(0, y),
+        y + 1 < FrameHeight ? NormalizedPlane + PixelIndex(0, y + 1) : nullptr,
+    };
+    return EdgeSumOfRows(rows, x);
 }
 
 void BuildEdgeMap(const double* NormalizedPlane, long double EdgeThreshold, double* WorkPlane) {

@@ -13,6 +13,8 @@ long double EdgeThresholdFor(long double EdgeScale);
 
 // EdgeSum of pixel (x, y): the kernel-weighted sum of its neighbours inside the frame.
 double EdgeSumAt(const double* NormalizedPlane, int x, int y);
+// The same from the rows y - 1, y and y + 1 of the plane (null for a row outside the frame).
+double EdgeSumOfRows(const double* const (&rows)[3], int x);
 
 // Every pixel whose squared EdgeSum exceeds EdgeThreshold becomes 0.0, every other 255.0.
 void BuildEdgeMap(const double* NormalizedPlane, long double EdgeThreshold, double* WorkPlane);

@@ -5,6 +5,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "plate/chain_filter.h"
 #include "plate/conversions.h"
@@ -105,6 +106,9 @@ void LocalizationEngine::run(RunHost& host, StageObserver* observer) {
     bool lean = fastKernels && simd_ != fast::SimdLevel::Scalar &&
                 (observer == nullptr || !observer->wantsPlanes());
 
+    // Whatever happens below, WorkPlane is no longer known to hold that result image.
+    const std::optional<CandidateWindows> previousWindows = std::exchange(resultWindows_, {});
+
     stage_ = RunStage::Parameters;
     host.repaint();
     const double StdReference = DoubleParameter(host, ParameterField::Edit10);
@@ -164,19 +168,40 @@ void LocalizationEngine::run(RunHost& host, StageObserver* observer) {
         stage_ = RunStage::Normalization;
         // In a lean run GrayPlane holds the luminance that WorkPlane would hold.
         const double* luminance = lean ? GrayPlane_.data() : WorkPlane_.data();
+        // A lean run makes the block gains first. When no output can overflow, nothing can stop
+        // the run between the gains and the conversion of Edit1, so it may convert Edit1 first
+        // and take the edge flags straight from the gains, never writing NormalizedPlane out.
+        fast::BlockGains gains;
+        const bool inHalves =
+            lean && fast::GainsOfLuminance(luminance, StdReference, GainPeak, gains, simd_);
         double largest = -1.0;  // NormalizedPlane's largest magnitude, when the kernel finds it
-        if (fastKernels)
-            fast::NormalizeLuminance(luminance, StdReference, GainPeak, NormalizedPlane->data(),
-                                     simd_, &largest);
-        else
-            NormalizeContrast(luminance, StdReference, GainPeak, NormalizedPlane->data());
-        watch.normalizationDone(NormalizedPlane->data());
+        const auto normalize = [&] {
+            if (inHalves)
+                fast::NormalizeLuminanceWithGains(luminance, gains, NormalizedPlane->data(), simd_,
+                                                  &largest);
+            else if (fastKernels)
+                fast::NormalizeLuminance(luminance, StdReference, GainPeak,
+                                         NormalizedPlane->data(), simd_, &largest);
+            else
+                NormalizeContrast(luminance, StdReference, GainPeak, NormalizedPlane->data());
+            watch.normalizationDone(NormalizedPlane->data());
+        };
+        const bool edgesFromGains = inHalves && fast::OutputsFitDoubles(gains);
+        if (!edgesFromGains) normalize();
 
         stage_ = RunStage::EdgeMap;
         const long double EdgeThreshold =
             EdgeThresholdFor(host.convertFloat(host.parameterText(ParameterField::Edit1)));
-        if (lean && fast::BuildEdgeFlags(NormalizedPlane->data(), EdgeThreshold, flags, simd_,
-                                         largest)) {
+        if (edgesFromGains) {
+            if (fast::BuildEdgeFlagsOfLuminance(luminance, gains, EdgeThreshold, flags, simd_))
+                form = WorkPlaneForm::EdgeFlags;
+            else
+                normalize();  // cannot raise: the outputs fit
+        }
+        if (form == WorkPlaneForm::EdgeFlags) {
+            // made from the gains
+        } else if (lean && fast::BuildEdgeFlags(NormalizedPlane->data(), EdgeThreshold, flags,
+                                                simd_, largest)) {
             form = WorkPlaneForm::EdgeFlags;
         } else if (fastKernels) {
             // The scalar kernels decide this plane: WorkPlane from here on.
@@ -242,11 +267,16 @@ void LocalizationEngine::run(RunHost& host, StageObserver* observer) {
                              SecondCandidate);
 
         stage_ = RunStage::ResultImage;
-        FillWhite(WorkPlane_.data());
+        // A lean run has not written WorkPlane since the last result image.
+        if (lean && previousWindows)
+            WhitenWindows(*previousWindows, WorkPlane_.data());
+        else
+            FillWhite(WorkPlane_.data());
         form = WorkPlaneForm::InPlace;
         windows = WindowsFor(BestCandidate, SecondCandidate, PlateWidth, PlateHeight);
         CopyWindow(host, windows->first, WorkPlane_.data());
         CopyWindow(host, windows->second, WorkPlane_.data());
+        resultWindows_ = windows;
         BlockCountGrid.reset();
         BlockDensityGrid.reset();
         watch.resultImageDone(WorkPlane_.data(), *windows);

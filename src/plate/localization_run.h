@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "plate/candidates.h"
@@ -35,11 +36,13 @@ std::string_view StageName(RunStage stage);
 class StageObserver {
 public:
     virtual ~StageObserver() = default;
-    // Whether the observer looks at WorkPlane between the grab and the result image. When it
-    // does not, a fast run may keep the luminance, the edge map and the filtered edge map in
-    // cheaper forms and never write them to WorkPlane; luminanceDone, edgeMapDone and
-    // chainFilterDone are then not called. A run that stops with an error leaves WorkPlane as
-    // usual either way.
+    // Whether the observer looks at WorkPlane between the grab and the result image, and at
+    // NormalizedPlane. When it does not, a fast run may keep the luminance, the edge map and
+    // the filtered edge map in cheaper forms and never write them to WorkPlane, and may take
+    // the edge map from the luminance without making NormalizedPlane; luminanceDone,
+    // edgeMapDone and chainFilterDone are then not called, nor normalizationDone when
+    // NormalizedPlane was not made. A run that stops with an error leaves WorkPlane as usual
+    // either way.
     virtual bool wantsPlanes() const { return true; }
     virtual void luminanceDone(const double* /*WorkPlane*/, const double* /*GrayPlane*/) {}
     virtual void normalizationDone(const double* /*NormalizedPlane*/) {}
@@ -92,6 +95,10 @@ private:
     DoublePlane WorkPlane_;
     DoublePlane GrayPlane_;
     RunStage stage_ = RunStage::Idle;
+    // The windows of the result image that WorkPlane holds, when it holds one untouched: 255.0
+    // everywhere but inside them. A run that leaves WorkPlane alone until its result image then
+    // only needs to whiten those windows instead of the whole plane.
+    std::optional<CandidateWindows> resultWindows_;
     BufferLedger ledger_;
     // Storage of the per-run buffers, kept from run to run so that a run does not allocate and
     // fault in a few megabytes each time; the ledger still says when each buffer exists.

@@ -28,6 +28,15 @@ CandidateWindows WindowsFor(const PlateCandidate& BestCandidate,
 
 void FillWhite(double* WorkPlane) { std::fill(WorkPlane, WorkPlane + PlaneSize, NoEdgeValue); }
 
+void WhitenWindows(const CandidateWindows& windows, double* WorkPlane) {
+    for (const PixelWindow& window : {windows.first, windows.second}) {
+        const PixelWindow inside = window.clippedToFrame();
+        for (auto y = inside.y0; y <= inside.y1; ++y)
+            std::fill(WorkPlane + PixelIndex(int(inside.x0), int(y)),
+                      WorkPlane + PixelIndex(int(inside.x1), int(y)) + 1, NoEdgeValue);
+    }
+}
+
 void CopyWindow(const FrameReader& frame, const PixelWindow& window, double* WorkPlane) {
     const PixelWindow inside = window.clippedToFrame();
     for (auto y = inside.y0; y <= inside.y1; ++y)

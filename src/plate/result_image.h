@@ -33,6 +33,10 @@ CandidateWindows WindowsFor(const PlateCandidate& BestCandidate,
 // Every element of WorkPlane set to 255.0.
 void FillWhite(double* WorkPlane);
 
+// Sets every element of WorkPlane inside the windows (where they lie in the frame) to 255.0:
+// after it, a plane that was white but for those windows is wholly white, as FillWhite leaves it.
+void WhitenWindows(const CandidateWindows& windows, double* WorkPlane);
+
 // Copies the colour value of every frame pixel of the window that lies inside the frame into
 // WorkPlane, as the double R + 256 G + 65536 B.
 void CopyWindow(const FrameReader& frame, const PixelWindow& window, double* WorkPlane);

@@ -447,6 +447,63 @@ TEST_P(FastEdgeMap, EqualsTheReferenceAtEveryThreshold) {
 INSTANTIATE_TEST_SUITE_P(Planes, FastEdgeMap, ::testing::ValuesIn(EdgeCases()),
                          [](const auto& info) { return TestName(info.param.name); });
 
+// A run that nobody watches takes the edge flags straight from the luminance and the block
+// gains, without writing NormalizedPlane: the flags must be the reference's edge map of the
+// reference's normalized plane, at the usual thresholds and at those of single pixels' sums
+// (which only the exact decision settles).
+class FastEdgesFromGains : public ::testing::TestWithParam<NormalizationCase> {};
+
+TEST_P(FastEdgesFromGains, EqualTheReferenceEdgeMapOfTheNormalizedPlane) {
+    const NormalizationCase& c = GetParam();
+    const Plane work = c.work();
+    // The range that the vector kernels' proofs cover, a little more than the luminance's.
+    if (!std::all_of(work.begin(), work.end(), [](double v) { return v >= 0.5 && v < 256; }))
+        GTEST_SKIP() << "outside the vector kernels' range";
+    const auto normalized = Capture(Plane(PlaneSize, 0.0), [&](double* out) {
+        NormalizeContrast(work.data(), c.StdReference, c.GainPeak, out);
+    });
+    std::vector<long double> thresholds;
+    for (long double scale : {1.0L, 0.0L, -1.0L, 1e-300L, 0.25L, 1e300L})
+        thresholds.push_back(EdgeThresholdFor(scale));
+    if (normalized.error.empty())
+        for (long double t : ThresholdsAtPixels(normalized.output)) thresholds.push_back(t);
+    for (SimdLevel level : SupportedLevels()) {
+        SCOPED_TRACE(c.name + " at " + LevelName(level));
+        fast::BlockGains gains;
+        if (!fast::GainsOfLuminance(work.data(), c.StdReference, c.GainPeak, gains, level)) {
+            EXPECT_EQ(level, SimdLevel::Scalar);
+            continue;
+        }
+        // The gains must not promise outputs that fit when the reference overflows.
+        if (!normalized.error.empty()) {
+            EXPECT_FALSE(fast::OutputsFitDoubles(gains));
+            continue;
+        }
+        if (!fast::OutputsFitDoubles(gains)) continue;
+        int decided = 0;
+        for (long double threshold : thresholds) {
+            SCOPED_TRACE("threshold " + std::to_string(static_cast<double>(threshold)));
+            const auto reference = Capture(Plane(PlaneSize, -1.0), [&](double* out) {
+                BuildEdgeMap(normalized.output.data(), threshold, out);
+            });
+            std::vector<std::int8_t> flags = GarbageFilled<std::int8_t>(PlaneSize);
+            if (!fast::BuildEdgeFlagsOfLuminance(work.data(), gains, threshold, flags.data(),
+                                                 level))
+                continue;
+            ++decided;
+            ASSERT_EQ(reference.error, "");
+            Plane fromFlags(PlaneSize);
+            fast::ExpandEdgeFlags(flags.data(), fromFlags.data());
+            EXPECT_EQ(FirstDifference(fromFlags, reference.output), "");
+        }
+        // Ordinary gains leave every threshold but those within the band to the flags.
+        if (std::fabs(c.GainPeak) <= 1e6) EXPECT_GE(decided, 6);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Planes, FastEdgesFromGains, ::testing::ValuesIn(NormalizationCases()),
+                         [](const auto& info) { return TestName(info.param.name); });
+
 TEST(FastEdgeLimit, SeparatesEdgesFromTheRest) {
     for (long double threshold : {52000.0L, 0.0L, 1e-300L, 3.0L, 1e600L, 1e-4000L}) {
         const double limit = fast::EdgeLimit(threshold);
@@ -849,6 +906,57 @@ TEST(FastRunCoverage, TheParameterCasesReachEveryWayARunEnds) {
           "edge_map:'abc'", "edge_map:''", "edge_map:Floating", "chain_filter:'abc'",
           "candidates:'abc'", "result_image:'abc'"})
         EXPECT_TRUE(ends.count(expected)) << expected;
+}
+
+// One engine runs after another, and a fast run may reuse what the last one left in WorkPlane
+// (its result image): a sequence of runs with different frames and window sizes, and runs that
+// stop at every point between them, leaves each time what a reference engine given the same
+// sequence leaves.
+TEST(FastRunSequence, EachRunLeavesWhatTheReferenceLeavesAfterTheSameRuns) {
+    struct Step {
+        ColorFrame frame;
+        Texts texts;
+    };
+    const ColorFrame scene = testing_scenes::Scene(1), other = testing_scenes::Scene(2);
+    const std::vector<Step> steps = {
+        {scene, run_comparison::DefaultTexts()},
+        {other, TextsWith({{F::Edit4, "120"}, {F::Edit5, "30"}})},
+        {scene, TextsWith({{F::Edit4, "7"}, {F::Edit5, "3"}})},
+        {other, TextsWith({{F::Edit10, "abc"}})},  // stops before the grab
+        {scene, run_comparison::DefaultTexts()},
+        {other, TextsWith({{F::Edit1, "abc"}})},  // stops with the luminance in WorkPlane
+        {scene, TextsWith({{F::Edit4, "400"}, {F::Edit5, "300"}})},  // a window over everything
+        {other, TextsWith({{F::Edit2, "abc"}})},  // stops with the edge map in WorkPlane
+        {scene, run_comparison::DefaultTexts()},
+        {other, TextsWith({{F::Edit4, "abc"}})},  // stops in the candidate search
+        {scene, TextsWith({{F::Edit4, "-9"}, {F::Edit5, "40"}})},
+        {other, run_comparison::DefaultTexts()},
+    };
+    for (SimdLevel level : SupportedLevels()) {
+        SCOPED_TRACE(LevelName(level));
+        LocalizationEngine fastEngine(Kernels::Fast, level), referenceEngine(Kernels::Reference);
+        MemoryHost fastHost, referenceHost;
+        for (std::size_t i = 0; i < steps.size(); ++i) {
+            SCOPED_TRACE("run " + std::to_string(i));
+            std::string fastError, referenceError;
+            for (auto [engine, host, error] : {std::tuple{&fastEngine, &fastHost, &fastError},
+                                               {&referenceEngine, &referenceHost, &referenceError}}) {
+                host->source = steps[i].frame;
+                for (std::size_t f = 0; f < steps[i].texts.size(); ++f)
+                    host->setText(AllParameterFields[f], steps[i].texts[f]);
+                try {
+                    engine->run(*host);
+                } catch (const PlateError& stop) {
+                    *error = stop.what();
+                }
+            }
+            EXPECT_EQ(fastError, referenceError);
+            EXPECT_EQ(fastEngine.stage(), referenceEngine.stage());
+            EXPECT_EQ(FirstDifference(fastEngine.WorkPlane(), referenceEngine.WorkPlane()), "");
+            EXPECT_EQ(FirstDifference(fastHost.resultImage, referenceHost.resultImage), "");
+        }
+        EXPECT_EQ(fastEngine.stage(), RunStage::Completed);
+    }
 }
 
 }  // namespace

@@ -178,10 +178,12 @@ inline void ExpectSameRun(const RunRecord& fast, const RunRecord& reference) {
 // WorkPlane's intermediate contents.
 inline RunRecord WithoutWorkPlaneStates(RunRecord record) {
     std::erase_if(record.stagesSeen, [](const std::string& stage) {
-        return stage == "luminance" || stage == "edge_map" || stage == "chain_filter";
+        return stage == "luminance" || stage == "normalization" || stage == "edge_map" ||
+               stage == "chain_filter";
     });
     record.luminance.clear();
     record.gray.clear();
+    record.normalized.clear();
     record.edgeMap.clear();
     record.filtered.clear();
     return record;

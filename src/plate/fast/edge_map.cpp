@@ -81,6 +81,18 @@ bool BuildEdgeFlags(const double* NormalizedPlane, long double EdgeThreshold, st
     return false;
 }
 
+bool BuildEdgeFlagsOfLuminance(const double* WorkPlane, const BlockGains& gains,
+                               long double EdgeThreshold, std::int8_t* flags, SimdLevel level) {
+    switch (level) {
+        case SimdLevel::Scalar: return false;
+        case SimdLevel::Avx2:
+            return avx2::NormalizedEdgeFlags(WorkPlane, gains, EdgeThreshold, flags);
+        case SimdLevel::Avx512:
+            return avx512::NormalizedEdgeFlags(WorkPlane, gains, EdgeThreshold, flags);
+    }
+    return false;
+}
+
 void ExpandEdgeFlags(const std::int8_t* flags, double* WorkPlane) {
     for (std::size_t i = 0; i < PlaneSize; ++i) WorkPlane[i] = flags[i] ? EdgeValue : NoEdgeValue;
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "plate/fast/normalization_windows.h"
 #include "plate/fast/simd_level.h"
 #include "plate/frame.h"
 
@@ -26,6 +27,12 @@ void BuildEdgeMap(const double* NormalizedPlane, long double EdgeThreshold, doub
 // NormalizeLuminance gives it; negative when not.
 bool BuildEdgeFlags(const double* NormalizedPlane, long double EdgeThreshold, std::int8_t* flags,
                     SimdLevel level, double largest = -1.0);
+
+// The same flags for the plane that NormalizeLuminanceWithGains would make from WorkPlane (a
+// luminance plane) and `gains`, without making it. False, having written nothing, where
+// BuildEdgeFlags might decline that plane.
+bool BuildEdgeFlagsOfLuminance(const double* WorkPlane, const BlockGains& gains,
+                               long double EdgeThreshold, std::int8_t* flags, SimdLevel level);
 
 // The edge map or filtered edge map in WorkPlane that the flags stand for.
 void ExpandEdgeFlags(const std::int8_t* flags, double* WorkPlane);

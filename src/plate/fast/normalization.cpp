@@ -81,4 +81,32 @@ void NormalizeLuminance(const double* WorkPlane, double StdReference, double Gai
     Normalize(WorkPlane, StdReference, GainPeak, NormalizedPlane, level, true, largest);
 }
 
+bool GainsOfLuminance(const double* WorkPlane, double StdReference, double GainPeak,
+                      BlockGains& gains, SimdLevel level) {
+    switch (level) {
+        case SimdLevel::Scalar: return false;
+        case SimdLevel::Avx2: avx2::GainsOfLuminance(WorkPlane, StdReference, GainPeak, gains); break;
+        case SimdLevel::Avx512:
+            avx512::GainsOfLuminance(WorkPlane, StdReference, GainPeak, gains);
+            break;
+    }
+    return true;
+}
+
+void NormalizeLuminanceWithGains(const double* WorkPlane, const BlockGains& gains,
+                                 double* NormalizedPlane, SimdLevel level, double* largest) {
+    if (largest) *largest = -1.0;
+    switch (level) {
+        case SimdLevel::Scalar: break;  // no gains are made at this level
+        case SimdLevel::Avx2:
+            return avx2::NormalizeWithGains(WorkPlane, gains, NormalizedPlane, largest);
+        case SimdLevel::Avx512:
+            return avx512::NormalizeWithGains(WorkPlane, gains, NormalizedPlane, largest);
+    }
+}
+
+bool OutputsFitDoubles(const BlockGains& gains) {
+    return NormalizedMagnitudeBound(gains) <= 0x1p1023;
+}
+
 }  // namespace plate::fast

@@ -2,6 +2,7 @@
 // bit, including the OverflowError of an output that does not fit a double.
 #pragma once
 
+#include "plate/fast/normalization_windows.h"
 #include "plate/fast/simd_level.h"
 #include "plate/frame.h"
 
@@ -18,5 +19,17 @@ void NormalizeContrast(const double* WorkPlane, double StdReference, double Gain
 // in NormalizedPlane (NaN if it holds one) for BuildEdgeFlags, or -1.0 when it was not found.
 void NormalizeLuminance(const double* WorkPlane, double StdReference, double GainPeak,
                         double* NormalizedPlane, SimdLevel level, double* largest = nullptr);
+
+// NormalizeLuminance in two halves, for a run that may take the edge flags straight from the
+// gains (BuildEdgeFlagsOfLuminance) instead of from NormalizedPlane: first the gains of every
+// block corner (false, having done nothing, at the scalar level), then the outputs.
+bool GainsOfLuminance(const double* WorkPlane, double StdReference, double GainPeak,
+                      BlockGains& gains, SimdLevel level);
+void NormalizeLuminanceWithGains(const double* WorkPlane, const BlockGains& gains,
+                                 double* NormalizedPlane, SimdLevel level, double* largest);
+
+// Whether no output of the gains can fail to fit a double: then normalizing with them cannot
+// raise OverflowError.
+bool OutputsFitDoubles(const BlockGains& gains);
 
 }  // namespace plate::fast

@@ -66,6 +66,18 @@ void ProfilesOfBand(const BlockGains& gains, int band, BandProfiles& profiles) {
     }
 }
 
+double NormalizedMagnitudeBound(const BlockGains& gains) {
+    double largestGain = 0.0;
+    for (const auto& bandRow : gains.gain)
+        for (const auto& block : bandRow)
+            for (const double gain : block) {
+                const double magnitude = std::fabs(gain);
+                if (!(magnitude <= largestGain)) largestGain = magnitude;  // keeps a NaN
+                if (std::isnan(largestGain)) return largestGain;
+            }
+    return (256 * largestGain + 256) * (1 + 0x1p-40);
+}
+
 void ClearOutsideArea(double* NormalizedPlane) {
     for (int y = 0; y < NormAreaHeight; ++y)
         std::fill(NormalizedPlane + PixelIndex(NormAreaWidth, y),

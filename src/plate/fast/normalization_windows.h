@@ -88,6 +88,12 @@ struct BandProfiles {
 };
 void ProfilesOfBand(const BlockGains& gains, int band, BandProfiles& profiles);
 
+// A bound on the magnitude of every output that the gains make from a plane with values in
+// [0.5, 256), the range of the vector kernels (the window means lie in it as well), and of the
+// 0.0 outside the processed area: (v - mu) x gain + mu is below 256 |gain| + 256, and the
+// reference's roundings add a few units in its 64th bit. NaN when a gain is.
+double NormalizedMagnitudeBound(const BlockGains& gains);
+
 // Writes 0.0 into every element of NormalizedPlane outside the processed area.
 void ClearOutsideArea(double* NormalizedPlane);
 

@@ -42,11 +42,11 @@ inline void RowSums(const double* row, double* sums) {
 }
 
 // The pixel decided exactly: EdgeSum with the reference's additions, squared and compared in
-// extended precision.
-[[gnu::noinline]] inline double ExactEdgeDecision(const double* NormalizedPlane, int x, int y,
-                                                  long double EdgeThreshold) {
-    const long double sum = EdgeSumAt(NormalizedPlane, x, y);
-    return sum * sum > EdgeThreshold ? EdgeValue : NoEdgeValue;
+// extended precision. `rows`: the rows y - 1, y and y + 1 of the normalized plane.
+[[gnu::noinline]] inline bool ExactEdgeDecision(const double* const (&rows)[3], int x,
+                                                long double EdgeThreshold) {
+    const long double sum = EdgeSumOfRows(rows, x);
+    return sum * sum > EdgeThreshold;
 }
 
 // W decisions stored as W doubles (EdgeValue / NoEdgeValue) or as W flag bytes (-1 / 0).
@@ -60,6 +60,94 @@ inline void StoreDecisions(std::int8_t* out, Mask isEdge) {
 inline void StoreDecision(double* out, bool edge) { *out = edge ? EdgeValue : NoEdgeValue; }
 inline void StoreDecision(std::int8_t* out, bool edge) { *out = edge ? -1 : 0; }
 
+// How the approximate sums decide, for a plane whose magnitudes are at most `largest`.
+struct EdgeBand {
+    enum Kind {
+        Decide,    // by the band below
+        AllEdges,  // every pixel is an edge (a negative threshold)
+        NoEdges,   // no pixel can be one
+        Decline,   // only the scalar kernels decide: sums could overflow, or the threshold
+                   // lies within the uncertainty band
+    } kind = Decline;
+    // |approximation| >= sure: an edge; < unsure: not; rounded outwards.
+    VD sure{}, unsure{};
+};
+inline EdgeBand EdgeBandFor(double largest, long double EdgeThreshold) {
+    EdgeBand band;
+    if (!(largest <= 0x1p1019)) return band;
+    const double limit = EdgeLimit(EdgeThreshold);
+    if (limit == 0.0 || limit == __builtin_inf()) {
+        band.kind = limit == 0.0 ? EdgeBand::AllEdges : EdgeBand::NoEdges;
+        return band;
+    }
+    const double width = largest * 0x1p-45 + 0x1p-1000;
+    if (!(limit > 4 * width)) return band;
+    band.kind = EdgeBand::Decide;
+    band.sure = Splat(__builtin_nextafter(limit + width, __builtin_inf()));
+    band.unsure = Splat(__builtin_nextafter(limit - width, 0.0));
+    return band;
+}
+
+// The decisions of every pixel when the band says they are all alike.
+template <typename Decision>
+inline void StoreUniformDecisions(const EdgeBand& band, Decision* decisions) {
+    // Every lane set when every pixel is an edge, none when none is.
+    const Mask all = LessEqual(Splat(band.kind == EdgeBand::AllEdges ? 0.0 : 1.0), Splat(0.5));
+    for (std::size_t i = 0; i < PlaneSize; i += W) StoreDecisions(decisions + i, all);
+}
+
+// The decisions of row y from the 1-2-1 sums of the rows above and below it (`previous` and
+// `next`, zeros outside the frame); `rows` are the rows y - 1, y and y + 1 themselves, for the
+// few pixels decided exactly.
+template <typename Decision>
+inline void DecideRow(const double* previous, const double* next, const EdgeBand& band,
+                      const double* const (&rows)[3], long double EdgeThreshold, Decision* out) {
+    for (int x = 0; x < FrameWidth; x += W) {
+        const VD magnitude = Abs(LoadD(next + x) - LoadD(previous + x));
+        const Mask isEdge = LessEqual(band.sure, magnitude);
+        const Mask isNot = Less(magnitude, band.unsure);
+        StoreDecisions(out + x, isEdge);
+        const unsigned undecided = (LaneBits(isEdge) | LaneBits(isNot)) ^ AllLanes;
+        if (undecided != 0) [[unlikely]] {
+            for (int k = 0; k < W; ++k)
+                if (undecided & (1u << k))
+                    StoreDecision(out + x + k, ExactEdgeDecision(rows, x + k, EdgeThreshold));
+        }
+    }
+}
+
+// Walks the rows of a plane for the decisions: produce(y) gives row y (asked in increasing
+// order, each once; the row must stay readable until row y + 2 has been asked for);
+// decide(y, previous, next, rows) gets the row sums around row y and the rows themselves, as
+// DecideRow takes them.
+template <typename Produce, typename Decide>
+inline void WalkRowsForDecisions(Produce produce, Decide decide) {
+    alignas(64) double sums[3][FrameWidth];
+    alignas(64) static constexpr double zeros[FrameWidth] = {};
+    const double* rows[3] = {nullptr, nullptr, nullptr};  // rows y - 1, y, y + 1
+    int above = 0, centre = 1, below = 2;                  // their sums
+    rows[1] = produce(0);
+    RowSums(rows[1], sums[centre]);
+    for (int y = 0; y < FrameHeight; ++y) {
+        const double* next = zeros;
+        rows[2] = nullptr;
+        if (y + 1 < FrameHeight) {
+            rows[2] = produce(y + 1);
+            RowSums(rows[2], sums[below]);
+            next = sums[below];
+        }
+        const double* const around[3] = {rows[0], rows[1], rows[2]};
+        decide(y, y > 0 ? sums[above] : zeros, next, around);
+        // Rotate: this row becomes the row above of the next one.
+        rows[0] = rows[1];
+        rows[1] = rows[2];
+        const int oldAbove = above;
+        above = centre;
+        centre = below;
+        below = oldAbove;
+    }
+}
+
 // False, having written nothing, when the plane could make a sum overflow or its threshold lies
 // within the uncertainty band; the scalar kernel handles those planes. `Decision` is double for
 // the edge map in WorkPlane, std::int8_t for the flag plane of a run that does not show it.
@@ -70,55 +158,18 @@ inline bool EdgeDecisionsVec(const double* NormalizedPlane, long double EdgeThre
                              Decision* decisions, double known = -1.0) {
     const double largest = known >= 0.0 || known != known ? known
                                                           : LargestMagnitudeVec(NormalizedPlane);
-    if (!(largest <= 0x1p1019)) return false;
-    const double limit = EdgeLimit(EdgeThreshold);
-    if (limit == 0.0 || limit == __builtin_inf()) {
-        // Every lane set when every pixel is an edge, none when none is.
-        const Mask all = LessEqual(Splat(limit == 0.0 ? 0.0 : 1.0), Splat(0.5));
-        for (std::size_t i = 0; i < PlaneSize; i += W) StoreDecisions(decisions + i, all);
-        return true;
+    const EdgeBand band = EdgeBandFor(largest, EdgeThreshold);
+    switch (band.kind) {
+        case EdgeBand::Decline: return false;
+        case EdgeBand::AllEdges:
+        case EdgeBand::NoEdges: StoreUniformDecisions(band, decisions); return true;
+        case EdgeBand::Decide: break;
     }
-    const double band = largest * 0x1p-45 + 0x1p-1000;
-    if (!(limit > 4 * band)) return false;
-    // |approximation| >= sure: an edge; < unsure: not; rounded outwards.
-    const VD sure = Splat(__builtin_nextafter(limit + band, __builtin_inf()));
-    const VD unsure = Splat(__builtin_nextafter(limit - band, 0.0));
-
-    alignas(64) double sums[3][FrameWidth];
-    alignas(64) static constexpr double zeros[FrameWidth] = {};
-    double* above = sums[0];
-    double* centre = sums[1];
-    double* below = sums[2];
-    RowSums(NormalizedPlane, centre);
-    const double* previous = zeros;
-    for (int y = 0; y < FrameHeight; ++y) {
-        const double* next = zeros;
-        if (y + 1 < FrameHeight) {
-            RowSums(NormalizedPlane + PixelIndex(0, y + 1), below);
-            next = below;
-        }
-        Decision* out = decisions + PixelIndex(0, y);
-        for (int x = 0; x < FrameWidth; x += W) {
-            const VD magnitude = Abs(LoadD(next + x) - LoadD(previous + x));
-            const Mask isEdge = LessEqual(sure, magnitude);
-            const Mask isNot = Less(magnitude, unsure);
-            StoreDecisions(out + x, isEdge);
-            const unsigned undecided = (LaneBits(isEdge) | LaneBits(isNot)) ^ AllLanes;
-            if (undecided != 0) [[unlikely]] {
-                for (int k = 0; k < W; ++k)
-                    if (undecided & (1u << k))
-                        StoreDecision(out + x + k,
-                                      ExactEdgeDecision(NormalizedPlane, x + k, y,
-                                                        EdgeThreshold) == EdgeValue);
-            }
-        }
-        // Rotate: this row's sums become the row above of the next one.
-        double* const oldAbove = above;
-        above = centre;
-        centre = below;
-        below = oldAbove;
-        previous = above;
-    }
+    WalkRowsForDecisions(
+        [&](int y) { return NormalizedPlane + PixelIndex(0, y); },
+        [&](int y, const double* previous, const double* next, const double* const (&rows)[3]) {
+            DecideRow(previous, next, band, rows, EdgeThreshold, decisions + PixelIndex(0, y));
+        });
     return true;
 }
 

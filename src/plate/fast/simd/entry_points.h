@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "plate/fast/normalization_windows.h"
 #include "plate/frame.h"
 
 namespace plate::fast {
@@ -14,6 +15,12 @@ namespace plate::fast {
                            double* copy);                                                      \
     bool NormalizeContrast(const double* WorkPlane, double StdReference, double GainPeak,      \
                            double* NormalizedPlane, bool inRange, double* largest);    \
+    void GainsOfLuminance(const double* WorkPlane, double StdReference, double GainPeak,       \
+                          BlockGains& gains);                                                  \
+    void NormalizeWithGains(const double* WorkPlane, const BlockGains& gains,                 \
+                            double* NormalizedPlane, double* largest);                         \
+    bool NormalizedEdgeFlags(const double* WorkPlane, const BlockGains& gains,                \
+                             long double EdgeThreshold, std::int8_t* flags);                   \
     bool BuildEdgeMap(const double* NormalizedPlane, long double EdgeThreshold,               \
                       double* WorkPlane);                                                      \
     void ComputeChainPlanes(const double* WorkPlane, std::int32_t* ForwardChainPlane,         \

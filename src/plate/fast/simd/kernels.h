@@ -7,6 +7,7 @@
 #include "plate/fast/simd/grid_and_colors.h"
 #include "plate/fast/simd/luminance.h"
 #include "plate/fast/simd/normalization.h"
+#include "plate/fast/simd/normalized_edges.h"
 
 namespace plate::fast::PLATE_SIMD_NAMESPACE {
 
@@ -18,6 +19,21 @@ bool NormalizeContrast(const double* WorkPlane, double StdReference, double Gain
                        double* NormalizedPlane, bool inRange, double* largest) {
     return NormalizeContrastVec(WorkPlane, StdReference, GainPeak, NormalizedPlane, inRange,
                                 largest);
+}
+
+void GainsOfLuminance(const double* WorkPlane, double StdReference, double GainPeak,
+                      BlockGains& gains) {
+    GainsOfPlaneVec(WorkPlane, StdReference, GainPeak, gains);
+}
+
+void NormalizeWithGains(const double* WorkPlane, const BlockGains& gains, double* NormalizedPlane,
+                        double* largest) {
+    NormalizeWithGainsVec(WorkPlane, gains, NormalizedPlane, largest);
+}
+
+bool NormalizedEdgeFlags(const double* WorkPlane, const BlockGains& gains,
+                         long double EdgeThreshold, std::int8_t* flags) {
+    return NormalizedEdgeFlagsVec(WorkPlane, gains, EdgeThreshold, flags);
 }
 
 bool BuildEdgeMap(const double* NormalizedPlane, long double EdgeThreshold, double* WorkPlane) {
