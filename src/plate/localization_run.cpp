@@ -274,8 +274,12 @@ void LocalizationEngine::run(RunHost& host, StageObserver* observer) {
             FillWhite(WorkPlane_.data());
         form = WorkPlaneForm::InPlace;
         windows = WindowsFor(BestCandidate, SecondCandidate, PlateWidth, PlateHeight);
-        CopyWindow(host, windows->first, WorkPlane_.data());
-        CopyWindow(host, windows->second, WorkPlane_.data());
+        for (const PixelWindow& window : {windows->first, windows->second}) {
+            if (fastKernels)
+                fast::CopyWindow(host, window, WorkPlane_.data());
+            else
+                CopyWindow(host, window, WorkPlane_.data());
+        }
         resultWindows_ = windows;
         BlockCountGrid.reset();
         BlockDensityGrid.reset();

@@ -17,6 +17,16 @@ void DisplayColors(const double* WorkPlane, ColorValue* colors, SimdLevel level)
     for (std::size_t i = 0; i < PlaneSize; ++i) colors[i] = DisplayColor(WorkPlane[i]);
 }
 
+void CopyWindow(const FrameReader& frame, const PixelWindow& window, double* WorkPlane) {
+    const ColorValue* data = frame.frameData();
+    if (!data) return plate::CopyWindow(frame, window, WorkPlane);
+    const PixelWindow inside = window.clippedToFrame();
+    for (auto y = inside.y0; y <= inside.y1; ++y) {
+        const std::size_t first = PixelIndex(int(inside.x0), int(y));
+        std::copy(data + first, data + first + (inside.x1 - inside.x0 + 1), WorkPlane + first);
+    }
+}
+
 void DrawResultImage(const double* WorkPlane, ResultWriter& image, SimdLevel level) {
     if (ColorValue* bitmap = image.frameBuffer()) {
         DisplayColors(WorkPlane, bitmap, level);

@@ -13,6 +13,9 @@ namespace plate::fast {
 // as the result image's 255.0 and colour values do.
 void DisplayColors(const double* WorkPlane, ColorValue* colors, SimdLevel level);
 
+// CopyWindow, reading the frame where the host keeps it when the host lends it.
+void CopyWindow(const FrameReader& frame, const PixelWindow& window, double* WorkPlane);
+
 // DrawResultImage through the host's bulk write.
 void DrawResultImage(const double* WorkPlane, ResultWriter& image, SimdLevel level);
 
