@@ -118,8 +118,11 @@ void StageWork::run() {
             return;
         case Stage::Normalization:
             if (fastKernels) {
-                fast::NormalizeContrast(work_.data(), StdReference, GainPeak, normalized_.data(),
-                                        level);
+                // As the run calls it: the input is the luminance kernel's plane, and the kernel
+                // reports the largest output magnitude for the edge flags.
+                double largest = 0.0;
+                fast::NormalizeLuminance(work_.data(), StdReference, GainPeak, normalized_.data(),
+                                         level, &largest);
             } else {
                 // The reference writes only the processed area; the rest must be 0.0, as the run's
                 // freshly created plane is.
