@@ -356,7 +356,10 @@ void PrintTo(const EdgeCase& c, std::ostream* os) { *os << c.name; }
 // that the vector kernels' approximate sums cannot decide.
 std::vector<long double> ThresholdsAtPixels(const Plane& plane) {
     std::vector<long double> thresholds;
-    for (const auto& [x, y] : {std::pair{0, 0}, {100, 50}, {200, 244}, {50, 101}}) {
+    // (47, 35) and (46, 70) have neighbours in a block's last column and last row, where the
+    // normalization takes the terms of other corners.
+    for (const auto& [x, y] :
+         {std::pair{0, 0}, {100, 50}, {200, 244}, {50, 101}, {47, 35}, {46, 70}}) {
         long double sum;
         try {
             sum = EdgeSumAt(plane.data(), x, y);

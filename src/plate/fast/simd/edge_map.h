@@ -97,11 +97,11 @@ inline void StoreUniformDecisions(const EdgeBand& band, Decision* decisions) {
 }
 
 // The decisions of row y from the 1-2-1 sums of the rows above and below it (`previous` and
-// `next`, zeros outside the frame); `rows` are the rows y - 1, y and y + 1 themselves, for the
-// few pixels decided exactly.
-template <typename Decision>
+// `next`, zeros outside the frame); exact(x) decides pixel x of the row exactly, for the few
+// that the sums leave undecided.
+template <typename Decision, typename Exact>
 inline void DecideRow(const double* previous, const double* next, const EdgeBand& band,
-                      const double* const (&rows)[3], long double EdgeThreshold, Decision* out) {
+                      Decision* out, Exact exact) {
     for (int x = 0; x < FrameWidth; x += W) {
         const VD magnitude = Abs(LoadD(next + x) - LoadD(previous + x));
         const Mask isEdge = LessEqual(band.sure, magnitude);
@@ -110,8 +110,7 @@ inline void DecideRow(const double* previous, const double* next, const EdgeBand
         const unsigned undecided = (LaneBits(isEdge) | LaneBits(isNot)) ^ AllLanes;
         if (undecided != 0) [[unlikely]] {
             for (int k = 0; k < W; ++k)
-                if (undecided & (1u << k))
-                    StoreDecision(out + x + k, ExactEdgeDecision(rows, x + k, EdgeThreshold));
+                if (undecided & (1u << k)) StoreDecision(out + x + k, exact(x + k));
         }
     }
 }
@@ -168,7 +167,8 @@ inline bool EdgeDecisionsVec(const double* NormalizedPlane, long double EdgeThre
     WalkRowsForDecisions(
         [&](int y) { return NormalizedPlane + PixelIndex(0, y); },
         [&](int y, const double* previous, const double* next, const double* const (&rows)[3]) {
-            DecideRow(previous, next, band, rows, EdgeThreshold, decisions + PixelIndex(0, y));
+            DecideRow(previous, next, band, decisions + PixelIndex(0, y),
+                      [&](int x) { return ExactEdgeDecision(rows, x, EdgeThreshold); });
         });
     return true;
 }

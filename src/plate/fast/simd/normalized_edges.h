@@ -1,6 +1,17 @@
 // Edge flags straight from the luminance and the block gains of its normalization, for a run
-// that does not show NormalizedPlane: each normalized row is made when the edge decisions first
-// need it and kept only while they do, so the plane is never written out and read back.
+// that does not show NormalizedPlane: the plane is never written out and read back, and its
+// values are not even computed exactly, only closely enough for the edge decisions.
+//
+// The vector edge kernel decides from EdgeSum approximated in plain double arithmetic, and every
+// pixel within a band of 2^-45 M of the limit (M bounding every |N|) exactly (see edge_map.h);
+// its own error budget is below 2^-47 M. Here each N is approximated further by
+// A = v x gain + k1, one fused rounding, where the reference computes (v - mu) x gain + mu with
+// three roundings and the exact corner terms are v x gain + k1 + k2 (normalization.h). With
+// |v x gain|, |k1|, |(v - mu) x gain| and |N| all at most M (the gains' magnitude bound), A lies
+// within 2^-53 (2M + 2M + M) + 2^-63 M < 2^-50.6 M of N, which moves the weighted sum of eight
+// values by less than 2^-47.6 M: the total stays below 2^-46 M, inside the band. The band is
+// taken for 2M all the same, for margin. Undecided pixels are decided from the exact values of
+// their neighbours, each computed by the reference's operation.
 #pragma once
 
 #include "plate/fast/simd/edge_map.h"
@@ -8,31 +19,82 @@
 
 namespace plate::fast::PLATE_SIMD_NAMESPACE {
 
+// The corner terms (mu and gain) of pixel (x, y) of the processed area.
+struct CornerTerms {
+    double mu, gain;
+};
+inline CornerTerms CornerTermsAt(const BlockGains& gains, int x, int y) {
+    const int a = x % NormBlockWidth == NormBlockWidth - 1 ? 1 : 0;
+    const int b = y % NormBlockHeight == NormBlockHeight - 1 ? 1 : 0;
+    const int band = y / NormBlockHeight, block = x / NormBlockWidth;
+    return {gains.mu[band][block][2 * b + a], gains.gain[band][block][2 * b + a]};
+}
+
+// The reference's NormalizedPlane element (x, y): 0.0 outside the processed area.
+inline double ExactNormalizedAt(const double* WorkPlane, const BlockGains& gains, int x, int y) {
+    if (x >= NormAreaWidth || y >= NormAreaHeight) return 0.0;
+    const CornerTerms terms = CornerTermsAt(gains, x, y);
+    return NormalizedValue(WorkPlane[PixelIndex(x, y)], terms.mu, terms.gain);
+}
+
+// The exact decision of pixel (x, y) from its neighbours' exact normalized values.
+[[gnu::noinline]] inline bool ExactEdgeDecisionOfLuminance(const double* WorkPlane,
+                                                           const BlockGains& gains, int x, int y,
+                                                           long double EdgeThreshold) {
+    double values[3][FrameWidth];  // only columns x - 1 ... x + 1 are written and read
+    const double* rows[3] = {nullptr, nullptr, nullptr};
+    for (int dy = -1; dy <= 1; ++dy) {
+        const int ny = y + dy;
+        if (ny < 0 || ny >= FrameHeight) continue;
+        for (int nx = x - 1; nx <= x + 1; ++nx)
+            if (nx >= 0 && nx < FrameWidth)
+                values[dy + 1][nx] = ExactNormalizedAt(WorkPlane, gains, nx, ny);
+        rows[dy + 1] = values[dy + 1];
+    }
+    const long double sum = EdgeSumOfRows(rows, x);
+    return sum * sum > EdgeThreshold;
+}
+
+// Row y of the processed area approximated: v x gain + k1 for each pixel of the area, 0.0 in
+// the columns right of it (which `out` must already hold).
+inline void ApproximateRow(const double* work, const TermProfile& p, double* out) {
+    int x = 0;
+    for (; x + W <= NormAreaWidth; x += W)
+        StoreD(out + x, FusedMultiplyAdd(LoadD(work + x), LoadD(p.gain + x), LoadD(p.k1 + x)));
+    for (; x < NormAreaWidth; ++x) out[x] = __builtin_fma(work[x], p.gain[x], p.k1[x]);
+}
+
 // False, having written nothing, where the edge kernels would decline the normalized plane
 // (judged by the gains' bound on its magnitudes, which stands in for its largest magnitude).
 inline bool NormalizedEdgeFlagsVec(const double* WorkPlane, const BlockGains& gains,
                                    long double EdgeThreshold, std::int8_t* flags) {
-    const EdgeBand band = EdgeBandFor(NormalizedMagnitudeBound(gains), EdgeThreshold);
+    const EdgeBand band = EdgeBandFor(2 * NormalizedMagnitudeBound(gains), EdgeThreshold);
     switch (band.kind) {
         case EdgeBand::Decline: return false;
         case EdgeBand::AllEdges:
         case EdgeBand::NoEdges: StoreUniformDecisions(band, flags); return true;
         case EdgeBand::Decide: break;
     }
-    NormalizedRows normalized(WorkPlane, gains);
+    TermProfile top, bottom;
     // Row y lives in ring[y % 3]; columns right of the processed area are never written.
     alignas(64) double ring[3][FrameWidth] = {};
     WalkRowsForDecisions(
         [&](int y) -> const double* {
             double* row = ring[y % 3];
-            if (y < NormAreaHeight)
-                normalized.row(y, row);
-            else if (y < NormAreaHeight + 3)  // each buffer once; they stay 0.0 afterwards
+            if (y < NormAreaHeight) {
+                const int dy = y % NormBlockHeight;
+                if (dy == 0) TermProfilesOfBand(gains, y / NormBlockHeight, top, bottom);
+                ApproximateRow(WorkPlane + PixelIndex(0, y), dy == NormBlockHeight - 1 ? bottom : top,
+                               row);
+            } else if (y < NormAreaHeight + 3) {  // each buffer once; they stay 0.0 afterwards
                 __builtin_memset(row, 0, NormAreaWidth * sizeof(double));
+            }
             return row;
         },
-        [&](int y, const double* previous, const double* next, const double* const (&rows)[3]) {
-            DecideRow(previous, next, band, rows, EdgeThreshold, flags + PixelIndex(0, y));
+        [&](int y, const double* previous, const double* next, const double* const (&)[3]) {
+            DecideRow(previous, next, band, flags + PixelIndex(0, y), [&](int x) {
+                return ExactEdgeDecisionOfLuminance(WorkPlane, gains, x, y, EdgeThreshold);
+            });
         });
     return true;
 }
