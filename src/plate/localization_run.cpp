@@ -168,16 +168,23 @@ void LocalizationEngine::run(RunHost& host, StageObserver* observer) {
         stage_ = RunStage::Normalization;
         // In a lean run GrayPlane holds the luminance that WorkPlane would hold.
         const double* luminance = lean ? GrayPlane_.data() : WorkPlane_.data();
-        // A lean run makes the block gains first. When no output can overflow, nothing can stop
-        // the run between the gains and the conversion of Edit1, so it may convert Edit1 first
-        // and take the edge flags straight from the gains, never writing NormalizedPlane out.
-        fast::BlockGains gains;
-        const bool inHalves =
-            lean && fast::GainsOfLuminance(luminance, StdReference, GainPeak, gains, simd_);
+        // A lean run needs NormalizedPlane only for the edge map. When it can show that no
+        // output overflows (from block gains of plain window statistics, or else from the exact
+        // gains), nothing can stop the run before Edit1 is converted: it converts Edit1 first and
+        // takes the edge flags from the luminance and the gains, without making NormalizedPlane.
+        // The exact gains are made only when needed. (A lean run never uses the scalar level.)
+        std::optional<fast::BlockGains> gains;
+        const auto exactGains = [&]() -> const fast::BlockGains& {
+            if (!gains) {
+                gains.emplace();
+                fast::GainsOfLuminance(luminance, StdReference, GainPeak, *gains, simd_);
+            }
+            return *gains;
+        };
         double largest = -1.0;  // NormalizedPlane's largest magnitude, when the kernel finds it
         const auto normalize = [&] {
-            if (inHalves)
-                fast::NormalizeLuminanceWithGains(luminance, gains, NormalizedPlane->data(), simd_,
+            if (gains)
+                fast::NormalizeLuminanceWithGains(luminance, *gains, NormalizedPlane->data(), simd_,
                                                   &largest);
             else if (fastKernels)
                 fast::NormalizeLuminance(luminance, StdReference, GainPeak,
@@ -186,14 +193,25 @@ void LocalizationEngine::run(RunHost& host, StageObserver* observer) {
                 NormalizeContrast(luminance, StdReference, GainPeak, NormalizedPlane->data());
             watch.normalizationDone(NormalizedPlane->data());
         };
-        const bool edgesFromGains = inHalves && fast::OutputsFitDoubles(gains);
-        if (!edgesFromGains) normalize();
+        fast::ApproximateGains approximate;
+        bool approximated = false, edgesFirst = false;
+        if (lean) {
+            approximated = fast::ApproximateGainsOfLuminance(luminance, StdReference, GainPeak,
+                                                             approximate, simd_) &&
+                           approximate.largest <= 0x1p1023;
+            edgesFirst = approximated || fast::OutputsFitDoubles(exactGains());
+        }
+        if (!edgesFirst) normalize();
 
         stage_ = RunStage::EdgeMap;
         const long double EdgeThreshold =
             EdgeThresholdFor(host.convertFloat(host.parameterText(ParameterField::Edit1)));
-        if (edgesFromGains) {
-            if (fast::BuildEdgeFlagsOfLuminance(luminance, gains, EdgeThreshold, flags, simd_))
+        if (edgesFirst) {
+            if ((approximated && fast::BuildEdgeFlagsOfApproximateGains(
+                                     luminance, approximate, EdgeThreshold, flags, simd_,
+                                     exactGains)) ||
+                fast::BuildEdgeFlagsOfLuminance(luminance, exactGains(), EdgeThreshold, flags,
+                                                simd_))
                 form = WorkPlaneForm::EdgeFlags;
             else
                 normalize();  // cannot raise: the outputs fit

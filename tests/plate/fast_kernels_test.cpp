@@ -507,6 +507,108 @@ TEST_P(FastEdgesFromGains, EqualTheReferenceEdgeMapOfTheNormalizedPlane) {
 INSTANTIATE_TEST_SUITE_P(Planes, FastEdgesFromGains, ::testing::ValuesIn(NormalizationCases()),
                          [](const auto& info) { return TestName(info.param.name); });
 
+// Gains from plain window statistics stand in for the reference's in a run that nobody
+// watches. Their bounds must hold: every approximate value v x gain + k1 within `spread` of the
+// reference's normalized value, both within `largest`; and the flags taken from them must be
+// the reference's edge map, the exact gains being asked for when a pixel is in doubt.
+class FastApproximateGains : public ::testing::TestWithParam<NormalizationCase> {};
+
+TEST_P(FastApproximateGains, BoundTheReferenceOutputsAndGiveItsEdgeMap) {
+    const NormalizationCase& c = GetParam();
+    const Plane work = c.work();
+    if (!std::all_of(work.begin(), work.end(), [](double v) { return v >= 0.5 && v < 256; }))
+        GTEST_SKIP() << "outside the vector kernels' range";
+    const auto normalized = Capture(Plane(PlaneSize, 0.0), [&](double* out) {
+        NormalizeContrast(work.data(), c.StdReference, c.GainPeak, out);
+    });
+    for (SimdLevel level : SupportedLevels()) {
+        SCOPED_TRACE(c.name + " at " + LevelName(level));
+        fast::ApproximateGains approximate;
+        if (!fast::ApproximateGainsOfLuminance(work.data(), c.StdReference, c.GainPeak,
+                                               approximate, level)) {
+            EXPECT_TRUE(level == SimdLevel::Scalar || !std::isfinite(c.StdReference * c.GainPeak))
+                << "plain statistics refused";
+            continue;
+        }
+        if (!normalized.error.empty()) {
+            EXPECT_GT(approximate.largest, 0x1p1023) << "overflow not foreseen";
+            continue;
+        }
+        double worst = 0.0;
+        for (int y = 0; y < NormAreaHeight; ++y) {
+            for (int x = 0; x < NormAreaWidth; ++x) {
+                const int i = x / NormBlockWidth, j = y / NormBlockHeight;
+                const int k = 2 * (y % NormBlockHeight == NormBlockHeight - 1) +
+                              (x % NormBlockWidth == NormBlockWidth - 1);
+                const double mu = approximate.gains.mu[j][i][k];
+                const double gain = approximate.gains.gain[j][i][k];
+                const double k1 = mu - mu * gain;
+                const double a = std::fma(work[PixelIndex(x, y)], gain, k1);
+                const double n = normalized.output[PixelIndex(x, y)];
+                worst = std::max(worst, std::fabs(a - n));
+                ASSERT_LE(std::fabs(n), approximate.largest) << x << ", " << y;
+                ASSERT_LE(std::fabs(a), approximate.largest) << x << ", " << y;
+            }
+        }
+        EXPECT_LE(worst, approximate.spread);
+
+        std::vector<long double> thresholds;
+        for (long double scale : {1.0L, 0.0L, -1.0L, 0.25L, 1e300L})
+            thresholds.push_back(EdgeThresholdFor(scale));
+        for (long double t : ThresholdsAtPixels(normalized.output)) thresholds.push_back(t);
+        fast::BlockGains exact;
+        ASSERT_TRUE(fast::GainsOfLuminance(work.data(), c.StdReference, c.GainPeak, exact, level));
+        int asked = 0;
+        for (long double threshold : thresholds) {
+            SCOPED_TRACE("threshold " + std::to_string(static_cast<double>(threshold)));
+            const auto reference = Capture(Plane(PlaneSize, -1.0), [&](double* out) {
+                BuildEdgeMap(normalized.output.data(), threshold, out);
+            });
+            std::vector<std::int8_t> flags = GarbageFilled<std::int8_t>(PlaneSize);
+            const auto exactGains = [&]() -> const fast::BlockGains& {
+                ++asked;
+                return exact;
+            };
+            if (!fast::BuildEdgeFlagsOfApproximateGains(work.data(), approximate, threshold,
+                                                        flags.data(), level, exactGains))
+                continue;
+            ASSERT_EQ(reference.error, "");
+            Plane fromFlags(PlaneSize);
+            fast::ExpandEdgeFlags(flags.data(), fromFlags.data());
+            EXPECT_EQ(FirstDifference(fromFlags, reference.output), "");
+        }
+        // Thresholds at pixels' own sums leave those pixels in doubt, unless the gain is so
+        // large that the band is too wide for any threshold here.
+        if (std::fabs(c.GainPeak) <= 100) EXPECT_GT(asked, 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Planes, FastApproximateGains, ::testing::ValuesIn(NormalizationCases()),
+                         [](const auto& info) { return TestName(info.param.name); });
+
+// The gain jumps from GainPeak / 3 to 1 where the deviation reaches StdReference + 40; plain
+// statistics must not stand in for a window whose deviation lies that close to the jump.
+TEST(FastApproximateGains, RefuseADeviationAtTheJump) {
+    const Plane work = LuminanceOfFrame(testing_scenes::Scene(3));
+    // The reference's deviation of the window of block (2, 2)'s corner A.
+    const CornerStatistics stats = BlockCornerStatistics(work.data(), 2 * NormBlockWidth,
+                                                         2 * NormBlockHeight);
+    const double sigma = stats.deviation[0];
+    for (SimdLevel level : SupportedLevels()) {
+        if (level == SimdLevel::Scalar) continue;
+        SCOPED_TRACE(LevelName(level));
+        for (double r : {sigma - 40, std::nextafter(sigma - 40, 0.0),
+                         std::nextafter(sigma - 40, 1e9)}) {
+            fast::ApproximateGains approximate;
+            EXPECT_FALSE(fast::ApproximateGainsOfLuminance(work.data(), r, 3, approximate, level))
+                << "StdReference " << r;
+        }
+        fast::ApproximateGains approximate;
+        EXPECT_TRUE(
+            fast::ApproximateGainsOfLuminance(work.data(), sigma - 41, 3, approximate, level));
+    }
+}
+
 TEST(FastEdgeLimit, SeparatesEdgesFromTheRest) {
     for (long double threshold : {52000.0L, 0.0L, 1e-300L, 3.0L, 1e600L, 1e-4000L}) {
         const double limit = fast::EdgeLimit(threshold);

@@ -93,6 +93,21 @@ bool BuildEdgeFlagsOfLuminance(const double* WorkPlane, const BlockGains& gains,
     return false;
 }
 
+bool BuildEdgeFlagsOfApproximateGains(const double* WorkPlane, const ApproximateGains& gains,
+                                      long double EdgeThreshold, std::int8_t* flags,
+                                      SimdLevel level,
+                                      const std::function<const BlockGains&()>& exactGains) {
+    switch (level) {
+        case SimdLevel::Scalar: return false;
+        case SimdLevel::Avx2:
+            return avx2::ApproximateEdgeFlags(WorkPlane, gains, EdgeThreshold, flags, exactGains);
+        case SimdLevel::Avx512:
+            return avx512::ApproximateEdgeFlags(WorkPlane, gains, EdgeThreshold, flags,
+                                                exactGains);
+    }
+    return false;
+}
+
 void ExpandEdgeFlags(const std::int8_t* flags, double* WorkPlane) {
     for (std::size_t i = 0; i < PlaneSize; ++i) WorkPlane[i] = flags[i] ? EdgeValue : NoEdgeValue;
 }

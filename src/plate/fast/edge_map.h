@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
+#include "plate/fast/approximate_gains.h"
 #include "plate/fast/normalization_windows.h"
 #include "plate/fast/simd_level.h"
 #include "plate/frame.h"
@@ -33,6 +35,14 @@ bool BuildEdgeFlags(const double* NormalizedPlane, long double EdgeThreshold, st
 // BuildEdgeFlags might decline that plane.
 bool BuildEdgeFlagsOfLuminance(const double* WorkPlane, const BlockGains& gains,
                                long double EdgeThreshold, std::int8_t* flags, SimdLevel level);
+
+// The same from approximate gains; exactGains() gives the reference's gains of the plane, which
+// decide the pixels that the approximate ones leave in doubt (rarely any). False, having
+// written nothing, where the doubt is too wide for the threshold or sums could overflow.
+bool BuildEdgeFlagsOfApproximateGains(const double* WorkPlane, const ApproximateGains& gains,
+                                      long double EdgeThreshold, std::int8_t* flags,
+                                      SimdLevel level,
+                                      const std::function<const BlockGains&()>& exactGains);
 
 // The edge map or filtered edge map in WorkPlane that the flags stand for.
 void ExpandEdgeFlags(const std::int8_t* flags, double* WorkPlane);

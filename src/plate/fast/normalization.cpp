@@ -105,6 +105,17 @@ void NormalizeLuminanceWithGains(const double* WorkPlane, const BlockGains& gain
     }
 }
 
+bool ApproximateGainsOfLuminance(const double* WorkPlane, double StdReference, double GainPeak,
+                                 ApproximateGains& gains, SimdLevel level) {
+    PlainWindowSums sums;
+    switch (level) {
+        case SimdLevel::Scalar: return false;
+        case SimdLevel::Avx2: avx2::SumWindowsPlainly(WorkPlane, sums); break;
+        case SimdLevel::Avx512: avx512::SumWindowsPlainly(WorkPlane, sums); break;
+    }
+    return ApproximateGainsFrom(sums, StdReference, GainPeak, gains);
+}
+
 bool OutputsFitDoubles(const BlockGains& gains) {
     return NormalizedMagnitudeBound(gains) <= 0x1p1023;
 }

@@ -2,6 +2,7 @@
 // bit, including the OverflowError of an output that does not fit a double.
 #pragma once
 
+#include "plate/fast/approximate_gains.h"
 #include "plate/fast/normalization_windows.h"
 #include "plate/fast/simd_level.h"
 #include "plate/frame.h"
@@ -27,6 +28,11 @@ bool GainsOfLuminance(const double* WorkPlane, double StdReference, double GainP
                       BlockGains& gains, SimdLevel level);
 void NormalizeLuminanceWithGains(const double* WorkPlane, const BlockGains& gains,
                                  double* NormalizedPlane, SimdLevel level, double* largest);
+
+// Gains of a luminance plane from plain statistics, with their bounds (approximate_gains.h).
+// False where those cannot stand in, and at the scalar level.
+bool ApproximateGainsOfLuminance(const double* WorkPlane, double StdReference, double GainPeak,
+                                 ApproximateGains& gains, SimdLevel level);
 
 // Whether no output of the gains can fail to fit a double: then normalizing with them cannot
 // raise OverflowError.

@@ -72,7 +72,8 @@ struct EdgeBand {
     // |approximation| >= sure: an edge; < unsure: not; rounded outwards.
     VD sure{}, unsure{};
 };
-inline EdgeBand EdgeBandFor(double largest, long double EdgeThreshold) {
+// `extra`: what the approximations may err by beyond the kernel's own 2^-46 largest, doubled.
+inline EdgeBand EdgeBandFor(double largest, long double EdgeThreshold, double extra = 0.0) {
     EdgeBand band;
     if (!(largest <= 0x1p1019)) return band;
     const double limit = EdgeLimit(EdgeThreshold);
@@ -80,7 +81,7 @@ inline EdgeBand EdgeBandFor(double largest, long double EdgeThreshold) {
         band.kind = limit == 0.0 ? EdgeBand::AllEdges : EdgeBand::NoEdges;
         return band;
     }
-    const double width = largest * 0x1p-45 + 0x1p-1000;
+    const double width = largest * 0x1p-45 + extra + 0x1p-1000;
     if (!(limit > 4 * width)) return band;
     band.kind = EdgeBand::Decide;
     band.sure = Splat(__builtin_nextafter(limit + width, __builtin_inf()));

@@ -4,7 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
+#include "plate/fast/approximate_gains.h"
 #include "plate/fast/normalization_windows.h"
 #include "plate/frame.h"
 
@@ -21,6 +23,10 @@ namespace plate::fast {
                             double* NormalizedPlane, double* largest);                         \
     bool NormalizedEdgeFlags(const double* WorkPlane, const BlockGains& gains,                \
                              long double EdgeThreshold, std::int8_t* flags);                   \
+    void SumWindowsPlainly(const double* WorkPlane, PlainWindowSums& sums);                   \
+    bool ApproximateEdgeFlags(const double* WorkPlane, const ApproximateGains& approximate,   \
+                              long double EdgeThreshold, std::int8_t* flags,                   \
+                              const std::function<const BlockGains&()>& exactGains);           \
     bool BuildEdgeMap(const double* NormalizedPlane, long double EdgeThreshold,               \
                       double* WorkPlane);                                                      \
     void ComputeChainPlanes(const double* WorkPlane, std::int32_t* ForwardChainPlane,         \

@@ -7,10 +7,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "plate/chain_filter.h"
 #include "plate/edge_map.h"
+#include "plate/fast/approximate_gains.h"
 #include "plate/fast/edge_map.h"
 #include "plate/fast/luminance.h"
 #include "plate/fast/normalization_windows.h"

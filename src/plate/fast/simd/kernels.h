@@ -36,6 +36,17 @@ bool NormalizedEdgeFlags(const double* WorkPlane, const BlockGains& gains,
     return NormalizedEdgeFlagsVec(WorkPlane, gains, EdgeThreshold, flags);
 }
 
+void SumWindowsPlainly(const double* WorkPlane, PlainWindowSums& sums) {
+    PlainWindowSumsVec(WorkPlane, sums);
+}
+
+bool ApproximateEdgeFlags(const double* WorkPlane, const ApproximateGains& approximate,
+                          long double EdgeThreshold, std::int8_t* flags,
+                          const std::function<const BlockGains&()>& exactGains) {
+    return NormalizedEdgeFlagsVec(WorkPlane, approximate.gains, approximate.largest,
+                                  approximate.spread, EdgeThreshold, flags, exactGains);
+}
+
 bool BuildEdgeMap(const double* NormalizedPlane, long double EdgeThreshold, double* WorkPlane) {
     return BuildEdgeMapVec(NormalizedPlane, EdgeThreshold, WorkPlane);
 }

@@ -14,6 +14,7 @@
 // their neighbours, each computed by the reference's operation.
 #pragma once
 
+#include "plate/fast/approximate_gains.h"
 #include "plate/fast/simd/edge_map.h"
 #include "plate/fast/simd/normalization.h"
 
@@ -64,11 +65,15 @@ inline void ApproximateRow(const double* work, const TermProfile& p, double* out
     for (; x < NormAreaWidth; ++x) out[x] = __builtin_fma(work[x], p.gain[x], p.k1[x]);
 }
 
-// False, having written nothing, where the edge kernels would decline the normalized plane
-// (judged by the gains' bound on its magnitudes, which stands in for its largest magnitude).
+// False, having written nothing, where the band would be too wide for the limit or the sums
+// could overflow. `largest` bounds |N| and |v x gain + k1| for these gains; `spread` bounds how
+// far v x gain + k1 may lie from N beyond the 2^-50.6 largest of exact gains. exactGains()
+// gives the reference's gains, for the pixels left undecided.
+template <typename ExactGains>
 inline bool NormalizedEdgeFlagsVec(const double* WorkPlane, const BlockGains& gains,
-                                   long double EdgeThreshold, std::int8_t* flags) {
-    const EdgeBand band = EdgeBandFor(2 * NormalizedMagnitudeBound(gains), EdgeThreshold);
+                                   double largest, double spread, long double EdgeThreshold,
+                                   std::int8_t* flags, ExactGains exactGains) {
+    const EdgeBand band = EdgeBandFor(largest, EdgeThreshold, 16 * spread);
     switch (band.kind) {
         case EdgeBand::Decline: return false;
         case EdgeBand::AllEdges:
@@ -93,10 +98,74 @@ inline bool NormalizedEdgeFlagsVec(const double* WorkPlane, const BlockGains& ga
         },
         [&](int y, const double* previous, const double* next, const double* const (&)[3]) {
             DecideRow(previous, next, band, flags + PixelIndex(0, y), [&](int x) {
-                return ExactEdgeDecisionOfLuminance(WorkPlane, gains, x, y, EdgeThreshold);
+                return ExactEdgeDecisionOfLuminance(WorkPlane, exactGains(), x, y, EdgeThreshold);
             });
         });
     return true;
+}
+
+// The same from the exact gains, taking the band for twice their magnitude bound.
+inline bool NormalizedEdgeFlagsVec(const double* WorkPlane, const BlockGains& gains,
+                                   long double EdgeThreshold, std::int8_t* flags) {
+    return NormalizedEdgeFlagsVec(WorkPlane, gains, 2 * NormalizedMagnitudeBound(gains), 0.0,
+                                  EdgeThreshold, flags,
+                                  [&]() -> const BlockGains& { return gains; });
+}
+
+// Lanes n ... W - 1 of v cleared (none when n >= W).
+inline VD KeepLanes(VD v, int n) {
+    VI lane;
+    for (int k = 0; k < W; ++k) lane[k] = k;
+    return Select(lane < SplatI(n), v, Splat(0.0));
+}
+
+inline double LaneSum(VD v) {
+    double sum = 0.0;
+    for (int k = 0; k < W; ++k) sum += v[k];
+    return sum;
+}
+
+// The plain statistics of every window (approximate_gains.h): two accumulators per sum, the
+// rows read as they lie.
+inline void PlainWindowSumsVec(const double* WorkPlane, PlainWindowSums& out) {
+    for (int w = 0; w < WindowCount; ++w) {
+        const Range columns = ColumnRange(w % WindowRanges), rows = RowRange(w / WindowRanges);
+        const double* first = WorkPlane + PixelIndex(columns.first, rows.first);
+        const int width = columns.size, n = columns.size * rows.size;
+        // Reading past a 47-column window's end stays inside the frame (column 353 at most);
+        // those lanes are cleared.
+        VD a = Splat(0.0), b = Splat(0.0);
+        for (int r = 0; r < rows.size; ++r) {
+            const double* row = first + PixelIndex(0, r);
+            int x = 0;
+            for (; x + 2 * W <= width; x += 2 * W) {
+                a += LoadD(row + x);
+                b += LoadD(row + x + W);
+            }
+            for (; x < width; x += W) a += KeepLanes(LoadD(row + x), width - x);
+        }
+        const double sum = LaneSum(a + b);
+        const double mean = sum / n;
+        const VD m = Splat(mean);
+        a = Splat(0.0);
+        b = Splat(0.0);
+        for (int r = 0; r < rows.size; ++r) {
+            const double* row = first + PixelIndex(0, r);
+            int x = 0;
+            for (; x + 2 * W <= width; x += 2 * W) {
+                const VD d0 = LoadD(row + x) - m, d1 = LoadD(row + x + W) - m;
+                a = FusedMultiplyAdd(d0, d0, a);
+                b = FusedMultiplyAdd(d1, d1, b);
+            }
+            for (; x < width; x += W) {
+                const VD d = KeepLanes(LoadD(row + x) - m, width - x);
+                a = FusedMultiplyAdd(d, d, a);
+            }
+        }
+        out.sum[w] = sum;
+        out.mean[w] = mean;
+        out.squares[w] = LaneSum(a + b);
+    }
 }
 
 }  // namespace plate::fast::PLATE_SIMD_NAMESPACE
