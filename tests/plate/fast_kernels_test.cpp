@@ -500,7 +500,9 @@ TEST_P(FastEdgesFromGains, EqualTheReferenceEdgeMapOfTheNormalizedPlane) {
             EXPECT_EQ(FirstDifference(fromFlags, reference.output), "");
         }
         // Ordinary gains leave every threshold but those within the band to the flags.
-        if (std::fabs(c.GainPeak) <= 1e6) EXPECT_GE(decided, 6);
+        if (std::fabs(c.GainPeak) <= 1e6) {
+            EXPECT_GE(decided, 6);
+        }
     }
 }
 
@@ -579,7 +581,9 @@ TEST_P(FastApproximateGains, BoundTheReferenceOutputsAndGiveItsEdgeMap) {
         }
         // Thresholds at pixels' own sums leave those pixels in doubt, unless the gain is so
         // large that the band is too wide for any threshold here.
-        if (std::fabs(c.GainPeak) <= 100) EXPECT_GT(asked, 0);
+        if (std::fabs(c.GainPeak) <= 100) {
+            EXPECT_GT(asked, 0);
+        }
     }
 }
 
