@@ -241,10 +241,21 @@ void LocalizationEngine::run(RunHost& host, StageObserver* observer) {
             LazyInt ChainMin = IntegerParameter(host, ParameterField::Edit2);
             LazyInt ChainMax = IntegerParameter(host, ParameterField::Edit3);
             if (lean) {
-                fast::ComputeChainPlanesFromFlags(flags, ForwardChainPlane.data(),
-                                                  BackwardChainPlane.data(), simd_);
-                fast::FilterChainFlags(flags, ForwardChainPlane.data(), BackwardChainPlane.data(),
-                                       ChainMin, ChainMax, simd_);
+                // The chain planes as 16-bit values when their count of edge pixels allows.
+                if (!storage_.ForwardChain16) {
+                    storage_.ForwardChain16.reset(new std::int16_t[PlaneSize]);
+                    storage_.BackwardChain16.reset(new std::int16_t[PlaneSize]);
+                }
+                std::int16_t* forward = storage_.ForwardChain16.get();
+                std::int16_t* backward = storage_.BackwardChain16.get();
+                if (fast::ComputeChainPlanes16FromFlags(flags, forward, backward, simd_)) {
+                    fast::FilterChainFlags16(flags, forward, backward, ChainMin, ChainMax, simd_);
+                } else {
+                    fast::ComputeChainPlanesFromFlags(flags, ForwardChainPlane.data(),
+                                                      BackwardChainPlane.data(), simd_);
+                    fast::FilterChainFlags(flags, ForwardChainPlane.data(),
+                                           BackwardChainPlane.data(), ChainMin, ChainMax, simd_);
+                }
             } else if (fastKernels) {
                 fast::ComputeChainPlanes(WorkPlane_.data(), ForwardChainPlane.data(),
                                          BackwardChainPlane.data(), simd_);

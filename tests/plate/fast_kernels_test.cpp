@@ -690,6 +690,18 @@ std::vector<ChainCase> ChainCases() {
                              [](int x, int y) { return (x + y) % 2 ? EdgeValue : NoEdgeValue; });
                      }});
     cases.push_back({"signed_zeros_and_other_values", OddValuesMap});
+    // Sparse enough for 16-bit chain values: whole rows of edges (chains running through every
+    // lane of a vector), every fourth column, and diagonals.
+    cases.push_back(
+        {"every_fourth_row",
+         [] { return PlaneOf([](int, int y) { return y % 4 == 0 ? EdgeValue : NoEdgeValue; }); }});
+    cases.push_back(
+        {"every_fourth_column",
+         [] { return PlaneOf([](int x, int) { return x % 4 == 0 ? EdgeValue : NoEdgeValue; }); }});
+    cases.push_back({"diagonals", [] {
+                         return PlaneOf(
+                             [](int x, int y) { return (x + y) % 4 ? NoEdgeValue : EdgeValue; });
+                     }});
     return cases;
 }
 
@@ -769,6 +781,68 @@ TEST_P(FastChainFilter, EqualsTheReferenceForEveryLimit) {
                 << "BackwardChainPlane";
             // After a failed conversion the map is what the run leaves in WorkPlane.
             EXPECT_EQ(FirstDifference(fast.map, reference.map), "") << "filtered map";
+            EXPECT_EQ(fast.conversions, reference.conversions);
+            EXPECT_EQ(fast.error, reference.error);
+        }
+    }
+}
+
+// The passes and filter with 16-bit chain values on flags, as a run that keeps the edge map as
+// flags takes them: the same planes (widened) and filtered map as the reference where the map has
+// at most 32,766 edge pixels; refused, at any level, where it has more.
+TEST_P(FastChainFilter, SixteenBitFlagPathEqualsTheReference) {
+    const ChainCase& c = GetParam();
+    const Plane map = c.map();
+    const auto edges = std::count(map.begin(), map.end(), EdgeValue);
+    for (const Limits& limits : LimitCases) {
+        const FilterOutcome reference = RunChainStage(
+            map, limits, std::vector<std::int32_t>(PlaneSize, 0),
+            std::vector<std::int32_t>(PlaneSize, 0),
+            [](const double* m, std::int32_t* f, std::int32_t* b) { ComputeChainPlanes(m, f, b); },
+            [](double* m, const std::int32_t* f, const std::int32_t* b, LazyInt& lo, LazyInt& hi) {
+                FilterChains(m, f, b, lo, hi);
+            });
+        for (SimdLevel level : SupportedLevels()) {
+            SCOPED_TRACE(c.name + ", limits " + limits.min + " ... " + limits.max + " at " +
+                         LevelName(level));
+            std::vector<std::int8_t> flags(PlaneSize);
+            for (std::size_t i = 0; i < PlaneSize; ++i) flags[i] = map[i] == EdgeValue ? -1 : 0;
+            std::vector<std::int16_t> f16(PlaneSize, 0x7F7F), b16(PlaneSize, 0x7F7F);
+            bool made = false;
+            const FilterOutcome fast = RunChainStage(
+                map, limits, GarbageFilled<std::int32_t>(PlaneSize),
+                GarbageFilled<std::int32_t>(PlaneSize),
+                [&](const double*, std::int32_t* f, std::int32_t* b) {
+                    made = fast::ComputeChainPlanes16FromFlags(flags.data(), f16.data(),
+                                                               b16.data(), level);
+                    std::copy(f16.begin(), f16.end(), f);
+                    std::copy(b16.begin(), b16.end(), b);
+                },
+                [&](double* m, const std::int32_t*, const std::int32_t*, LazyInt& lo,
+                    LazyInt& hi) {
+                    if (!made) return;
+                    try {
+                        fast::FilterChainFlags16(flags.data(), f16.data(), b16.data(), lo, hi,
+                                                 level);
+                    } catch (...) {
+                        // What the run leaves in WorkPlane: the flags as they stand.
+                        fast::ExpandEdgeFlags(flags.data(), m);
+                        throw;
+                    }
+                    fast::ExpandEdgeFlags(flags.data(), m);
+                });
+            if (!made) {
+                EXPECT_TRUE(level != SimdLevel::Avx512 || edges > 32766) << edges << " edges";
+                continue;
+            }
+            EXPECT_LE(edges, 32766);
+            EXPECT_EQ(FirstDifference(fast.forward, reference.forward), "") << "ForwardChainPlane";
+            EXPECT_EQ(FirstDifference(fast.backward, reference.backward), "")
+                << "BackwardChainPlane";
+            // Flags only know edge (0.0) and not (255.0); compare the map in those terms.
+            Plane expected = reference.map;
+            for (double& v : expected) v = v == EdgeValue ? EdgeValue : NoEdgeValue;
+            EXPECT_EQ(FirstDifference(fast.map, expected), "") << "filtered map";
             EXPECT_EQ(fast.conversions, reference.conversions);
             EXPECT_EQ(fast.error, reference.error);
         }

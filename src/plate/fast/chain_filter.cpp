@@ -40,7 +40,8 @@ void ScalarPass(const Flag* edge, std::int32_t* plane, int dir) {
     }
 }
 
-void ClearChainBorder(std::int32_t* plane) {
+template <typename Chain>
+void ClearChainBorder(Chain* plane) {
     std::fill(plane, plane + PixelIndex(0, First), 0);
     std::fill(plane + PixelIndex(0, LastY + 1), plane + PlaneSize, 0);
     for (int y = First; y <= LastY; ++y) {
@@ -71,6 +72,17 @@ void ComputeChainPlanes(const double* WorkPlane, std::int32_t* ForwardChainPlane
     }
 }
 
+bool ComputeChainPlanes16FromFlags(const std::int8_t* flags, std::int16_t* ForwardChainPlane,
+                                   std::int16_t* BackwardChainPlane, SimdLevel level) {
+    // No chain value exceeds the number of edge pixels.
+    if (level != SimdLevel::Avx512 || avx512::CountEdgeFlags(flags) > 32766) return false;
+    // The passes read the border as 0.
+    ClearChainBorder(ForwardChainPlane);
+    ClearChainBorder(BackwardChainPlane);
+    avx512::ChainPasses16(flags, ForwardChainPlane, BackwardChainPlane);
+    return true;
+}
+
 void ComputeChainPlanesFromFlags(const std::int8_t* flags, std::int32_t* ForwardChainPlane,
                                  std::int32_t* BackwardChainPlane, SimdLevel level) {
     ClearChainBorder(ForwardChainPlane);
@@ -94,18 +106,17 @@ namespace {
 // conversion leaves the plane as the reference leaves it. From there on both values are known and
 // the pixels are independent: `vectorRange(i, chainMin, chainMax)` filters the rest and returns
 // true when the processor's level has a kernel for it.
-template <typename Element, typename IsEdge, typename VectorRange>
+template <typename Element, typename Chain, typename IsEdge, typename VectorRange>
 void FilterWithLazyLimits(Element* plane, Element removed, IsEdge isEdge,
-                          const std::int32_t* ForwardChainPlane,
-                          const std::int32_t* BackwardChainPlane, LazyInt& ChainMin,
-                          LazyInt& ChainMax, VectorRange vectorRange) {
+                          const Chain* ForwardChainPlane, const Chain* BackwardChainPlane,
+                          LazyInt& ChainMin, LazyInt& ChainMax, VectorRange vectorRange) {
     std::size_t i = 0;
     while (i < PlaneSize && !isEdge(plane[i])) ++i;
     if (i == PlaneSize) return;
     const std::int32_t chainMax = ChainMax.get();
     for (; i < PlaneSize; ++i) {
         if (!isEdge(plane[i])) continue;
-        if (chainMax < ForwardChainPlane[i] + BackwardChainPlane[i])
+        if (chainMax < std::int32_t{ForwardChainPlane[i]} + BackwardChainPlane[i])
             plane[i] = removed;
         else
             break;
@@ -115,7 +126,7 @@ void FilterWithLazyLimits(Element* plane, Element removed, IsEdge isEdge,
     if (vectorRange(i, chainMin, chainMax)) return;
     for (; i < PlaneSize; ++i) {
         if (!isEdge(plane[i])) continue;
-        const std::int32_t ChainLength = ForwardChainPlane[i] + BackwardChainPlane[i];
+        const std::int32_t ChainLength = std::int32_t{ForwardChainPlane[i]} + BackwardChainPlane[i];
         if (chainMax < ChainLength || ChainLength < chainMin) plane[i] = removed;
     }
 }
@@ -141,6 +152,20 @@ void FilterChainFlags(std::int8_t* flags, const std::int32_t* ForwardChainPlane,
                     return true;
             }
             return false;
+        });
+}
+
+void FilterChainFlags16(std::int8_t* flags, const std::int16_t* ForwardChainPlane,
+                        const std::int16_t* BackwardChainPlane, LazyInt& ChainMin,
+                        LazyInt& ChainMax, SimdLevel level) {
+    FilterWithLazyLimits(
+        flags, std::int8_t{0}, [](std::int8_t flag) { return flag != 0; }, ForwardChainPlane,
+        BackwardChainPlane, ChainMin, ChainMax,
+        [&](std::size_t first, std::int32_t chainMin, std::int32_t chainMax) {
+            if (level != SimdLevel::Avx512) return false;
+            avx512::FilterChainFlagsRange16(flags, ForwardChainPlane, BackwardChainPlane, first,
+                                            chainMin, chainMax);
+            return true;
         });
 }
 

@@ -30,4 +30,14 @@ void FilterChainFlags(std::int8_t* flags, const std::int32_t* ForwardChainPlane,
                       const std::int32_t* BackwardChainPlane, LazyInt& ChainMin,
                       LazyInt& ChainMax, SimdLevel level);
 
+// The same two steps with 16-bit chain values in planes of PlaneSize 16-bit elements, twice the
+// pixels a vector: possible when the flags hold at most 32,766 edge pixels (no chain value can
+// then exceed that count) and the processor's level has the kernels (AVX-512). Returns false,
+// having written nothing, where it is not; otherwise writes every element of both planes.
+bool ComputeChainPlanes16FromFlags(const std::int8_t* flags, std::int16_t* ForwardChainPlane,
+                                   std::int16_t* BackwardChainPlane, SimdLevel level);
+void FilterChainFlags16(std::int8_t* flags, const std::int16_t* ForwardChainPlane,
+                        const std::int16_t* BackwardChainPlane, LazyInt& ChainMin,
+                        LazyInt& ChainMax, SimdLevel level);
+
 }  // namespace plate::fast

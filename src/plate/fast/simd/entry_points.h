@@ -38,6 +38,12 @@ namespace plate::fast {
                         std::int8_t* flags, double largest);                                   \
     void ChainPasses(const std::int8_t* flags, std::int32_t* ForwardChainPlane,               \
                      std::int32_t* BackwardChainPlane);                                        \
+    std::int64_t CountEdgeFlags(const std::int8_t* flags);                                    \
+    void ChainPasses16(const std::int8_t* flags, std::int16_t* ForwardChainPlane,             \
+                       std::int16_t* BackwardChainPlane);                                      \
+    void FilterChainFlagsRange16(std::int8_t* flags, const std::int16_t* ForwardChainPlane,   \
+                                 const std::int16_t* BackwardChainPlane, std::size_t start,    \
+                                 std::int32_t chainMin, std::int32_t chainMax);                \
     void FilterChainFlagsRange(std::int8_t* flags, const std::int32_t* ForwardChainPlane,     \
                                const std::int32_t* BackwardChainPlane, std::size_t start,      \
                                std::int32_t chainMin, std::int32_t chainMax);                  \

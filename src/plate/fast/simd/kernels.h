@@ -3,6 +3,7 @@
 #pragma once
 
 #include "plate/fast/simd/chain_filter.h"
+#include "plate/fast/simd/chain_passes16.h"
 #include "plate/fast/simd/edge_map.h"
 #include "plate/fast/simd/grid_and_colors.h"
 #include "plate/fast/simd/luminance.h"
@@ -71,6 +72,39 @@ bool BuildEdgeFlags(const double* NormalizedPlane, long double EdgeThreshold,
 void ChainPasses(const std::int8_t* flags, std::int32_t* ForwardChainPlane,
                  std::int32_t* BackwardChainPlane) {
     ChainPassesVec(flags, ForwardChainPlane, BackwardChainPlane);
+}
+
+std::int64_t CountEdgeFlags(const std::int8_t* flags) {
+#if PLATE_SIMD_WIDTH == 8
+    return EdgeCount(flags);
+#else
+    std::int64_t count = 0;
+    for (std::size_t i = 0; i < PlaneSize; ++i) count += flags[i] != 0;
+    return count;
+#endif
+}
+
+void ChainPasses16(const std::int8_t* flags, std::int16_t* ForwardChainPlane,
+                   std::int16_t* BackwardChainPlane) {
+#if PLATE_SIMD_WIDTH == 8
+    ChainPasses16Vec(flags, ForwardChainPlane, BackwardChainPlane);
+#else
+    // Never called: there are no 16-bit passes at this width.
+    (void)flags, (void)ForwardChainPlane, (void)BackwardChainPlane;
+#endif
+}
+
+void FilterChainFlagsRange16(std::int8_t* flags, const std::int16_t* ForwardChainPlane,
+                             const std::int16_t* BackwardChainPlane, std::size_t start,
+                             std::int32_t chainMin, std::int32_t chainMax) {
+#if PLATE_SIMD_WIDTH == 8
+    FilterChainFlagsRange16Vec(flags, ForwardChainPlane, BackwardChainPlane, start, chainMin,
+                               chainMax);
+#else
+    // Never called: there are no 16-bit planes at this width.
+    (void)flags, (void)ForwardChainPlane, (void)BackwardChainPlane, (void)start,
+        (void)chainMin, (void)chainMax;
+#endif
 }
 
 void FilterChainFlagsRange(std::int8_t* flags, const std::int32_t* ForwardChainPlane,

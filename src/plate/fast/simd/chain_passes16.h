@@ -1,0 +1,143 @@
+// The chain passes and filter of chain_filter.h with 16-bit chain values, 32 pixels a vector,
+// for AVX-512 only. A chain value counts edge pixels along a chain, each visited before the
+// pixel itself, so no value exceeds the number of edge pixels: with at most 32,766 of them every
+// value fits 16 bits, and the sum of two fits them unsigned. Callers check the count first.
+#pragma once
+
+#include "plate/fast/simd/chain_filter.h"
+
+namespace plate::fast::PLATE_SIMD_NAMESPACE {
+
+#if PLATE_SIMD_WIDTH == 8
+inline constexpr int L16 = 32;  // 16-bit lanes per vector
+
+// The edge pixels among the 32 flags from p, one bit each.
+inline __mmask32 FlagMask(const std::int8_t* p) {
+    return _mm256_movepi8_mask(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)));
+}
+
+inline std::int64_t EdgeCount(const std::int8_t* flags) {
+    std::int64_t count = 0;
+    std::size_t i = 0;
+    for (; i + 64 <= PlaneSize; i += 64)
+        count += __builtin_popcountll(
+            _mm512_movepi8_mask(_mm512_loadu_si512(reinterpret_cast<const void*>(flags + i))));
+    for (; i < PlaneSize; ++i) count += flags[i] != 0;
+    return count;
+}
+
+// ResolveSameRow of chain_filter.h for 32 lanes: tables of 64 lanes, six rounds.
+template <int dir>
+inline __m512i ResolveSameRow16(__m512i value, __m512i before, __mmask32 fix, __mmask32 direct) {
+    const __m512i lane = _mm512_add_epi16(
+        _mm512_set_epi16(31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15, 14,
+                         13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0),
+        _mm512_set1_epi16(L16));
+    const __m512i one = _mm512_set1_epi16(1), two = _mm512_set1_epi16(2);
+    const __m512i step = _mm512_mask_blend_epi16(direct, two, one);
+    __m512i link = dir > 0 ? _mm512_sub_epi16(lane, step) : _mm512_add_epi16(lane, step);
+    link = _mm512_and_si512(link, _mm512_set1_epi16(2 * L16 - 1));
+    __m512i ptr = _mm512_mask_blend_epi16(fix, lane, link);
+    __m512i off = _mm512_maskz_mov_epi16(fix, one);
+    const __m512i selfBefore = _mm512_sub_epi16(lane, _mm512_set1_epi16(L16));
+    const __m512i zero = _mm512_setzero_si512();
+    for (int round = 0; round < 6; ++round) {
+        const __m512i next = _mm512_permutex2var_epi16(selfBefore, ptr, ptr);
+        const __m512i gained =
+            _mm512_add_epi16(_mm512_permutex2var_epi16(before, ptr, value), off);
+        value = _mm512_max_epi16(value, gained);
+        if (_mm512_cmpeq_epi16_mask(next, ptr) == 0xFFFFFFFFu) break;
+        off = _mm512_add_epi16(off, _mm512_permutex2var_epi16(zero, ptr, off));
+        ptr = next;
+    }
+    return value;
+}
+
+inline __m512i Load16(const std::int16_t* p) { return _mm512_loadu_si512(p); }
+
+// One row of a pass (PassRowResolved of chain_filter.h with 16-bit values).
+template <int dir>
+inline void PassRow16(const std::int8_t* flags, std::int16_t* plane, int y) {
+    const std::int8_t* e0 = flags + PixelIndex(0, y);
+    const std::int8_t* e1 = flags + PixelIndex(0, y - dir);
+    const std::int16_t* f1 = plane + PixelIndex(0, y - dir);
+    const std::int16_t* f2 = plane + PixelIndex(0, y - 2 * dir);
+    std::int16_t* f0 = plane + PixelIndex(0, y);
+    constexpr int firstX = dir > 0 ? PassFirst : PassLast + 1 - L16;
+    constexpr int lastX = dir > 0 ? PassLast + 1 - L16 : PassFirst;
+    const __m512i one = _mm512_set1_epi16(1);
+    for (int x = firstX;; x += dir * L16) {
+        // The last vector overlaps its predecessor; it recomputes the same values.
+        if (dir > 0 ? x > lastX : x < lastX) x = lastX;
+        const __mmask32 edge = FlagMask(e0 + x);
+        if (edge == 0) {
+            // Most of a frame has no edge: nothing but zeros to write.
+            _mm512_storeu_si512(f0 + x, _mm512_setzero_si512());
+        } else {
+            const __mmask32 near = FlagMask(e1 + x - 1) | FlagMask(e1 + x) | FlagMask(e1 + x + 1);
+            const __mmask32 beside = FlagMask(e0 + x - dir), twoBeside = FlagMask(e0 + x - 2 * dir);
+            const __mmask32 direct = near | beside;
+            const __m512i fromDirect =
+                _mm512_max_epi16(_mm512_max_epi16(Load16(f1 + x - 1), Load16(f1 + x)),
+                                 Load16(f1 + x + 1));
+            const __m512i fromGap = _mm512_max_epi16(
+                _mm512_max_epi16(_mm512_max_epi16(Load16(f1 + x - 2), Load16(f1 + x + 2)),
+                                 _mm512_max_epi16(Load16(f2 + x - 1), Load16(f2 + x))),
+                Load16(f2 + x + 1));
+            const __m512i before = _mm512_mask_blend_epi16(direct, fromGap, fromDirect);
+            __m512i value = _mm512_maskz_add_epi16(edge, before, one);
+            const __mmask32 fix = edge & ((direct & beside) | (~direct & twoBeside));
+            if (fix != 0) {
+                // The 32 pixels visited just before, final: memory order below x for the
+                // forward pass, above x + 31 for the backward one.
+                value = ResolveSameRow16<dir>(value, Load16(f0 + x - dir * L16), fix, direct);
+            }
+            _mm512_storeu_si512(f0 + x, value);
+        }
+        if (x == lastX) break;
+    }
+}
+
+inline void ChainPasses16Vec(const std::int8_t* flags, std::int16_t* ForwardChainPlane,
+                             std::int16_t* BackwardChainPlane) {
+    for (int y = ChainMargin; y <= FrameHeight - 1 - ChainMargin; ++y)
+        PassRow16<+1>(flags, ForwardChainPlane, y);
+    for (int y = FrameHeight - 1 - ChainMargin; y >= ChainMargin; --y)
+        PassRow16<-1>(flags, BackwardChainPlane, y);
+}
+
+// FilterChainFlagsRangeVec with 16-bit values: the lengths (at most 65,532) are compared as
+// 32-bit integers, half a vector at a time.
+inline void FilterChainFlagsRange16Vec(std::int8_t* flags, const std::int16_t* ForwardChainPlane,
+                                       const std::int16_t* BackwardChainPlane, std::size_t start,
+                                       std::int32_t chainMin, std::int32_t chainMax) {
+    std::size_t i = start;
+    const auto one = [&](std::size_t k) {
+        if (flags[k] == 0) return;
+        const std::int32_t length = ForwardChainPlane[k] + BackwardChainPlane[k];
+        if (chainMax < length || length < chainMin) flags[k] = 0;
+    };
+    for (; i < PlaneSize && i % L16 != 0; ++i) one(i);
+    const __m512i low = _mm512_set1_epi32(chainMin), high = _mm512_set1_epi32(chainMax);
+    for (; i + L16 <= PlaneSize; i += L16) {
+        const __mmask32 edge = FlagMask(flags + i);
+        if (edge == 0) continue;
+        const __m512i length = _mm512_add_epi16(Load16(ForwardChainPlane + i),
+                                                Load16(BackwardChainPlane + i));
+        const __m512i lower = _mm512_cvtepu16_epi32(_mm512_castsi512_si256(length));
+        const __m512i upper = _mm512_cvtepu16_epi32(_mm512_extracti64x4_epi64(length, 1));
+        const __mmask16 dropLower = _mm512_cmpgt_epi32_mask(lower, high) |
+                                    _mm512_cmplt_epi32_mask(lower, low);
+        const __mmask16 dropUpper = _mm512_cmpgt_epi32_mask(upper, high) |
+                                    _mm512_cmplt_epi32_mask(upper, low);
+        std::uint32_t drop = edge & (std::uint32_t{dropLower} | std::uint32_t{dropUpper} << 16);
+        while (drop != 0) {
+            flags[i + __builtin_ctz(drop)] = 0;
+            drop &= drop - 1;
+        }
+    }
+    for (; i < PlaneSize; ++i) one(i);
+}
+#endif
+
+}  // namespace plate::fast::PLATE_SIMD_NAMESPACE
