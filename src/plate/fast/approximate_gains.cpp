@@ -26,6 +26,7 @@ namespace {
 //
 // Deviation. sqrt(Q / n), rounded: |sqrt x - sqrt y| is at most sqrt |x - y|, and at most
 // |x - y| / sqrt x; the roundings of both deviations add about 2^-52 of them.
+
 // A little over 2^-52.9, a generous unit for the bounds below.
 constexpr double Unit = 0x1.14p-53;
 
