@@ -233,41 +233,7 @@ void LocalizationEngine::run(RunHost& host, StageObserver* observer) {
         if (!lean) watch.edgeMapDone(WorkPlane_.data());
 
         stage_ = RunStage::ChainFilter;
-        {
-            RunBufferStorage<std::int32_t> ForwardChainPlane(
-                ledger_, RunBuffer::ForwardChainPlane, storage_.ForwardChainPlane, !fastKernels);
-            RunBufferStorage<std::int32_t> BackwardChainPlane(
-                ledger_, RunBuffer::BackwardChainPlane, storage_.BackwardChainPlane, !fastKernels);
-            LazyInt ChainMin = IntegerParameter(host, ParameterField::Edit2);
-            LazyInt ChainMax = IntegerParameter(host, ParameterField::Edit3);
-            if (lean) {
-                // The chain planes as 16-bit values when their count of edge pixels allows.
-                if (!storage_.ForwardChain16) {
-                    storage_.ForwardChain16.reset(new std::int16_t[PlaneSize]);
-                    storage_.BackwardChain16.reset(new std::int16_t[PlaneSize]);
-                }
-                std::int16_t* forward = storage_.ForwardChain16.get();
-                std::int16_t* backward = storage_.BackwardChain16.get();
-                if (fast::ComputeChainPlanes16FromFlags(flags, forward, backward, simd_)) {
-                    fast::FilterChainFlags16(flags, forward, backward, ChainMin, ChainMax, simd_);
-                } else {
-                    fast::ComputeChainPlanesFromFlags(flags, ForwardChainPlane.data(),
-                                                      BackwardChainPlane.data(), simd_);
-                    fast::FilterChainFlags(flags, ForwardChainPlane.data(),
-                                           BackwardChainPlane.data(), ChainMin, ChainMax, simd_);
-                }
-            } else if (fastKernels) {
-                fast::ComputeChainPlanes(WorkPlane_.data(), ForwardChainPlane.data(),
-                                         BackwardChainPlane.data(), simd_);
-                fast::FilterChains(WorkPlane_.data(), ForwardChainPlane.data(),
-                                   BackwardChainPlane.data(), ChainMin, ChainMax, simd_);
-            } else {
-                ComputeChainPlanes(WorkPlane_.data(), ForwardChainPlane.data(),
-                                   BackwardChainPlane.data());
-                FilterChains(WorkPlane_.data(), ForwardChainPlane.data(),
-                             BackwardChainPlane.data(), ChainMin, ChainMax);
-            }
-        }
+        filterEdgeChains(host, lean ? flags : nullptr);
         if (!lean) watch.chainFilterDone(WorkPlane_.data());
 
         stage_ = RunStage::Candidates;
@@ -325,6 +291,42 @@ void LocalizationEngine::run(RunHost& host, StageObserver* observer) {
         DrawResultImage(WorkPlane_.data(), host);
     host.showFrame();
     stage_ = RunStage::Completed;
+}
+
+void LocalizationEngine::filterEdgeChains(RunHost& host, std::int8_t* flags) {
+    const bool fastKernels = kernels_ == Kernels::Fast;
+    RunBufferStorage<std::int32_t> ForwardChainPlane(ledger_, RunBuffer::ForwardChainPlane,
+                                                     storage_.ForwardChainPlane, !fastKernels);
+    RunBufferStorage<std::int32_t> BackwardChainPlane(ledger_, RunBuffer::BackwardChainPlane,
+                                                      storage_.BackwardChainPlane, !fastKernels);
+    LazyInt ChainMin = IntegerParameter(host, ParameterField::Edit2);
+    LazyInt ChainMax = IntegerParameter(host, ParameterField::Edit3);
+    if (flags) {
+        // The chain planes as 16-bit values when their count of edge pixels allows.
+        if (!storage_.ForwardChain16) {
+            storage_.ForwardChain16.reset(new std::int16_t[PlaneSize]);
+            storage_.BackwardChain16.reset(new std::int16_t[PlaneSize]);
+        }
+        std::int16_t* forward = storage_.ForwardChain16.get();
+        std::int16_t* backward = storage_.BackwardChain16.get();
+        if (fast::ComputeChainPlanes16FromFlags(flags, forward, backward, simd_)) {
+            fast::FilterChainFlags16(flags, forward, backward, ChainMin, ChainMax, simd_);
+        } else {
+            fast::ComputeChainPlanesFromFlags(flags, ForwardChainPlane.data(),
+                                              BackwardChainPlane.data(), simd_);
+            fast::FilterChainFlags(flags, ForwardChainPlane.data(), BackwardChainPlane.data(),
+                                   ChainMin, ChainMax, simd_);
+        }
+    } else if (fastKernels) {
+        fast::ComputeChainPlanes(WorkPlane_.data(), ForwardChainPlane.data(),
+                                 BackwardChainPlane.data(), simd_);
+        fast::FilterChains(WorkPlane_.data(), ForwardChainPlane.data(), BackwardChainPlane.data(),
+                           ChainMin, ChainMax, simd_);
+    } else {
+        ComputeChainPlanes(WorkPlane_.data(), ForwardChainPlane.data(), BackwardChainPlane.data());
+        FilterChains(WorkPlane_.data(), ForwardChainPlane.data(), BackwardChainPlane.data(),
+                     ChainMin, ChainMax);
+    }
 }
 
 }  // namespace plate

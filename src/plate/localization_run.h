@@ -87,8 +87,9 @@ public:
     fast::SimdLevel simdLevel() const { return simd_; }
 
 private:
-    void runReference(RunHost& host, StageObserver& watch);
-    void runFast(RunHost& host, StageObserver& watch);
+    // The chain passes and filter: on the edge map in `flags` (one byte a pixel) when given,
+    // else on WorkPlane. The chain planes exist while it runs.
+    void filterEdgeChains(RunHost& host, std::int8_t* flags);
 
     Kernels kernels_;
     fast::SimdLevel simd_;
