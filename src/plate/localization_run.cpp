@@ -1,6 +1,7 @@
 #include "plate/localization_run.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -168,67 +169,11 @@ void LocalizationEngine::run(RunHost& host, StageObserver* observer) {
         stage_ = RunStage::Normalization;
         // In a lean run GrayPlane holds the luminance that WorkPlane would hold.
         const double* luminance = lean ? GrayPlane_.data() : WorkPlane_.data();
-        // A lean run needs NormalizedPlane only for the edge map. When it can show that no
-        // output overflows (from block gains of plain window statistics, or else from the exact
-        // gains), nothing can stop the run before Edit1 is converted: it converts Edit1 first and
-        // takes the edge flags from the luminance and the gains, without making NormalizedPlane.
-        // The exact gains are made only when needed. (A lean run never uses the scalar level.)
-        std::optional<fast::BlockGains> gains;
-        const auto exactGains = [&]() -> const fast::BlockGains& {
-            if (!gains) {
-                gains.emplace();
-                fast::GainsOfLuminance(luminance, StdReference, GainPeak, *gains, simd_);
-            }
-            return *gains;
-        };
-        double largest = -1.0;  // NormalizedPlane's largest magnitude, when the kernel finds it
-        const auto normalize = [&] {
-            if (gains)
-                fast::NormalizeLuminanceWithGains(luminance, *gains, NormalizedPlane->data(), simd_,
-                                                  &largest);
-            else if (fastKernels)
-                fast::NormalizeLuminance(luminance, StdReference, GainPeak,
-                                         NormalizedPlane->data(), simd_, &largest);
-            else
-                NormalizeContrast(luminance, StdReference, GainPeak, NormalizedPlane->data());
-            watch.normalizationDone(NormalizedPlane->data());
-        };
-        fast::ApproximateGains approximate;
-        bool approximated = false, edgesFirst = false;
-        if (lean) {
-            approximated = fast::ApproximateGainsOfLuminance(luminance, StdReference, GainPeak,
-                                                             approximate, simd_) &&
-                           approximate.largest <= 0x1p1023;
-            edgesFirst = approximated || fast::OutputsFitDoubles(exactGains());
-        }
-        if (!edgesFirst) normalize();
-
-        stage_ = RunStage::EdgeMap;
-        const long double EdgeThreshold =
-            EdgeThresholdFor(host.convertFloat(host.parameterText(ParameterField::Edit1)));
-        if (edgesFirst) {
-            if ((approximated && fast::BuildEdgeFlagsOfApproximateGains(
-                                     luminance, approximate, EdgeThreshold, flags, simd_,
-                                     exactGains)) ||
-                fast::BuildEdgeFlagsOfLuminance(luminance, exactGains(), EdgeThreshold, flags,
-                                                simd_))
-                form = WorkPlaneForm::EdgeFlags;
-            else
-                normalize();  // cannot raise: the outputs fit
-        }
-        if (form == WorkPlaneForm::EdgeFlags) {
-            // made from the gains
-        } else if (lean && fast::BuildEdgeFlags(NormalizedPlane->data(), EdgeThreshold, flags,
-                                                simd_, largest)) {
+        if (findEdges(host, watch, lean, luminance, StdReference, GainPeak,
+                      NormalizedPlane->data(), flags, materialize))
             form = WorkPlaneForm::EdgeFlags;
-        } else if (fastKernels) {
-            // The scalar kernels decide this plane: WorkPlane from here on.
-            materialize();
-            lean = false;
-            fast::BuildEdgeMap(NormalizedPlane->data(), EdgeThreshold, WorkPlane_.data(), simd_);
-        } else {
-            BuildEdgeMap(NormalizedPlane->data(), EdgeThreshold, WorkPlane_.data());
-        }
+        else
+            lean = false;  // WorkPlane holds the edge map
         NormalizedPlane.reset();
         if (!lean) watch.edgeMapDone(WorkPlane_.data());
 
@@ -291,6 +236,67 @@ void LocalizationEngine::run(RunHost& host, StageObserver* observer) {
         DrawResultImage(WorkPlane_.data(), host);
     host.showFrame();
     stage_ = RunStage::Completed;
+}
+
+bool LocalizationEngine::findEdges(RunHost& host, StageObserver& watch, bool lean,
+                                   const double* luminance, double StdReference, double GainPeak,
+                                   double* NormalizedPlane, std::int8_t* flags,
+                                   const std::function<void()>& beforeWorkPlane) {
+    const bool fastKernels = kernels_ == Kernels::Fast;
+    // A lean run needs NormalizedPlane only for the edge map. When it can show that no output
+    // overflows (from block gains of plain window statistics, or else from the exact gains),
+    // nothing can stop the run before Edit1 is converted: it converts Edit1 first and takes the
+    // edge flags from the luminance and the gains, without making NormalizedPlane. The exact
+    // gains are made only when needed. (A lean run never uses the scalar level.)
+    std::optional<fast::BlockGains> gains;
+    const auto exactGains = [&]() -> const fast::BlockGains& {
+        if (!gains) {
+            gains.emplace();
+            fast::GainsOfLuminance(luminance, StdReference, GainPeak, *gains, simd_);
+        }
+        return *gains;
+    };
+    double largest = -1.0;  // NormalizedPlane's largest magnitude, when the kernel finds it
+    const auto normalize = [&] {
+        if (gains)
+            fast::NormalizeLuminanceWithGains(luminance, *gains, NormalizedPlane, simd_, &largest);
+        else if (fastKernels)
+            fast::NormalizeLuminance(luminance, StdReference, GainPeak, NormalizedPlane, simd_,
+                                     &largest);
+        else
+            NormalizeContrast(luminance, StdReference, GainPeak, NormalizedPlane);
+        watch.normalizationDone(NormalizedPlane);
+    };
+    fast::ApproximateGains approximate;
+    bool approximated = false, edgesFirst = false;
+    if (lean) {
+        approximated = fast::ApproximateGainsOfLuminance(luminance, StdReference, GainPeak,
+                                                         approximate, simd_) &&
+                       approximate.largest <= 0x1p1023;
+        edgesFirst = approximated || fast::OutputsFitDoubles(exactGains());
+    }
+    if (!edgesFirst) normalize();
+
+    stage_ = RunStage::EdgeMap;
+    const long double EdgeThreshold =
+        EdgeThresholdFor(host.convertFloat(host.parameterText(ParameterField::Edit1)));
+    if (edgesFirst) {
+        if ((approximated && fast::BuildEdgeFlagsOfApproximateGains(luminance, approximate,
+                                                                    EdgeThreshold, flags, simd_,
+                                                                    exactGains)) ||
+            fast::BuildEdgeFlagsOfLuminance(luminance, exactGains(), EdgeThreshold, flags, simd_))
+            return true;
+        normalize();  // cannot raise: the outputs fit
+    }
+    if (lean && fast::BuildEdgeFlags(NormalizedPlane, EdgeThreshold, flags, simd_, largest))
+        return true;
+    // The edge map goes to WorkPlane, which first gets what it holds here in a plain run.
+    beforeWorkPlane();
+    if (fastKernels)
+        fast::BuildEdgeMap(NormalizedPlane, EdgeThreshold, WorkPlane_.data(), simd_);
+    else
+        BuildEdgeMap(NormalizedPlane, EdgeThreshold, WorkPlane_.data());
+    return false;
 }
 
 void LocalizationEngine::filterEdgeChains(RunHost& host, std::int8_t* flags) {

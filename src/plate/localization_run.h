@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -87,6 +88,12 @@ public:
     fast::SimdLevel simdLevel() const { return simd_; }
 
 private:
+    // Normalization and edge map, from `luminance`. True when the edge map went to `flags` (a lean
+    // run, which may then skip NormalizedPlane); otherwise it is in WorkPlane, beforeWorkPlane()
+    // having been called first.
+    bool findEdges(RunHost& host, StageObserver& watch, bool lean, const double* luminance,
+                   double StdReference, double GainPeak, double* NormalizedPlane,
+                   std::int8_t* flags, const std::function<void()>& beforeWorkPlane);
     // The chain passes and filter: on the edge map in `flags` (one byte a pixel) when given,
     // else on WorkPlane. The chain planes exist while it runs.
     void filterEdgeChains(RunHost& host, std::int8_t* flags);
