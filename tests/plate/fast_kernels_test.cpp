@@ -454,22 +454,49 @@ INSTANTIATE_TEST_SUITE_P(Planes, FastEdgeMap, ::testing::ValuesIn(EdgeCases()),
 // gains, without writing NormalizedPlane: the flags must be the reference's edge map of the
 // reference's normalized plane, at the usual thresholds and at those of single pixels' sums
 // (which only the exact decision settles).
-class FastEdgesFromGains : public ::testing::TestWithParam<NormalizationCase> {};
+// The range that the vector kernels' proofs cover, a little more than the luminance's.
+bool InVectorKernelRange(const Plane& work) {
+    return std::all_of(work.begin(), work.end(), [](double v) { return v >= 0.5 && v < 256; });
+}
 
-TEST_P(FastEdgesFromGains, EqualTheReferenceEdgeMapOfTheNormalizedPlane) {
-    const NormalizationCase& c = GetParam();
-    const Plane work = c.work();
-    // The range that the vector kernels' proofs cover, a little more than the luminance's.
-    if (!std::all_of(work.begin(), work.end(), [](double v) { return v >= 0.5 && v < 256; }))
-        GTEST_SKIP() << "outside the vector kernels' range";
-    const auto normalized = Capture(Plane(PlaneSize, 0.0), [&](double* out) {
-        NormalizeContrast(work.data(), c.StdReference, c.GainPeak, out);
-    });
+// Thresholds for edge flags taken from a normalized plane: the usual ones and those at single
+// pixels' sums (none of these when the plane could not be made).
+std::vector<long double> FlagThresholds(const StageOutcome<double>& normalized) {
     std::vector<long double> thresholds;
     for (long double scale : {1.0L, 0.0L, -1.0L, 1e-300L, 0.25L, 1e300L})
         thresholds.push_back(EdgeThresholdFor(scale));
     if (normalized.error.empty())
         for (long double t : ThresholdsAtPixels(normalized.output)) thresholds.push_back(t);
+    return thresholds;
+}
+
+// Whether build(flags) made the flags (it may decline); if it did, they must be the reference's
+// edge map of the normalized plane at `threshold`.
+template <typename Build>
+bool FlagsEqualReferenceEdgeMap(const Plane& normalized, long double threshold, Build build) {
+    SCOPED_TRACE("threshold " + std::to_string(static_cast<double>(threshold)));
+    const auto reference = Capture(Plane(PlaneSize, -1.0), [&](double* out) {
+        BuildEdgeMap(normalized.data(), threshold, out);
+    });
+    std::vector<std::int8_t> flags = GarbageFilled<std::int8_t>(PlaneSize);
+    if (!build(flags.data())) return false;
+    EXPECT_EQ(reference.error, "");
+    Plane fromFlags(PlaneSize);
+    fast::ExpandEdgeFlags(flags.data(), fromFlags.data());
+    EXPECT_EQ(FirstDifference(fromFlags, reference.output), "");
+    return true;
+}
+
+class FastEdgesFromGains : public ::testing::TestWithParam<NormalizationCase> {};
+
+TEST_P(FastEdgesFromGains, EqualTheReferenceEdgeMapOfTheNormalizedPlane) {
+    const NormalizationCase& c = GetParam();
+    const Plane work = c.work();
+    if (!InVectorKernelRange(work)) GTEST_SKIP() << "outside the vector kernels' range";
+    const auto normalized = Capture(Plane(PlaneSize, 0.0), [&](double* out) {
+        NormalizeContrast(work.data(), c.StdReference, c.GainPeak, out);
+    });
+    const std::vector<long double> thresholds = FlagThresholds(normalized);
     for (SimdLevel level : SupportedLevels()) {
         SCOPED_TRACE(c.name + " at " + LevelName(level));
         fast::BlockGains gains;
@@ -484,21 +511,12 @@ TEST_P(FastEdgesFromGains, EqualTheReferenceEdgeMapOfTheNormalizedPlane) {
         }
         if (!fast::OutputsFitDoubles(gains)) continue;
         int decided = 0;
-        for (long double threshold : thresholds) {
-            SCOPED_TRACE("threshold " + std::to_string(static_cast<double>(threshold)));
-            const auto reference = Capture(Plane(PlaneSize, -1.0), [&](double* out) {
-                BuildEdgeMap(normalized.output.data(), threshold, out);
-            });
-            std::vector<std::int8_t> flags = GarbageFilled<std::int8_t>(PlaneSize);
-            if (!fast::BuildEdgeFlagsOfLuminance(work.data(), gains, threshold, flags.data(),
-                                                 level))
-                continue;
-            ++decided;
-            ASSERT_EQ(reference.error, "");
-            Plane fromFlags(PlaneSize);
-            fast::ExpandEdgeFlags(flags.data(), fromFlags.data());
-            EXPECT_EQ(FirstDifference(fromFlags, reference.output), "");
-        }
+        for (long double threshold : thresholds)
+            decided += FlagsEqualReferenceEdgeMap(
+                normalized.output, threshold, [&](std::int8_t* flags) {
+                    return fast::BuildEdgeFlagsOfLuminance(work.data(), gains, threshold, flags,
+                                                           level);
+                });
         // Ordinary gains leave every threshold but those within the band to the flags.
         if (std::fabs(c.GainPeak) <= 1e6) {
             EXPECT_GE(decided, 6);
@@ -518,8 +536,7 @@ class FastApproximateGains : public ::testing::TestWithParam<NormalizationCase> 
 TEST_P(FastApproximateGains, BoundTheReferenceOutputsAndGiveItsEdgeMap) {
     const NormalizationCase& c = GetParam();
     const Plane work = c.work();
-    if (!std::all_of(work.begin(), work.end(), [](double v) { return v >= 0.5 && v < 256; }))
-        GTEST_SKIP() << "outside the vector kernels' range";
+    if (!InVectorKernelRange(work)) GTEST_SKIP() << "outside the vector kernels' range";
     const auto normalized = Capture(Plane(PlaneSize, 0.0), [&](double* out) {
         NormalizeContrast(work.data(), c.StdReference, c.GainPeak, out);
     });
@@ -554,31 +571,18 @@ TEST_P(FastApproximateGains, BoundTheReferenceOutputsAndGiveItsEdgeMap) {
         }
         EXPECT_LE(worst, approximate.spread);
 
-        std::vector<long double> thresholds;
-        for (long double scale : {1.0L, 0.0L, -1.0L, 0.25L, 1e300L})
-            thresholds.push_back(EdgeThresholdFor(scale));
-        for (long double t : ThresholdsAtPixels(normalized.output)) thresholds.push_back(t);
         fast::BlockGains exact;
         ASSERT_TRUE(fast::GainsOfLuminance(work.data(), c.StdReference, c.GainPeak, exact, level));
         int asked = 0;
-        for (long double threshold : thresholds) {
-            SCOPED_TRACE("threshold " + std::to_string(static_cast<double>(threshold)));
-            const auto reference = Capture(Plane(PlaneSize, -1.0), [&](double* out) {
-                BuildEdgeMap(normalized.output.data(), threshold, out);
+        const auto exactGains = [&]() -> const fast::BlockGains& {
+            ++asked;
+            return exact;
+        };
+        for (long double threshold : FlagThresholds(normalized))
+            FlagsEqualReferenceEdgeMap(normalized.output, threshold, [&](std::int8_t* flags) {
+                return fast::BuildEdgeFlagsOfApproximateGains(work.data(), approximate, threshold,
+                                                              flags, level, exactGains);
             });
-            std::vector<std::int8_t> flags = GarbageFilled<std::int8_t>(PlaneSize);
-            const auto exactGains = [&]() -> const fast::BlockGains& {
-                ++asked;
-                return exact;
-            };
-            if (!fast::BuildEdgeFlagsOfApproximateGains(work.data(), approximate, threshold,
-                                                        flags.data(), level, exactGains))
-                continue;
-            ASSERT_EQ(reference.error, "");
-            Plane fromFlags(PlaneSize);
-            fast::ExpandEdgeFlags(flags.data(), fromFlags.data());
-            EXPECT_EQ(FirstDifference(fromFlags, reference.output), "");
-        }
         // Thresholds at pixels' own sums leave those pixels in doubt, unless the gain is so
         // large that the band is too wide for any threshold here.
         if (std::fabs(c.GainPeak) <= 100) {

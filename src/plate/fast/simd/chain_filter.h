@@ -93,6 +93,20 @@ inline PassVector PassVectorAt(const std::int8_t* e0, const std::int8_t* e1,
     return {edge & (before + one), isDirect, edge & (isDirect ? beside : twoBeside)};
 }
 
+// Calls visit(x) with the first column of each vector of `lanes` interior pixels of a pass row,
+// in the order that `dir` gives (+1: left to right). The last vector overlaps its predecessor;
+// it recomputes the same values.
+template <int dir, int lanes, typename Visit>
+inline void ForEachPassVector(Visit visit) {
+    constexpr int firstX = dir > 0 ? PassFirst : PassLast + 1 - lanes;
+    constexpr int lastX = dir > 0 ? PassLast + 1 - lanes : PassFirst;
+    for (int x = firstX;; x += dir * lanes) {
+        if (dir > 0 ? x > lastX : x < lastX) x = lastX;
+        visit(x);
+        if (x == lastX) break;
+    }
+}
+
 // One row of a pass: `dir` +1 forward, -1 backward. Row y - dir and y - 2 dir are final.
 template <int dir>
 inline void PassRow(const std::int8_t* flags, std::int32_t* plane, int y) {
@@ -102,14 +116,12 @@ inline void PassRow(const std::int8_t* flags, std::int32_t* plane, int y) {
     const std::int32_t* f2 = plane + PixelIndex(0, y - 2 * dir);
     std::int32_t* f0 = plane + PixelIndex(0, y);
     std::uint64_t fix[RowWords] = {}, direct[RowWords] = {};
-    for (int x = PassFirst;; x += L) {
-        // The last vector overlaps its predecessor; it recomputes the same values.
-        if (x > PassLast + 1 - L) x = PassLast + 1 - L;
+    // Vectors in memory order; the same-row members are applied afterwards.
+    ForEachPassVector<+1, L>([&](int x) {
         if (NoFlagSet(e0 + x)) {
             // Most of a frame has no edge: nothing but zeros to write.
             Store<VK>(f0 + x, VK{});
-            if (x == PassLast + 1 - L) break;
-            continue;
+            return;
         }
         const PassVector step = PassVectorAt<dir>(e0, e1, f1, f2, x);
         Store<VK>(f0 + x, step.value);
@@ -122,8 +134,7 @@ inline void PassRow(const std::int8_t* flags, std::int32_t* plane, int y) {
             fix[word + 1] |= fixBits >> (64 - bit);
             direct[word + 1] |= directBits >> (64 - bit);
         }
-        if (x == PassLast + 1 - L) break;
-    }
+    });
     // The same-row members, in visiting order.
     for (int i = 0; i < RowWords; ++i) {
         const int word = dir > 0 ? i : RowWords - 1 - i;
@@ -186,11 +197,7 @@ inline void PassRowResolved(const std::int8_t* flags, std::int32_t* plane, int y
     const std::int32_t* f1 = plane + PixelIndex(0, y - dir);
     const std::int32_t* f2 = plane + PixelIndex(0, y - 2 * dir);
     std::int32_t* f0 = plane + PixelIndex(0, y);
-    constexpr int firstX = dir > 0 ? PassFirst : PassLast + 1 - L;
-    constexpr int lastX = dir > 0 ? PassLast + 1 - L : PassFirst;
-    for (int x = firstX;; x += dir * L) {
-        // The last vector overlaps its predecessor; it recomputes the same values.
-        if (dir > 0 ? x > lastX : x < lastX) x = lastX;
+    ForEachPassVector<dir, L>([&](int x) {
         if (NoFlagSet(e0 + x)) {
             // Most of a frame has no edge: nothing but zeros to write.
             Store<VK>(f0 + x, VK{});
@@ -208,8 +215,7 @@ inline void PassRowResolved(const std::int8_t* flags, std::int32_t* plane, int y
             }
             Store<VK>(f0 + x, value);
         }
-        if (x == lastX) break;
-    }
+    });
 }
 #endif
 
@@ -259,28 +265,44 @@ inline void FilterChainRangeVec(double* WorkPlane, const std::int32_t* ForwardCh
     for (; i < PlaneSize; ++i) one(i);
 }
 
-// The same filter on the flag plane (-1 for an edge): a filtered edge's flag becomes 0.
-inline void FilterChainFlagsRangeVec(std::int8_t* flags, const std::int32_t* ForwardChainPlane,
-                                     const std::int32_t* BackwardChainPlane, std::size_t start,
-                                     std::int32_t chainMin, std::int32_t chainMax) {
+// The filter on the flag plane (-1 for an edge) from pixel `start` on, a filtered edge's flag
+// becoming 0: one pixel at a time up to a multiple of `lanes`, then `lanes` at a time, where
+// dropped(i) gives a bit for each edge pixel from i on whose length lies outside the limits;
+// the rest one at a time again.
+template <int lanes, typename Chain, typename Dropped>
+inline void FilterFlagsInBlocks(std::int8_t* flags, const Chain* ForwardChainPlane,
+                                const Chain* BackwardChainPlane, std::size_t start,
+                                std::int32_t chainMin, std::int32_t chainMax, Dropped dropped) {
     std::size_t i = start;
     const auto one = [&](std::size_t k) {
         if (flags[k] == 0) return;
-        const std::int32_t length = ForwardChainPlane[k] + BackwardChainPlane[k];
+        const std::int32_t length =
+            std::int32_t{ForwardChainPlane[k]} + std::int32_t{BackwardChainPlane[k]};
         if (chainMax < length || length < chainMin) flags[k] = 0;
     };
-    for (; i < PlaneSize && i % L != 0; ++i) one(i);
-    const VK low = VK{} + chainMin, high = VK{} + chainMax;
-    for (; i + L <= PlaneSize; i += L) {
-        if (NoFlagSet(flags + i)) continue;
-        const VK length = Load<VK>(ForwardChainPlane + i) + Load<VK>(BackwardChainPlane + i);
-        unsigned drop = LaneBitsK(LoadFlags(flags + i) & ((high < length) | (length < low)));
+    for (; i < PlaneSize && i % lanes != 0; ++i) one(i);
+    for (; i + lanes <= PlaneSize; i += lanes) {
+        std::uint64_t drop = dropped(i);
         while (drop != 0) {
-            flags[i + __builtin_ctz(drop)] = 0;
+            flags[i + __builtin_ctzll(drop)] = 0;
             drop &= drop - 1;
         }
     }
     for (; i < PlaneSize; ++i) one(i);
+}
+
+inline void FilterChainFlagsRangeVec(std::int8_t* flags, const std::int32_t* ForwardChainPlane,
+                                     const std::int32_t* BackwardChainPlane, std::size_t start,
+                                     std::int32_t chainMin, std::int32_t chainMax) {
+    const VK low = VK{} + chainMin, high = VK{} + chainMax;
+    FilterFlagsInBlocks<L>(flags, ForwardChainPlane, BackwardChainPlane, start, chainMin,
+                           chainMax, [&](std::size_t i) -> std::uint64_t {
+                               if (NoFlagSet(flags + i)) return 0;
+                               const VK length = Load<VK>(ForwardChainPlane + i) +
+                                                 Load<VK>(BackwardChainPlane + i);
+                               return LaneBitsK(LoadFlags(flags + i) &
+                                                ((high < length) | (length < low)));
+                           });
 }
 
 }  // namespace plate::fast::PLATE_SIMD_NAMESPACE

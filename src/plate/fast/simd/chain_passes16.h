@@ -63,12 +63,8 @@ inline void PassRow16(const std::int8_t* flags, std::int16_t* plane, int y) {
     const std::int16_t* f1 = plane + PixelIndex(0, y - dir);
     const std::int16_t* f2 = plane + PixelIndex(0, y - 2 * dir);
     std::int16_t* f0 = plane + PixelIndex(0, y);
-    constexpr int firstX = dir > 0 ? PassFirst : PassLast + 1 - L16;
-    constexpr int lastX = dir > 0 ? PassLast + 1 - L16 : PassFirst;
     const __m512i one = _mm512_set1_epi16(1);
-    for (int x = firstX;; x += dir * L16) {
-        // The last vector overlaps its predecessor; it recomputes the same values.
-        if (dir > 0 ? x > lastX : x < lastX) x = lastX;
+    ForEachPassVector<dir, L16>([&](int x) {
         const __mmask32 edge = FlagMask(e0 + x);
         if (edge == 0) {
             // Most of a frame has no edge: nothing but zeros to write.
@@ -94,8 +90,7 @@ inline void PassRow16(const std::int8_t* flags, std::int16_t* plane, int y) {
             }
             _mm512_storeu_si512(f0 + x, value);
         }
-        if (x == lastX) break;
-    }
+    });
 }
 
 inline void ChainPasses16Vec(const std::int8_t* flags, std::int16_t* ForwardChainPlane,
@@ -111,32 +106,21 @@ inline void ChainPasses16Vec(const std::int8_t* flags, std::int16_t* ForwardChai
 inline void FilterChainFlagsRange16Vec(std::int8_t* flags, const std::int16_t* ForwardChainPlane,
                                        const std::int16_t* BackwardChainPlane, std::size_t start,
                                        std::int32_t chainMin, std::int32_t chainMax) {
-    std::size_t i = start;
-    const auto one = [&](std::size_t k) {
-        if (flags[k] == 0) return;
-        const std::int32_t length = ForwardChainPlane[k] + BackwardChainPlane[k];
-        if (chainMax < length || length < chainMin) flags[k] = 0;
-    };
-    for (; i < PlaneSize && i % L16 != 0; ++i) one(i);
     const __m512i low = _mm512_set1_epi32(chainMin), high = _mm512_set1_epi32(chainMax);
-    for (; i + L16 <= PlaneSize; i += L16) {
-        const __mmask32 edge = FlagMask(flags + i);
-        if (edge == 0) continue;
-        const __m512i length = _mm512_add_epi16(Load16(ForwardChainPlane + i),
-                                                Load16(BackwardChainPlane + i));
-        const __m512i lower = _mm512_cvtepu16_epi32(_mm512_castsi512_si256(length));
-        const __m512i upper = _mm512_cvtepu16_epi32(_mm512_extracti64x4_epi64(length, 1));
-        const __mmask16 dropLower = _mm512_cmpgt_epi32_mask(lower, high) |
-                                    _mm512_cmplt_epi32_mask(lower, low);
-        const __mmask16 dropUpper = _mm512_cmpgt_epi32_mask(upper, high) |
-                                    _mm512_cmplt_epi32_mask(upper, low);
-        std::uint32_t drop = edge & (std::uint32_t{dropLower} | std::uint32_t{dropUpper} << 16);
-        while (drop != 0) {
-            flags[i + __builtin_ctz(drop)] = 0;
-            drop &= drop - 1;
-        }
-    }
-    for (; i < PlaneSize; ++i) one(i);
+    const auto outside = [&](__m512i length) -> std::uint64_t {
+        return _mm512_cmpgt_epi32_mask(length, high) | _mm512_cmplt_epi32_mask(length, low);
+    };
+    FilterFlagsInBlocks<L16>(
+        flags, ForwardChainPlane, BackwardChainPlane, start, chainMin, chainMax,
+        [&](std::size_t i) -> std::uint64_t {
+            const __mmask32 edge = FlagMask(flags + i);
+            if (edge == 0) return 0;
+            const __m512i length = _mm512_add_epi16(Load16(ForwardChainPlane + i),
+                                                    Load16(BackwardChainPlane + i));
+            return edge & (outside(_mm512_cvtepu16_epi32(_mm512_castsi512_si256(length))) |
+                           outside(_mm512_cvtepu16_epi32(_mm512_extracti64x4_epi64(length, 1)))
+                               << 16);
+        });
 }
 #endif
 

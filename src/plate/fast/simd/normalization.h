@@ -341,41 +341,24 @@ inline void GainsOfPlaneVec(const double* WorkPlane, double StdReference, double
     gains = GainsOfBlocks(stats, StdReference, GainPeak);
 }
 
-// The outputs of the second half, one row of the processed area at a time: rows(y, out) gets
-// row y written into `out`.
-class NormalizedRows {
-  public:
-    NormalizedRows(const double* WorkPlane, const BlockGains& gains)
-        : work_(WorkPlane), gains_(gains) {}
-    // Rows in increasing order, each band's first row before its others.
-    void row(int y, double* out) {
-        const int band = y / NormBlockHeight, dy = y % NormBlockHeight;
-        if (band != band_) {
-            TermProfilesOfBand(gains_, band, top_, bottom_);
-            band_ = band;
-        }
-        NormalizeRowVec(work_ + PixelIndex(0, y), dy == NormBlockHeight - 1 ? bottom_ : top_, out);
-    }
-
-  private:
-    const double* work_;
-    const BlockGains& gains_;
-    int band_ = -1;
-    TermProfile top_, bottom_;
-};
-
 // The second half into NormalizedPlane. `largest`, when not null, gets the largest magnitude in
 // NormalizedPlane (NaN when it holds a NaN), which the edge map needs.
 inline void NormalizeWithGainsVec(const double* WorkPlane, const BlockGains& gains,
                                   double* NormalizedPlane, double* largest) {
-    NormalizedRows rows(WorkPlane, gains);
+    TermProfile top, bottom;
     VD magnitude = Splat(0.0);
     VI ordered = SplatI(-1);
-    for (int y = 0; y < NormAreaHeight; ++y) {
-        rows.row(y, NormalizedPlane + PixelIndex(0, y));
-        // The row is still in the first-level cache; the rest of the plane is 0.0.
-        if (largest)
-            FoldMagnitudes(NormalizedPlane + PixelIndex(0, y), NormAreaWidth, magnitude, ordered);
+    for (int band = 0; band < NormBlocksY; ++band) {
+        TermProfilesOfBand(gains, band, top, bottom);
+        for (int dy = 0; dy < NormBlockHeight; ++dy) {
+            const int y = band * NormBlockHeight + dy;
+            NormalizeRowVec(WorkPlane + PixelIndex(0, y), dy == NormBlockHeight - 1 ? bottom : top,
+                            NormalizedPlane + PixelIndex(0, y));
+            // The row is still in the first-level cache; the rest of the plane is 0.0.
+            if (largest)
+                FoldMagnitudes(NormalizedPlane + PixelIndex(0, y), NormAreaWidth, magnitude,
+                               ordered);
+        }
     }
     ClearOutsideArea(NormalizedPlane);
     if (largest) {
