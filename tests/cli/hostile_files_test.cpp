@@ -4,12 +4,6 @@
 #include <png.h>
 #include <zlib.h>
 
-// clang-format off
-#include <cstddef>  // jpeglib.h needs size_t and FILE declared before it
-#include <cstdio>
-#include <jpeglib.h>
-// clang-format on
-
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -196,52 +190,14 @@ TEST(HostileFiles, EndlessAndHugeFilesAreRefusedUnread) {
     }
 }
 
-// A gray progressive JPEG whose every AC coefficient band is sent in its own scan and then
-// refined bit by bit from bit `topBit` down: 1 + 63 (topBit + 1) scans, all valid.
-std::vector<std::uint8_t> JpegOfManyScans(const RgbImage& image, int topBit) {
-    std::vector<jpeg_scan_info> script;
-    script.push_back({1, {0}, 0, 0, 0, 0});  // DC
-    for (int band = 1; band < 64; ++band) {
-        script.push_back({1, {0}, band, band, 0, topBit});
-        for (int bit = topBit; bit > 0; --bit) script.push_back({1, {0}, band, band, bit, bit - 1});
-    }
-    jpeg_compress_struct info{};
-    jpeg_error_mgr errors{};
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = JDIMENSION(image.width);
-    info.image_height = JDIMENSION(image.height);
-    info.input_components = 1;
-    info.in_color_space = JCS_GRAYSCALE;
-    jpeg_set_defaults(&info);
-    info.scan_info = script.data();
-    info.num_scans = int(script.size());
-    jpeg_start_compress(&info, TRUE);
-    std::vector<std::uint8_t> row(std::size_t(image.width));
-    while (info.next_scanline < info.image_height) {
-        for (int x = 0; x < image.width; ++x)
-            row[std::size_t(x)] = image.at(x, int(info.next_scanline))[0];
-        JSAMPROW pointer = row.data();
-        jpeg_write_scanlines(&info, &pointer, 1);
-    }
-    jpeg_finish_compress(&info);
-    std::vector<std::uint8_t> bytes(buffer, buffer + size);
-    std::free(buffer);
-    jpeg_destroy_compress(&info);
-    return bytes;
-}
-
 TEST(HostileFiles, ProgressiveFilesOfEndlessScansAreRefused) {
     const RgbImage scene = Resampled(MakeSampleScene(), 96, 72);
     // 253 scans: far more than any encoder writes, still decoded.
-    const DecodedImage many = DecodeImage(JpegOfManyScans(scene, 3), false);
+    const DecodedImage many = DecodeImage(EncodeGrayJpegOfManyScans(scene, 3), false);
     EXPECT_TRUE(many.pixels.complete());
     // 505 scans.
     try {
-        DecodeImage(JpegOfManyScans(scene, 7), false);
+        DecodeImage(EncodeGrayJpegOfManyScans(scene, 7), false);
         ADD_FAILURE() << "505 scans decoded";
     } catch (const ImageError& error) {
         EXPECT_STREQ(error.what(), "damaged JPEG file: more than 500 scans");

@@ -81,9 +81,11 @@ RgbImage Resampled(const RgbImage& image, int width, int height) {
 
 namespace {
 
+// `scans`, when given, is the scan script (a progressive one instead of libjpeg's own).
 std::vector<std::uint8_t> Compress(int width, int height, int components, J_COLOR_SPACE space,
                                    const std::uint8_t* samples, int quality,
-                                   bool progressive = false, bool arithmetic = false) {
+                                   bool progressive = false, bool arithmetic = false,
+                                   const std::vector<jpeg_scan_info>* scans = nullptr) {
     jpeg_compress_struct info{};
     jpeg_error_mgr errors{};
     info.err = jpeg_std_error(&errors);
@@ -99,6 +101,10 @@ std::vector<std::uint8_t> Compress(int width, int height, int components, J_COLO
     if (space == JCS_CMYK) jpeg_set_colorspace(&info, JCS_CMYK);
     jpeg_set_quality(&info, quality, TRUE);
     if (progressive) jpeg_simple_progression(&info);
+    if (scans) {
+        info.scan_info = scans->data();
+        info.num_scans = int(scans->size());
+    }
     info.arith_code = arithmetic ? TRUE : FALSE;
     jpeg_start_compress(&info, TRUE);
     const std::size_t rowBytes = std::size_t(width) * std::size_t(components);
@@ -126,10 +132,28 @@ std::vector<std::uint8_t> EncodeJpeg(const RgbImage& image, int quality, bool pr
                     progressive, arithmetic);
 }
 
-std::vector<std::uint8_t> EncodeGrayJpeg(const RgbImage& image, int quality) {
+namespace {
+std::vector<std::uint8_t> RedChannel(const RgbImage& image) {
     std::vector<std::uint8_t> gray(std::size_t(image.width) * std::size_t(image.height));
     for (std::size_t i = 0; i < gray.size(); ++i) gray[i] = image.samples[3 * i];
-    return Compress(image.width, image.height, 1, JCS_GRAYSCALE, gray.data(), quality);
+    return gray;
+}
+}  // namespace
+
+std::vector<std::uint8_t> EncodeGrayJpeg(const RgbImage& image, int quality) {
+    return Compress(image.width, image.height, 1, JCS_GRAYSCALE, RedChannel(image).data(),
+                    quality);
+}
+
+std::vector<std::uint8_t> EncodeGrayJpegOfManyScans(const RgbImage& image, int topBit) {
+    std::vector<jpeg_scan_info> scans;
+    scans.push_back({1, {0}, 0, 0, 0, 0});  // DC
+    for (int band = 1; band < 64; ++band) {
+        scans.push_back({1, {0}, band, band, 0, topBit});
+        for (int bit = topBit; bit > 0; --bit) scans.push_back({1, {0}, band, band, bit, bit - 1});
+    }
+    return Compress(image.width, image.height, 1, JCS_GRAYSCALE, RedChannel(image).data(), 75,
+                    false, false, &scans);
 }
 
 std::vector<std::uint8_t> EncodeCmykJpeg(int width, int height,

@@ -43,6 +43,9 @@ std::vector<std::uint8_t> EncodeJpeg(const RgbImage& image, int quality, bool pr
                                      bool arithmetic = false);
 // A one-component (gray) JPEG of the image's red channel.
 std::vector<std::uint8_t> EncodeGrayJpeg(const RgbImage& image, int quality);
+// The same, progressive, quality 75, with every AC coefficient band sent in its own scan and
+// then refined bit by bit from bit `topBit` down: 1 + 63 (topBit + 1) scans, all valid.
+std::vector<std::uint8_t> EncodeGrayJpegOfManyScans(const RgbImage& image, int topBit);
 // A four-component JPEG from CMYK samples, stored the way Adobe's programs store them
 // (inverted, with the Adobe marker).
 std::vector<std::uint8_t> EncodeCmykJpeg(int width, int height,
