@@ -67,6 +67,9 @@ StageWork::StageWork(Stage stage, KernelChoice choice)
       colorBuffer_(new ColorValue[PlaneSize]),
       forward_(PlaneSize),
       backward_(PlaneSize),
+      flags_(PlaneSize),
+      forward16_(PlaneSize),
+      backward16_(PlaneSize),
       counts_(GridSize),
       density_(GridSize),
       edgeThreshold_(EdgeThresholdFor(StrToFloat(DefaultText(ParameterField::Edit1)))) {}
@@ -139,6 +142,10 @@ void StageWork::run() {
         case Stage::ChainFilter: {
             LazyInt ChainMin = Given(ChainMinValue), ChainMax = Given(ChainMaxValue);
             if (fastKernels) {
+                // As the run calls it: 16-bit chain values where they apply.
+                if (fast::FilterChains16(work_.data(), flags_.data(), forward16_.data(),
+                                         backward16_.data(), ChainMin, ChainMax, level))
+                    return;
                 fast::ComputeChainPlanes(work_.data(), forward_.data(), backward_.data(), level);
                 fast::FilterChains(work_.data(), forward_.data(), backward_.data(), ChainMin,
                                    ChainMax, level);

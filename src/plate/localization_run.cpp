@@ -307,14 +307,19 @@ void LocalizationEngine::filterEdgeChains(RunHost& host, std::int8_t* flags) {
                                                       storage_.BackwardChainPlane, !fastKernels);
     LazyInt ChainMin = IntegerParameter(host, ParameterField::Edit2);
     LazyInt ChainMax = IntegerParameter(host, ParameterField::Edit3);
-    if (flags) {
-        // The chain planes as 16-bit values when their count of edge pixels allows.
+    // Nothing looks at the chain planes once the stage is done, so the fast kernels keep them as
+    // 16-bit values where the count of edge pixels allows.
+    std::int16_t* forward = nullptr;
+    std::int16_t* backward = nullptr;
+    if (fastKernels) {
         if (!storage_.ForwardChain16) {
             storage_.ForwardChain16.reset(new std::int16_t[PlaneSize]);
             storage_.BackwardChain16.reset(new std::int16_t[PlaneSize]);
         }
-        std::int16_t* forward = storage_.ForwardChain16.get();
-        std::int16_t* backward = storage_.BackwardChain16.get();
+        forward = storage_.ForwardChain16.get();
+        backward = storage_.BackwardChain16.get();
+    }
+    if (flags) {
         if (fast::ComputeChainPlanes16FromFlags(flags, forward, backward, simd_)) {
             fast::FilterChainFlags16(flags, forward, backward, ChainMin, ChainMax, simd_);
         } else {
@@ -324,6 +329,11 @@ void LocalizationEngine::filterEdgeChains(RunHost& host, std::int8_t* flags) {
                                    ChainMin, ChainMax, simd_);
         }
     } else if (fastKernels) {
+        // The edge map's flags go to the lean runs' buffer, free in this run.
+        if (!storage_.EdgeFlags) storage_.EdgeFlags.reset(new std::int8_t[PlaneSize]);
+        if (fast::FilterChains16(WorkPlane_.data(), storage_.EdgeFlags.get(), forward, backward,
+                                 ChainMin, ChainMax, simd_))
+            return;
         fast::ComputeChainPlanes(WorkPlane_.data(), ForwardChainPlane.data(),
                                  BackwardChainPlane.data(), simd_);
         fast::FilterChains(WorkPlane_.data(), ForwardChainPlane.data(), BackwardChainPlane.data(),

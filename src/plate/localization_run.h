@@ -115,7 +115,7 @@ private:
         std::unique_ptr<ColorValue[]> ColorBuffer;
         std::unique_ptr<std::int32_t[]> ForwardChainPlane, BackwardChainPlane;
         std::unique_ptr<std::int8_t[]> EdgeFlags;  // the fast kernels' edge map, one byte a pixel
-        // The chain planes of a run that keeps the edge map as flags, as 16-bit values.
+        // The chain planes as 16-bit values, when a fast run's count of edge pixels allows.
         std::unique_ptr<std::int16_t[]> ForwardChain16, BackwardChain16;
     };
     Storage storage_;

@@ -853,6 +853,65 @@ TEST_P(FastChainFilter, SixteenBitFlagPathEqualsTheReference) {
     }
 }
 
+// The same on WorkPlane, as a run that shows its edge map takes it: the 16-bit planes and the
+// filtered map (odd values and signed zeros kept as they are) equal the reference's, conversions
+// and errors included; refused, with the map untouched and nothing converted, where the map has
+// more than 32,766 edge pixels or the level has no 16-bit kernels.
+TEST_P(FastChainFilter, SixteenBitEdgeMapPathEqualsTheReference) {
+    const ChainCase& c = GetParam();
+    const Plane map = c.map();
+    const auto edges = std::count(map.begin(), map.end(), EdgeValue);
+    for (const Limits& limits : LimitCases) {
+        const FilterOutcome reference = RunChainStage(
+            map, limits, std::vector<std::int32_t>(PlaneSize, 0),
+            std::vector<std::int32_t>(PlaneSize, 0),
+            [](const double* m, std::int32_t* f, std::int32_t* b) { ComputeChainPlanes(m, f, b); },
+            [](double* m, const std::int32_t* f, const std::int32_t* b, LazyInt& lo, LazyInt& hi) {
+                FilterChains(m, f, b, lo, hi);
+            });
+        for (SimdLevel level : SupportedLevels()) {
+            SCOPED_TRACE(c.name + ", limits " + limits.min + " ... " + limits.max + " at " +
+                         LevelName(level));
+            std::vector<std::int8_t> flags = GarbageFilled<std::int8_t>(PlaneSize);
+            std::vector<std::int16_t> f16(PlaneSize, 0x7F7F), b16(PlaneSize, 0x7F7F);
+            bool made = false;
+            const FilterOutcome fast = RunChainStage(
+                map, limits, GarbageFilled<std::int32_t>(PlaneSize),
+                GarbageFilled<std::int32_t>(PlaneSize),
+                [](const double*, std::int32_t*, std::int32_t*) {},
+                [&](double* m, std::int32_t* f, std::int32_t* b, LazyInt& lo, LazyInt& hi) {
+                    // The planes are complete before the first conversion.
+                    const auto keepPlanes = [&] {
+                        std::copy(f16.begin(), f16.end(), f);
+                        std::copy(b16.begin(), b16.end(), b);
+                    };
+                    try {
+                        made = fast::FilterChains16(m, flags.data(), f16.data(), b16.data(), lo,
+                                                    hi, level);
+                    } catch (...) {
+                        made = true;
+                        keepPlanes();
+                        throw;
+                    }
+                    keepPlanes();
+                });
+            if (!made) {
+                EXPECT_TRUE(level != SimdLevel::Avx512 || edges > 32766) << edges << " edges";
+                EXPECT_EQ(FirstDifference(fast.map, map), "") << "map left as it was";
+                EXPECT_TRUE(fast.conversions.empty());
+                continue;
+            }
+            EXPECT_LE(edges, 32766);
+            EXPECT_EQ(FirstDifference(fast.forward, reference.forward), "") << "ForwardChainPlane";
+            EXPECT_EQ(FirstDifference(fast.backward, reference.backward), "")
+                << "BackwardChainPlane";
+            EXPECT_EQ(FirstDifference(fast.map, reference.map), "") << "filtered map";
+            EXPECT_EQ(fast.conversions, reference.conversions);
+            EXPECT_EQ(fast.error, reference.error);
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Maps, FastChainFilter, ::testing::ValuesIn(ChainCases()),
                          [](const auto& info) { return TestName(info.param.name); });
 

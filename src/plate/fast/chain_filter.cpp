@@ -191,4 +191,23 @@ void FilterChains(double* WorkPlane, const std::int32_t* ForwardChainPlane,
         });
 }
 
+bool FilterChains16(double* WorkPlane, std::int8_t* flags, std::int16_t* ForwardChainPlane,
+                    std::int16_t* BackwardChainPlane, LazyInt& ChainMin, LazyInt& ChainMax,
+                    SimdLevel level) {
+    if (level != SimdLevel::Avx512) return false;
+    avx512::EdgeFlags(WorkPlane, flags);
+    if (!ComputeChainPlanes16FromFlags(flags, ForwardChainPlane, BackwardChainPlane, level))
+        return false;
+    // The flags keep marking the pixels filtered before `first`; the kernel reads only from there.
+    FilterWithLazyLimits(
+        WorkPlane, NoEdgeValue, [](double value) { return value == EdgeValue; },
+        ForwardChainPlane, BackwardChainPlane, ChainMin, ChainMax,
+        [&](std::size_t first, std::int32_t chainMin, std::int32_t chainMax) {
+            avx512::FilterChainRange16(WorkPlane, flags, ForwardChainPlane, BackwardChainPlane,
+                                       first, chainMin, chainMax);
+            return true;
+        });
+    return true;
+}
+
 }  // namespace plate::fast

@@ -40,4 +40,13 @@ void FilterChainFlags16(std::int8_t* flags, const std::int16_t* ForwardChainPlan
                         const std::int16_t* BackwardChainPlane, LazyInt& ChainMin,
                         LazyInt& ChainMax, SimdLevel level);
 
+// Both steps on WorkPlane with 16-bit chain values, for runs that never look at the chain
+// planes: `flags` (PlaneSize bytes) and the two 16-bit planes are scratch. Returns false, with
+// WorkPlane untouched and nothing converted, where 16-bit values do not apply (as for
+// ComputeChainPlanes16FromFlags); otherwise WorkPlane, the conversions and their errors are those
+// of FilterChains.
+bool FilterChains16(double* WorkPlane, std::int8_t* flags, std::int16_t* ForwardChainPlane,
+                    std::int16_t* BackwardChainPlane, LazyInt& ChainMin, LazyInt& ChainMax,
+                    SimdLevel level);
+
 }  // namespace plate::fast

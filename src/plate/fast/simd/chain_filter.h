@@ -265,28 +265,27 @@ inline void FilterChainRangeVec(double* WorkPlane, const std::int32_t* ForwardCh
     for (; i < PlaneSize; ++i) one(i);
 }
 
-// The filter on the flag plane (-1 for an edge) from pixel `start` on, a filtered edge's flag
-// becoming 0: one pixel at a time up to a multiple of `lanes`, then `lanes` at a time, where
-// dropped(i) gives a bit for each edge pixel from i on whose length lies outside the limits;
-// the rest one at a time again.
-template <int lanes, typename Chain, typename Dropped>
-inline void FilterFlagsInBlocks(std::int8_t* flags, const Chain* ForwardChainPlane,
+// The filter over the edge pixels of a flag plane (-1 for an edge) from pixel `start` on: one
+// pixel at a time up to a multiple of `lanes`, then `lanes` at a time, where dropped(i) gives a
+// bit for each edge pixel from i on whose length lies outside the limits; the rest one at a time
+// again. remove(i, bits) removes pixel i + k for each bit k set in `bits`; it may clear those
+// flags, as the flags of a block are read before any of its pixels is removed.
+template <int lanes, typename Chain, typename Dropped, typename Remove>
+inline void FilterFlagsInBlocks(const std::int8_t* flags, const Chain* ForwardChainPlane,
                                 const Chain* BackwardChainPlane, std::size_t start,
-                                std::int32_t chainMin, std::int32_t chainMax, Dropped dropped) {
+                                std::int32_t chainMin, std::int32_t chainMax, Dropped dropped,
+                                Remove remove) {
     std::size_t i = start;
     const auto one = [&](std::size_t k) {
         if (flags[k] == 0) return;
         const std::int32_t length =
             std::int32_t{ForwardChainPlane[k]} + std::int32_t{BackwardChainPlane[k]};
-        if (chainMax < length || length < chainMin) flags[k] = 0;
+        if (chainMax < length || length < chainMin) remove(k, std::uint64_t{1});
     };
     for (; i < PlaneSize && i % lanes != 0; ++i) one(i);
     for (; i + lanes <= PlaneSize; i += lanes) {
-        std::uint64_t drop = dropped(i);
-        while (drop != 0) {
-            flags[i + __builtin_ctzll(drop)] = 0;
-            drop &= drop - 1;
-        }
+        const std::uint64_t drop = dropped(i);
+        if (drop != 0) remove(i, drop);
     }
     for (; i < PlaneSize; ++i) one(i);
 }
@@ -302,6 +301,10 @@ inline void FilterChainFlagsRangeVec(std::int8_t* flags, const std::int32_t* For
                                                  Load<VK>(BackwardChainPlane + i);
                                return LaneBitsK(LoadFlags(flags + i) &
                                                 ((high < length) | (length < low)));
+                           },
+                           [flags](std::size_t i, std::uint64_t drop) {
+                               for (; drop != 0; drop &= drop - 1)
+                                   flags[i + __builtin_ctzll(drop)] = 0;
                            });
 }
 

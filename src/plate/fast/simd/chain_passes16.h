@@ -26,9 +26,14 @@ inline std::int64_t EdgeCount(const std::int8_t* flags) {
     return count;
 }
 
-// ResolveSameRow of chain_filter.h for 32 lanes: tables of 64 lanes, six rounds.
+// ResolveSameRow of chain_filter.h for 32 lanes: tables of 64 lanes, five rounds. The rounds
+// look along the links inside the vector only, with the vector before standing in as values
+// below any chain value, so that they need nothing of it; a chain that ends in the vector before
+// takes that final value (plus its length) at the end. A row's vectors thereby depend on each
+// other through one permutation, an addition and a maximum, and their rounds can overlap.
 template <int dir>
-inline __m512i ResolveSameRow16(__m512i value, __m512i before, __mmask32 fix, __mmask32 direct) {
+inline __m512i ResolveSameRow16(__m512i value, const std::int16_t* beforeAt, __mmask32 fix,
+                                __mmask32 direct) {
     const __m512i lane = _mm512_add_epi16(
         _mm512_set_epi16(31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15, 14,
                          13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0),
@@ -41,16 +46,28 @@ inline __m512i ResolveSameRow16(__m512i value, __m512i before, __mmask32 fix, __
     __m512i off = _mm512_maskz_mov_epi16(fix, one);
     const __m512i selfBefore = _mm512_sub_epi16(lane, _mm512_set1_epi16(L16));
     const __m512i zero = _mm512_setzero_si512();
-    for (int round = 0; round < 6; ++round) {
+    // Chain values are at least 0 and chains at most 32 long: no sum with this one reaches 0.
+    const __m512i unknown = _mm512_set1_epi16(-0x4000);
+    // After round r every lane has looked 2^(r+1) - 1 links along its chain and points 2^(r+1)
+    // links on, or at the chain's end. A chain has at most 31 links inside the vector and one more
+    // into the vector before, so five rounds reach every end. (Always five: stopping when the
+    // pointers settle costs more in mispredicted branches than the rounds it saves.)
+#pragma GCC unroll 5
+    for (int round = 0; round < 5; ++round) {
         const __m512i next = _mm512_permutex2var_epi16(selfBefore, ptr, ptr);
         const __m512i gained =
-            _mm512_add_epi16(_mm512_permutex2var_epi16(before, ptr, value), off);
+            _mm512_add_epi16(_mm512_permutex2var_epi16(unknown, ptr, value), off);
         value = _mm512_max_epi16(value, gained);
-        if (_mm512_cmpeq_epi16_mask(next, ptr) == 0xFFFFFFFFu) break;
         off = _mm512_add_epi16(off, _mm512_permutex2var_epi16(zero, ptr, off));
         ptr = next;
     }
-    return value;
+    // Every pointer is at its chain's end, `off` links away; those in the vector before (lanes
+    // 0 ... 31 of the tables) add its final value.
+    const __mmask32 endsBefore = _mm512_cmplt_epu16_mask(ptr, _mm512_set1_epi16(L16));
+    const __m512i before = _mm512_loadu_si512(beforeAt);
+    return _mm512_mask_max_epi16(
+        value, endsBefore, value,
+        _mm512_add_epi16(_mm512_permutexvar_epi16(ptr, before), off));
 }
 
 inline __m512i Load16(const std::int16_t* p) { return _mm512_loadu_si512(p); }
@@ -86,7 +103,7 @@ inline void PassRow16(const std::int8_t* flags, std::int16_t* plane, int y) {
             if (fix != 0) {
                 // The 32 pixels visited just before, final: memory order below x for the
                 // forward pass, above x + 31 for the backward one.
-                value = ResolveSameRow16<dir>(value, Load16(f0 + x - dir * L16), fix, direct);
+                value = ResolveSameRow16<dir>(value, f0 + x - dir * L16, fix, direct);
             }
             _mm512_storeu_si512(f0 + x, value);
         }
@@ -101,11 +118,13 @@ inline void ChainPasses16Vec(const std::int8_t* flags, std::int16_t* ForwardChai
         PassRow16<-1>(flags, BackwardChainPlane, y);
 }
 
-// FilterChainFlagsRangeVec with 16-bit values: the lengths (at most 65,532) are compared as
+// The filter from pixel `start` on with 16-bit chain values, over the edge pixels that `flags`
+// marks, the filtered ones handed to remove(i, bits) as in FilterFlagsInBlocks: the lengths (at most 65,532) are compared as
 // 32-bit integers, half a vector at a time.
-inline void FilterChainFlagsRange16Vec(std::int8_t* flags, const std::int16_t* ForwardChainPlane,
-                                       const std::int16_t* BackwardChainPlane, std::size_t start,
-                                       std::int32_t chainMin, std::int32_t chainMax) {
+template <typename Remove>
+inline void FilterFlagsRange16Vec(const std::int8_t* flags, const std::int16_t* ForwardChainPlane,
+                                  const std::int16_t* BackwardChainPlane, std::size_t start,
+                                  std::int32_t chainMin, std::int32_t chainMax, Remove remove) {
     const __m512i low = _mm512_set1_epi32(chainMin), high = _mm512_set1_epi32(chainMax);
     const auto outside = [&](__m512i length) -> std::uint64_t {
         return _mm512_cmpgt_epi32_mask(length, high) | _mm512_cmplt_epi32_mask(length, low);
@@ -120,7 +139,35 @@ inline void FilterChainFlagsRange16Vec(std::int8_t* flags, const std::int16_t* F
             return edge & (outside(_mm512_cvtepu16_epi32(_mm512_castsi512_si256(length))) |
                            outside(_mm512_cvtepu16_epi32(_mm512_extracti64x4_epi64(length, 1)))
                                << 16);
-        });
+        },
+        remove);
+}
+
+// FilterChainFlagsRangeVec with 16-bit values: a filtered pixel's flag becomes 0.
+inline void FilterChainFlagsRange16Vec(std::int8_t* flags, const std::int16_t* ForwardChainPlane,
+                                       const std::int16_t* BackwardChainPlane, std::size_t start,
+                                       std::int32_t chainMin, std::int32_t chainMax) {
+    FilterFlagsRange16Vec(flags, ForwardChainPlane, BackwardChainPlane, start, chainMin, chainMax,
+                          [flags](std::size_t i, std::uint64_t drop) {
+                              _mm256_mask_storeu_epi8(flags + i, static_cast<__mmask32>(drop),
+                                                      _mm256_setzero_si256());
+                          });
+}
+
+// FilterChainRangeVec with 16-bit values, `flags` marking WorkPlane's edges: only the filtered
+// pixels are written.
+inline void FilterChainRange16Vec(double* WorkPlane, const std::int8_t* flags,
+                                  const std::int16_t* ForwardChainPlane,
+                                  const std::int16_t* BackwardChainPlane, std::size_t start,
+                                  std::int32_t chainMin, std::int32_t chainMax) {
+    FilterFlagsRange16Vec(flags, ForwardChainPlane, BackwardChainPlane, start, chainMin, chainMax,
+                          [WorkPlane](std::size_t i, std::uint64_t drop) {
+                              const __m512d none = _mm512_set1_pd(NoEdgeValue);
+                              for (int q = 0; q < L16; q += 8) {
+                                  const auto lanes = static_cast<__mmask8>(drop >> q);
+                                  if (lanes != 0) _mm512_mask_storeu_pd(WorkPlane + i + q, lanes, none);
+                              }
+                          });
 }
 #endif
 

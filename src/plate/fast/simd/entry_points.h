@@ -44,6 +44,11 @@ namespace plate::fast {
     void FilterChainFlagsRange16(std::int8_t* flags, const std::int16_t* ForwardChainPlane,   \
                                  const std::int16_t* BackwardChainPlane, std::size_t start,    \
                                  std::int32_t chainMin, std::int32_t chainMax);                \
+    void EdgeFlags(const double* WorkPlane, std::int8_t* flags);                              \
+    void FilterChainRange16(double* WorkPlane, const std::int8_t* flags,                      \
+                            const std::int16_t* ForwardChainPlane,                             \
+                            const std::int16_t* BackwardChainPlane, std::size_t start,         \
+                            std::int32_t chainMin, std::int32_t chainMax);                     \
     void FilterChainFlagsRange(std::int8_t* flags, const std::int32_t* ForwardChainPlane,     \
                                const std::int32_t* BackwardChainPlane, std::size_t start,      \
                                std::int32_t chainMin, std::int32_t chainMax);                  \

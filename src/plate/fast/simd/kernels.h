@@ -107,6 +107,22 @@ void FilterChainFlagsRange16(std::int8_t* flags, const std::int16_t* ForwardChai
 #endif
 }
 
+void EdgeFlags(const double* WorkPlane, std::int8_t* flags) { EdgeFlagsVec(WorkPlane, flags); }
+
+void FilterChainRange16(double* WorkPlane, const std::int8_t* flags,
+                        const std::int16_t* ForwardChainPlane,
+                        const std::int16_t* BackwardChainPlane, std::size_t start,
+                        std::int32_t chainMin, std::int32_t chainMax) {
+#if PLATE_SIMD_WIDTH == 8
+    FilterChainRange16Vec(WorkPlane, flags, ForwardChainPlane, BackwardChainPlane, start,
+                          chainMin, chainMax);
+#else
+    // Never called: there are no 16-bit planes at this width.
+    (void)WorkPlane, (void)flags, (void)ForwardChainPlane, (void)BackwardChainPlane,
+        (void)start, (void)chainMin, (void)chainMax;
+#endif
+}
+
 void FilterChainFlagsRange(std::int8_t* flags, const std::int32_t* ForwardChainPlane,
                            const std::int32_t* BackwardChainPlane, std::size_t start,
                            std::int32_t chainMin, std::int32_t chainMax) {
