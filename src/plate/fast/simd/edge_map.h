@@ -28,8 +28,18 @@ inline double LargestMagnitudeVec(const double* plane) {
     return result;
 }
 
-// The 1-2-1 sum of a row, N(x - 1) + 2 N(x) + N(x + 1), with the outside columns as 0.
-inline void RowSums(const double* row, double* sums) {
+// The 1-2-1 sum of a row, N(x - 1) + 2 N(x) + N(x + 1), with the outside columns as 0: for
+// columns 0 ... `columns` - 1 (and perhaps a few more) when `columns`, a multiple of W, leaves
+// out at least the last vector of the row, for every column otherwise.
+inline void RowSums(const double* row, double* sums, int columns = FrameWidth) {
+    sums[0] = row[0] + row[0] + row[1];
+    if (columns <= FrameWidth - W) {
+        for (int x = 1; x < columns; x += W) {
+            const VD centre = LoadD(row + x);
+            StoreD(sums + x, (LoadD(row + x - 1) + LoadD(row + x + 1)) + (centre + centre));
+        }
+        return;
+    }
     // Vectors over columns 1 ... 382; the last one overlaps its predecessor.
     for (int x = 1;; x += W) {
         if (x > FrameWidth - 1 - W) x = FrameWidth - 1 - W;
@@ -37,7 +47,6 @@ inline void RowSums(const double* row, double* sums) {
         StoreD(sums + x, (LoadD(row + x - 1) + LoadD(row + x + 1)) + (centre + centre));
         if (x == FrameWidth - 1 - W) break;
     }
-    sums[0] = row[0] + row[0] + row[1];
     sums[FrameWidth - 1] = row[FrameWidth - 2] + (row[FrameWidth - 1] + row[FrameWidth - 1]);
 }
 
@@ -98,12 +107,12 @@ inline void StoreUniformDecisions(const EdgeBand& band, Decision* decisions) {
 }
 
 // The decisions of row y from the 1-2-1 sums of the rows above and below it (`previous` and
-// `next`, zeros outside the frame); exact(x) decides pixel x of the row exactly, for the few
-// that the sums leave undecided.
+// `next`, zeros outside the frame), in columns 0 ... `columns` - 1 (a multiple of W); exact(x)
+// decides pixel x of the row exactly, for the few that the sums leave undecided.
 template <typename Decision, typename Exact>
 inline void DecideRow(const double* previous, const double* next, const EdgeBand& band,
-                      Decision* out, Exact exact) {
-    for (int x = 0; x < FrameWidth; x += W) {
+                      Decision* out, Exact exact, int columns = FrameWidth) {
+    for (int x = 0; x < columns; x += W) {
         const VD magnitude = Abs(LoadD(next + x) - LoadD(previous + x));
         const Mask isEdge = LessEqual(band.sure, magnitude);
         const Mask isNot = Less(magnitude, band.unsure);
@@ -119,21 +128,23 @@ inline void DecideRow(const double* previous, const double* next, const EdgeBand
 // Walks the rows of a plane for the decisions: produce(y) gives row y (asked in increasing
 // order, each once; the row must stay readable until row y + 2 has been asked for);
 // decide(y, previous, next, rows) gets the row sums around row y and the rows themselves, as
-// DecideRow takes them.
+// DecideRow takes them. Only rows 0 ... `rows` - 1 are decided, and their sums made for the
+// first `columns` columns, as RowSums makes them.
 template <typename Produce, typename Decide>
-inline void WalkRowsForDecisions(Produce produce, Decide decide) {
+inline void WalkRowsForDecisions(Produce produce, Decide decide, int rowCount = FrameHeight,
+                                 int columns = FrameWidth) {
     alignas(64) double sums[3][FrameWidth];
     alignas(64) static constexpr double zeros[FrameWidth] = {};
     const double* rows[3] = {nullptr, nullptr, nullptr};  // rows y - 1, y, y + 1
     int above = 0, centre = 1, below = 2;                  // their sums
     rows[1] = produce(0);
-    RowSums(rows[1], sums[centre]);
-    for (int y = 0; y < FrameHeight; ++y) {
+    RowSums(rows[1], sums[centre], columns);
+    for (int y = 0; y < rowCount; ++y) {
         const double* next = zeros;
         rows[2] = nullptr;
         if (y + 1 < FrameHeight) {
             rows[2] = produce(y + 1);
-            RowSums(rows[2], sums[below]);
+            RowSums(rows[2], sums[below], columns);
             next = sums[below];
         }
         const double* const around[3] = {rows[0], rows[1], rows[2]};

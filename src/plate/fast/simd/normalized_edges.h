@@ -80,6 +80,14 @@ inline bool NormalizedEdgeFlagsVec(const double* WorkPlane, const BlockGains& ga
         case EdgeBand::NoEdges: StoreUniformDecisions(band, flags); return true;
         case EdgeBand::Decide: break;
     }
+    // Right of column 329 and below row 245 every neighbour of a pixel lies outside the processed
+    // area, where N is 0.0: EdgeSum is 0, below the limit of any band that decides (limit > 0).
+    constexpr int DecidedRows = NormAreaHeight + 1;
+    constexpr int DecidedColumns = (NormAreaWidth + 1 + W - 1) / W * W;
+    static_assert(DecidedColumns <= FrameWidth - W);
+    for (int y = 0; y < DecidedRows; ++y)
+        __builtin_memset(flags + PixelIndex(DecidedColumns, y), 0, FrameWidth - DecidedColumns);
+    __builtin_memset(flags + PixelIndex(0, DecidedRows), 0, PlaneSize - PixelIndex(0, DecidedRows));
     TermProfile top, bottom;
     // Row y lives in ring[y % 3]; columns right of the processed area are never written.
     alignas(64) double ring[3][FrameWidth] = {};
@@ -97,10 +105,15 @@ inline bool NormalizedEdgeFlagsVec(const double* WorkPlane, const BlockGains& ga
             return row;
         },
         [&](int y, const double* previous, const double* next, const double* const (&)[3]) {
-            DecideRow(previous, next, band, flags + PixelIndex(0, y), [&](int x) {
-                return ExactEdgeDecisionOfLuminance(WorkPlane, exactGains(), x, y, EdgeThreshold);
-            });
-        });
+            DecideRow(
+                previous, next, band, flags + PixelIndex(0, y),
+                [&](int x) {
+                    return ExactEdgeDecisionOfLuminance(WorkPlane, exactGains(), x, y,
+                                                        EdgeThreshold);
+                },
+                DecidedColumns);
+        },
+        DecidedRows, DecidedColumns);
     return true;
 }
 
