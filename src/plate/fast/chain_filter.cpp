@@ -42,12 +42,13 @@ void ScalarPass(const Flag* edge, std::int32_t* plane, int dir) {
 
 template <typename Chain>
 void ClearChainBorder(Chain* plane) {
-    std::fill(plane, plane + PixelIndex(0, First), 0);
-    std::fill(plane + PixelIndex(0, LastY + 1), plane + PlaneSize, 0);
-    for (int y = First; y <= LastY; ++y) {
-        std::fill(plane + PixelIndex(0, y), plane + PixelIndex(First, y), 0);
-        std::fill(plane + PixelIndex(LastX + 1, y), plane + PixelIndex(0, y + 1), 0);
+    // The right border of a row and the left border of the next lie side by side in memory.
+    std::fill(plane, plane + PixelIndex(First, First), 0);
+    for (int y = First; y < LastY; ++y) {
+        constexpr int Between = FrameWidth - 1 - LastX + First;
+        std::fill_n(plane + PixelIndex(LastX + 1, y), Between, 0);
     }
+    std::fill(plane + PixelIndex(LastX + 1, LastY), plane + PlaneSize, 0);
 }
 
 }  // namespace

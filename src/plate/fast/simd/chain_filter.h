@@ -284,8 +284,7 @@ inline void FilterFlagsInBlocks(const std::int8_t* flags, const Chain* ForwardCh
     };
     for (; i < PlaneSize && i % lanes != 0; ++i) one(i);
     for (; i + lanes <= PlaneSize; i += lanes) {
-        const std::uint64_t drop = dropped(i);
-        if (drop != 0) remove(i, drop);
+        remove(i, dropped(i));  // no branch on the data: blocks with and without edges alternate
     }
     for (; i < PlaneSize; ++i) one(i);
 }

@@ -133,7 +133,6 @@ inline void FilterFlagsRange16Vec(const std::int8_t* flags, const std::int16_t* 
         flags, ForwardChainPlane, BackwardChainPlane, start, chainMin, chainMax,
         [&](std::size_t i) -> std::uint64_t {
             const __mmask32 edge = FlagMask(flags + i);
-            if (edge == 0) return 0;
             const __m512i length = _mm512_add_epi16(Load16(ForwardChainPlane + i),
                                                     Load16(BackwardChainPlane + i));
             return edge & (outside(_mm512_cvtepu16_epi32(_mm512_castsi512_si256(length))) |
@@ -163,10 +162,9 @@ inline void FilterChainRange16Vec(double* WorkPlane, const std::int8_t* flags,
     FilterFlagsRange16Vec(flags, ForwardChainPlane, BackwardChainPlane, start, chainMin, chainMax,
                           [WorkPlane](std::size_t i, std::uint64_t drop) {
                               const __m512d none = _mm512_set1_pd(NoEdgeValue);
-                              for (int q = 0; q < L16; q += 8) {
-                                  const auto lanes = static_cast<__mmask8>(drop >> q);
-                                  if (lanes != 0) _mm512_mask_storeu_pd(WorkPlane + i + q, lanes, none);
-                              }
+                              for (int q = 0; q < L16; q += 8)
+                                  _mm512_mask_storeu_pd(WorkPlane + i + q,
+                                                        static_cast<__mmask8>(drop >> q), none);
                           });
 }
 #endif
