@@ -119,8 +119,9 @@ inline void ChainPasses16Vec(const std::int8_t* flags, std::int16_t* ForwardChai
 }
 
 // The filter from pixel `start` on with 16-bit chain values, over the edge pixels that `flags`
-// marks, the filtered ones handed to remove(i, bits) as in FilterFlagsInBlocks: the lengths (at most 65,532) are compared as
-// 32-bit integers, half a vector at a time.
+// marks, the filtered ones handed to remove(i, bits) as in FilterFlagsInBlocks. The lengths (at
+// most 65,532) are compared as 32-bit integers, half a vector at a time. Every block goes
+// through the same instructions, edges or not: branching on them mispredicts too often.
 template <typename Remove>
 inline void FilterFlagsRange16Vec(const std::int8_t* flags, const std::int16_t* ForwardChainPlane,
                                   const std::int16_t* BackwardChainPlane, std::size_t start,

@@ -21,12 +21,21 @@ static_assert(HighPart(RedUnits) + LowPart(RedUnits) == 0.299 &&
               HighPart(GreenUnits) + LowPart(GreenUnits) == 0.587 &&
               HighPart(BlueUnits) + LowPart(BlueUnits) == 0.114);
 
+// Bytes as signed 32-bit integers, which convert to doubles in one instruction at every width.
+// (Spelled out for AVX-512: the generic conversion is compiled as two halves and a shuffle.)
+inline VD BytesToDoubles(VN bytes) {
+#if PLATE_SIMD_WIDTH == 8
+    return reinterpret_cast<VD>(_mm512_cvtepi32_pd(reinterpret_cast<__m256i>(bytes)));
+#else
+    return __builtin_convertvector(bytes, VD);
+#endif
+}
+
 inline VD LuminanceOf(VC colors) {
-    // Bytes as signed 32-bit integers, which convert to doubles in one instruction at every width.
     const VN c = reinterpret_cast<VN>(colors), byte = VN{} + 0xFF;
-    const VD r = __builtin_convertvector(c & byte, VD);
-    const VD g = __builtin_convertvector((c >> 8) & byte, VD);
-    const VD b = __builtin_convertvector((c >> 16) & byte, VD);
+    const VD r = BytesToDoubles(c & byte);
+    const VD g = BytesToDoubles((c >> 8) & byte);
+    const VD b = BytesToDoubles((c >> 16) & byte);
     const VD high = FusedMultiplyAdd(
         r, Splat(HighPart(RedUnits)),
         FusedMultiplyAdd(g, Splat(HighPart(GreenUnits)),
