@@ -191,7 +191,7 @@ void LocalizationEngine::run(RunHost& host, StageObserver* observer) {
         LazyInt PlateWidth = IntegerParameter(host, ParameterField::Edit4);
         LazyInt PlateHeight = IntegerParameter(host, ParameterField::Edit5);
         if (lean) {
-            fast::CountEdgeBlocksFromFlags(flags, BlockCountGrid->data());
+            fast::CountEdgeBlocksFromFlags(flags, BlockCountGrid->data(), simd_);
             fast::SmoothBlockCounts(BlockCountGrid->data(), BlockDensityGrid->data());
         } else if (fastKernels) {
             fast::CountEdgeBlocks(WorkPlane_.data(), BlockCountGrid->data(), simd_);

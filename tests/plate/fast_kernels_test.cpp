@@ -929,6 +929,12 @@ TEST(FastCandidates, BlockCountsEqualTheReference) {
             std::vector<std::int32_t> out = GarbageFilled<std::int32_t>(GridSize);
             fast::CountEdgeBlocks(map.data(), out.data(), level);
             EXPECT_EQ(FirstDifference(out, reference), "");
+            // The same map as the flags of a run that keeps its edge map so.
+            std::vector<std::int8_t> flags(PlaneSize);
+            for (std::size_t i = 0; i < PlaneSize; ++i) flags[i] = map[i] == EdgeValue ? -1 : 0;
+            std::vector<std::int32_t> fromFlags = GarbageFilled<std::int32_t>(GridSize);
+            fast::CountEdgeBlocksFromFlags(flags.data(), fromFlags.data(), level);
+            EXPECT_EQ(FirstDifference(fromFlags, reference), "") << "from flags";
         }
     }
 }

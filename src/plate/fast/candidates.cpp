@@ -1,6 +1,7 @@
 #include "plate/fast/candidates.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "plate/fast/simd/entry_points.h"
@@ -27,7 +28,13 @@ void CountEdgeBlocks(const double* WorkPlane, std::int32_t* BlockCountGrid, Simd
     }
 }
 
-void CountEdgeBlocksFromFlags(const std::int8_t* flags, std::int32_t* BlockCountGrid) {
+void CountEdgeBlocksFromFlags(const std::int8_t* flags, std::int32_t* BlockCountGrid,
+                              SimdLevel level) {
+    switch (level) {
+        case SimdLevel::Scalar: break;
+        case SimdLevel::Avx2: return avx2::CountEdgeFlagBlocks(flags, BlockCountGrid);
+        case SimdLevel::Avx512: return avx512::CountEdgeFlagBlocks(flags, BlockCountGrid);
+    }
     static_assert(BlockSize == 8, "one 64-bit word of flags per block row");
     for (int r = 0; r < BlockRows; ++r) {
         std::int32_t* counts = BlockCountGrid + BlockIndex(0, r);
@@ -56,14 +63,26 @@ void SmoothBlockCounts(const std::int32_t* BlockCountGrid, std::int32_t* BlockDe
             rowSums[BlockIndex(c, r)] =
                 prefix[std::min(BlockColumns, c + 5)] - prefix[std::max(0, c - 4)];
     }
+    // The number of block columns that each row sum covers.
+    static constexpr std::array<double, BlockColumns> Covered = [] {
+        std::array<double, BlockColumns> covered{};
+        for (int c = 0; c < BlockColumns; ++c)
+            covered[c] = std::min(BlockColumns - 1, c + 4) - std::max(0, c - 4) + 1;
+        return covered;
+    }();
     for (int r = 0; r < BlockRows; ++r) {
         const int r0 = std::max(0, r - 1), r1 = std::min(BlockRows - 1, r + 1);
-        for (int c = 0; c < BlockColumns; ++c) {
-            std::int32_t sum = 0;
-            for (int rr = r0; rr <= r1; ++rr) sum += rowSums[BlockIndex(c, rr)];
-            const int columns = std::min(BlockColumns - 1, c + 4) - std::max(0, c - 4) + 1;
-            BlockDensityGrid[BlockIndex(c, r)] = sum / (columns * (r1 - r0 + 1));
-        }
+        std::int32_t sums[BlockColumns] = {};
+        for (int rr = r0; rr <= r1; ++rr)
+            for (int c = 0; c < BlockColumns; ++c) sums[c] += rowSums[BlockIndex(c, rr)];
+        const double rows = r1 - r0 + 1;
+        // The integer division, through doubles because it is much cheaper there: the quotient
+        // of an integer below 2^31 by a divisor of at most 27 lies at least 1/27 from every
+        // whole number it does not equal, and its rounding errs by less than 2^-21, so
+        // truncating it gives the same whole number.
+        for (int c = 0; c < BlockColumns; ++c)
+            BlockDensityGrid[BlockIndex(c, r)] =
+                static_cast<std::int32_t>(static_cast<double>(sums[c]) / (Covered[c] * rows));
     }
 }
 

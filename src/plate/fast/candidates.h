@@ -12,10 +12,12 @@ namespace plate::fast {
 
 void CountEdgeBlocks(const double* WorkPlane, std::int32_t* BlockCountGrid, SimdLevel level);
 
+// The same counts from a flag plane (-1 at an edge pixel, 0 elsewhere).
+void CountEdgeBlocksFromFlags(const std::int8_t* flags, std::int32_t* BlockCountGrid,
+                              SimdLevel level);
+
 // Integer sums, so any order of addition gives the reference's values: each block's sum of the
 // 3 x 9 neighbourhood is built from sums along the rows, then down the columns.
-// The same counts from a flag plane (-1 at an edge pixel, 0 elsewhere).
-void CountEdgeBlocksFromFlags(const std::int8_t* flags, std::int32_t* BlockCountGrid);
 
 void SmoothBlockCounts(const std::int32_t* BlockCountGrid, std::int32_t* BlockDensityGrid);
 

@@ -53,6 +53,7 @@ namespace plate::fast {
                                const std::int32_t* BackwardChainPlane, std::size_t start,      \
                                std::int32_t chainMin, std::int32_t chainMax);                  \
     void CountEdgeBlocks(const double* WorkPlane, std::int32_t* BlockCountGrid);              \
+    void CountEdgeFlagBlocks(const std::int8_t* flags, std::int32_t* BlockCountGrid);         \
     void DisplayColors(const double* WorkPlane, ColorValue* colors);
 
 namespace avx2 {

@@ -22,6 +22,50 @@ inline void CountEdgeBlocksVec(const double* WorkPlane, std::int32_t* BlockCount
     }
 }
 
+// The same counts from the flag plane of a run that keeps the edge map as flags (-1 at an edge,
+// 0 elsewhere; only the low bit is read): the flags of a block row's eight rows are added
+// bytewise (at most 8 a byte), and one byte-sum instruction then gives every 8-pixel block of
+// the vector its count in a 64-bit lane.
+inline void CountEdgeFlagBlocksVec(const std::int8_t* flags, std::int32_t* BlockCountGrid) {
+    static_assert(BlockSize == 8);
+#if PLATE_SIMD_WIDTH == 8
+    constexpr int Bytes = 64;
+    const __m512i low = _mm512_set1_epi8(1), zero = _mm512_setzero_si512();
+    const auto load = [](const std::int8_t* p) { return _mm512_loadu_si512(p); };
+    const auto store = [&](std::int32_t* counts, __m512i bytes) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(counts),
+                            _mm512_cvtepi64_epi32(_mm512_sad_epu8(bytes, zero)));
+    };
+    const auto add = [&](__m512i sum, __m512i v) {
+        return _mm512_add_epi8(sum, _mm512_and_si512(v, low));
+    };
+#else
+    constexpr int Bytes = 32;
+    const __m256i low = _mm256_set1_epi8(1), zero = _mm256_setzero_si256();
+    const auto load = [](const std::int8_t* p) {
+        return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    };
+    const auto store = [&](std::int32_t* counts, __m256i bytes) {
+        const __m256i sums = _mm256_sad_epu8(bytes, zero);  // four 64-bit lanes below 2^7
+        const __m256i packed =
+            _mm256_permutevar8x32_epi32(sums, _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(counts), _mm256_castsi256_si128(packed));
+    };
+    const auto add = [&](__m256i sum, __m256i v) {
+        return _mm256_add_epi8(sum, _mm256_and_si256(v, low));
+    };
+#endif
+    static_assert(FrameWidth % Bytes == 0);
+    for (int r = 0; r < BlockRows; ++r) {
+        for (int x = 0; x < FrameWidth; x += Bytes) {
+            auto sum = add(zero, load(flags + PixelIndex(x, r * BlockSize)));
+            for (int dy = 1; dy < BlockSize; ++dy)
+                sum = add(sum, load(flags + PixelIndex(x, r * BlockSize + dy)));
+            store(BlockCountGrid + BlockIndex(x / BlockSize, r), sum);
+        }
+    }
+}
+
 // The gray of the low byte of the truncated value, b | b << 8 | b << 16.
 inline void DisplayColorsVec(const double* WorkPlane, ColorValue* colors) {
     for (std::size_t i = 0; i < PlaneSize; i += W) {

@@ -134,6 +134,10 @@ void CountEdgeBlocks(const double* WorkPlane, std::int32_t* BlockCountGrid) {
     CountEdgeBlocksVec(WorkPlane, BlockCountGrid);
 }
 
+void CountEdgeFlagBlocks(const std::int8_t* flags, std::int32_t* BlockCountGrid) {
+    CountEdgeFlagBlocksVec(flags, BlockCountGrid);
+}
+
 void DisplayColors(const double* WorkPlane, ColorValue* colors) {
     DisplayColorsVec(WorkPlane, colors);
 }
