@@ -29,13 +29,17 @@ std::string MemoryHost::parameterText(ParameterField field) {
 
 void MemoryHost::grab() {
     calls.emplace_back("grab");
+    if (showsCapture_) {
+        shownFrame_.swap(captureBitmap);
+        showsCapture_ = false;
+    }
     captureBitmap = source;
     ++grabs;
 }
 
 void MemoryHost::showFrame() {
     calls.emplace_back("show");
-    shownFrame = captureBitmap;
+    showsCapture_ = true;
 }
 
 void MemoryHost::release() {

@@ -23,8 +23,11 @@ public:
     ColorFrame captureBitmap;
     // The result bitmap (Image2) once a run has drawn it; empty until then.
     ColorFrame resultImage;
-    // The copy of CaptureBitmap that Image1 shows; empty until a run completes.
-    ColorFrame shownFrame;
+    // The frame that Image1 shows, CaptureBitmap as a completed run showed it; empty until a run
+    // completes. Nothing displays it here, so it is not copied when shown: until the next grab it
+    // is CaptureBitmap itself (a direct write to captureBitmap, which bypasses grab(), shows in
+    // it too), and the grab hands CaptureBitmap's storage over to it.
+    const ColorFrame& shownFrame() const { return showsCapture_ ? captureBitmap : shownFrame_; }
 
     void setText(ParameterField field, std::string text);
     const std::string& text(ParameterField field) const;
@@ -54,6 +57,8 @@ public:
 
 private:
     std::array<std::string, 7> texts_;
+    ColorFrame shownFrame_;
+    bool showsCapture_ = false;
 };
 
 }  // namespace plate

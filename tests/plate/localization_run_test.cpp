@@ -57,7 +57,7 @@ TEST(LocalizationRun, CompletesOnASceneAndShowsWhatItComputed) {
     EXPECT_GT(recorder.edgePixels, 0);
     EXPECT_GT(recorder.best.score, 0);
     EXPECT_EQ(host.captureBitmap, host.source);
-    EXPECT_EQ(host.shownFrame, host.source);
+    EXPECT_EQ(host.shownFrame(), host.source);
     EXPECT_TRUE(SameBits(engine.GrayPlane(), LuminanceOf(host.source)));
     ASSERT_EQ(host.resultImage.size(), PlaneSize);
     for (std::size_t i = 0; i < PlaneSize; ++i)
@@ -179,7 +179,7 @@ TEST_P(RunStopTest, StopsWhereTheTextIsFirstNeededAndReleasesEverything) {
     // A completed run first, on another frame, so that "unchanged" can be told from "new".
     host.source = Scene(7, 30, 40);
     engine.run(host);
-    const ColorFrame oldFrame = host.captureBitmap, oldShown = host.shownFrame,
+    const ColorFrame oldFrame = host.captureBitmap, oldShown = host.shownFrame(),
                      oldResult = host.resultImage;
     const DoublePlane oldGray = engine.GrayPlane();
 
@@ -209,7 +209,7 @@ TEST_P(RunStopTest, StopsWhereTheTextIsFirstNeededAndReleasesEverything) {
     EXPECT_EQ(host.captureBitmap, grabbed ? host.source : oldFrame);
     EXPECT_TRUE(SameBits(engine.GrayPlane(), grabbed ? LuminanceOf(host.source) : oldGray));
     // Neither image changes unless the run completes.
-    EXPECT_EQ(host.shownFrame, oldShown);
+    EXPECT_EQ(host.shownFrame(), oldShown);
     EXPECT_EQ(host.resultImage, oldResult);
     if (c.stage == RunStage::ResultImage) {
         EXPECT_TRUE(std::all_of(engine.WorkPlane().begin(), engine.WorkPlane().end(),

@@ -425,7 +425,7 @@ TEST_P(ResultImageRunTest, EdgeFreeRunShowsTheTopLeftOfTheFrameOnWhite) {
                               << host.resultImage[PixelIndex(x, y)];
         }
     EXPECT_EQ(mismatches, 0);
-    EXPECT_EQ(host.shownFrame, host.source);
+    EXPECT_EQ(host.shownFrame(), host.source);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -462,7 +462,7 @@ TEST_P(ResultImageStopTest, StopsAfterTheWhiteFillWithBothImagesUnchanged) {
     LocalizationEngine engine;
     host.source = ColorFrame(PlaneSize, Black);
     engine.run(host);
-    const ColorFrame oldResult = host.resultImage, oldShown = host.shownFrame;
+    const ColorFrame oldResult = host.resultImage, oldShown = host.shownFrame();
     ASSERT_EQ(oldResult.size(), PlaneSize);
 
     host.source = QuietFrame().frame;
@@ -481,7 +481,7 @@ TEST_P(ResultImageStopTest, StopsAfterTheWhiteFillWithBothImagesUnchanged) {
     EXPECT_TRUE(std::all_of(engine.WorkPlane().begin(), engine.WorkPlane().end(),
                             [](double v) { return v == 255.0; }));
     EXPECT_EQ(host.resultImage, oldResult);
-    EXPECT_EQ(host.shownFrame, oldShown);
+    EXPECT_EQ(host.shownFrame(), oldShown);
     EXPECT_EQ(host.captureBitmap, host.source);
     EXPECT_FALSE(engine.buffers().any());
     EXPECT_FALSE(host.held());

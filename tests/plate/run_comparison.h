@@ -114,7 +114,7 @@ inline RunRecord RecordRun(Kernels kernels, fast::SimdLevel level, const ColorFr
     record.finalGray = engine.GrayPlane();
     record.captureBitmap = host.captureBitmap;
     record.resultImage = host.resultImage;
-    record.shownFrame = host.shownFrame;
+    record.shownFrame = host.shownFrame();
     record.hostCalls = host.calls;
     return record;
 }
