@@ -68,8 +68,7 @@ StageWork::StageWork(Stage stage, KernelChoice choice)
       forward_(PlaneSize),
       backward_(PlaneSize),
       flags_(PlaneSize),
-      forward16_(PlaneSize),
-      backward16_(PlaneSize),
+      lengths16_(PlaneSize),
       counts_(GridSize),
       density_(GridSize),
       edgeThreshold_(EdgeThresholdFor(StrToFloat(DefaultText(ParameterField::Edit1)))) {}
@@ -143,8 +142,8 @@ void StageWork::run() {
             LazyInt ChainMin = Given(ChainMinValue), ChainMax = Given(ChainMaxValue);
             if (fastKernels) {
                 // As the run calls it: 16-bit chain values where they apply.
-                if (fast::FilterChains16(work_.data(), flags_.data(), forward16_.data(),
-                                         backward16_.data(), ChainMin, ChainMax, level))
+                if (fast::FilterChains16(work_.data(), flags_.data(), lengths16_.data(), ChainMin,
+                                         ChainMax, level))
                     return;
                 fast::ComputeChainPlanes(work_.data(), forward_.data(), backward_.data(), level);
                 fast::FilterChains(work_.data(), forward_.data(), backward_.data(), ChainMin,

@@ -54,7 +54,7 @@ class StageWork {
     std::unique_ptr<ColorValue[]> colorBuffer_;
     IntPlane forward_, backward_;
     std::vector<std::int8_t> flags_;  // the fast chain stage's scratch
-    std::vector<std::int16_t> forward16_, backward16_;
+    std::vector<std::uint16_t> lengths16_;
     BlockGrid counts_, density_;
     PlateCandidate best_, second_;
     long double edgeThreshold_;

@@ -307,21 +307,16 @@ void LocalizationEngine::filterEdgeChains(RunHost& host, std::int8_t* flags) {
                                                       storage_.BackwardChainPlane, !fastKernels);
     LazyInt ChainMin = IntegerParameter(host, ParameterField::Edit2);
     LazyInt ChainMax = IntegerParameter(host, ParameterField::Edit3);
-    // Nothing looks at the chain planes once the stage is done, so the fast kernels keep them as
-    // 16-bit values where the count of edge pixels allows.
-    std::int16_t* forward = nullptr;
-    std::int16_t* backward = nullptr;
+    // Nothing looks at the chain planes once the stage is done, so the fast kernels keep only the
+    // chain lengths, as 16-bit values, where the count of edge pixels allows.
+    std::uint16_t* lengths = nullptr;
     if (fastKernels) {
-        if (!storage_.ForwardChain16) {
-            storage_.ForwardChain16.reset(new std::int16_t[PlaneSize]);
-            storage_.BackwardChain16.reset(new std::int16_t[PlaneSize]);
-        }
-        forward = storage_.ForwardChain16.get();
-        backward = storage_.BackwardChain16.get();
+        if (!storage_.ChainLengths16) storage_.ChainLengths16.reset(new std::uint16_t[PlaneSize]);
+        lengths = storage_.ChainLengths16.get();
     }
     if (flags) {
-        if (fast::ComputeChainPlanes16FromFlags(flags, forward, backward, simd_)) {
-            fast::FilterChainFlags16(flags, forward, backward, ChainMin, ChainMax, simd_);
+        if (fast::ComputeChainLengths16FromFlags(flags, lengths, simd_)) {
+            fast::FilterChainFlags16(flags, lengths, ChainMin, ChainMax, simd_);
         } else {
             fast::ComputeChainPlanesFromFlags(flags, ForwardChainPlane.data(),
                                               BackwardChainPlane.data(), simd_);
@@ -331,8 +326,8 @@ void LocalizationEngine::filterEdgeChains(RunHost& host, std::int8_t* flags) {
     } else if (fastKernels) {
         // The edge map's flags go to the lean runs' buffer, free in this run.
         if (!storage_.EdgeFlags) storage_.EdgeFlags.reset(new std::int8_t[PlaneSize]);
-        if (fast::FilterChains16(WorkPlane_.data(), storage_.EdgeFlags.get(), forward, backward,
-                                 ChainMin, ChainMax, simd_))
+        if (fast::FilterChains16(WorkPlane_.data(), storage_.EdgeFlags.get(), lengths, ChainMin,
+                                 ChainMax, simd_))
             return;
         fast::ComputeChainPlanes(WorkPlane_.data(), ForwardChainPlane.data(),
                                  BackwardChainPlane.data(), simd_);

@@ -115,8 +115,8 @@ private:
         std::unique_ptr<ColorValue[]> ColorBuffer;
         std::unique_ptr<std::int32_t[]> ForwardChainPlane, BackwardChainPlane;
         std::unique_ptr<std::int8_t[]> EdgeFlags;  // the fast kernels' edge map, one byte a pixel
-        // The chain planes as 16-bit values, when a fast run's count of edge pixels allows.
-        std::unique_ptr<std::int16_t[]> ForwardChain16, BackwardChain16;
+        // The chain lengths as 16-bit values, when a fast run's count of edge pixels allows.
+        std::unique_ptr<std::uint16_t[]> ChainLengths16;
     };
     Storage storage_;
 };

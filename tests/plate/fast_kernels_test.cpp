@@ -756,6 +756,14 @@ FilterOutcome RunChainStage(const Plane& map, const Limits& limits, std::vector<
     return out;
 }
 
+// ChainLength of every pixel: the sum of the two chain planes.
+std::vector<std::int32_t> ChainLengthsOf(const FilterOutcome& outcome) {
+    std::vector<std::int32_t> lengths(PlaneSize);
+    for (std::size_t i = 0; i < PlaneSize; ++i)
+        lengths[i] = outcome.forward[i] + outcome.backward[i];
+    return lengths;
+}
+
 class FastChainFilter : public ::testing::TestWithParam<ChainCase> {};
 
 TEST_P(FastChainFilter, EqualsTheReferenceForEveryLimit) {
@@ -792,7 +800,7 @@ TEST_P(FastChainFilter, EqualsTheReferenceForEveryLimit) {
 }
 
 // The passes and filter with 16-bit chain values on flags, as a run that keeps the edge map as
-// flags takes them: the same planes (widened) and filtered map as the reference where the map has
+// flags takes them: the same chain lengths and filtered map as the reference where the map has
 // at most 32,766 edge pixels; refused, at any level, where it has more.
 TEST_P(FastChainFilter, SixteenBitFlagPathEqualsTheReference) {
     const ChainCase& c = GetParam();
@@ -811,23 +819,22 @@ TEST_P(FastChainFilter, SixteenBitFlagPathEqualsTheReference) {
                          LevelName(level));
             std::vector<std::int8_t> flags(PlaneSize);
             for (std::size_t i = 0; i < PlaneSize; ++i) flags[i] = map[i] == EdgeValue ? -1 : 0;
-            std::vector<std::int16_t> f16(PlaneSize, 0x7F7F), b16(PlaneSize, 0x7F7F);
+            std::vector<std::uint16_t> lengths(PlaneSize, 0x7F7F);
             bool made = false;
+            // The lengths go where the forward plane would, the backward plane stays 0.
             const FilterOutcome fast = RunChainStage(
                 map, limits, GarbageFilled<std::int32_t>(PlaneSize),
-                GarbageFilled<std::int32_t>(PlaneSize),
-                [&](const double*, std::int32_t* f, std::int32_t* b) {
-                    made = fast::ComputeChainPlanes16FromFlags(flags.data(), f16.data(),
-                                                               b16.data(), level);
-                    std::copy(f16.begin(), f16.end(), f);
-                    std::copy(b16.begin(), b16.end(), b);
+                std::vector<std::int32_t>(PlaneSize, 0),
+                [&](const double*, std::int32_t* f, std::int32_t*) {
+                    made = fast::ComputeChainLengths16FromFlags(flags.data(), lengths.data(),
+                                                                level);
+                    std::copy(lengths.begin(), lengths.end(), f);
                 },
                 [&](double* m, const std::int32_t*, const std::int32_t*, LazyInt& lo,
                     LazyInt& hi) {
                     if (!made) return;
                     try {
-                        fast::FilterChainFlags16(flags.data(), f16.data(), b16.data(), lo, hi,
-                                                 level);
+                        fast::FilterChainFlags16(flags.data(), lengths.data(), lo, hi, level);
                     } catch (...) {
                         // What the run leaves in WorkPlane: the flags as they stand.
                         fast::ExpandEdgeFlags(flags.data(), m);
@@ -840,9 +847,8 @@ TEST_P(FastChainFilter, SixteenBitFlagPathEqualsTheReference) {
                 continue;
             }
             EXPECT_LE(edges, 32766);
-            EXPECT_EQ(FirstDifference(fast.forward, reference.forward), "") << "ForwardChainPlane";
-            EXPECT_EQ(FirstDifference(fast.backward, reference.backward), "")
-                << "BackwardChainPlane";
+            EXPECT_EQ(FirstDifference(fast.forward, ChainLengthsOf(reference)), "")
+                << "chain lengths";
             // Flags only know edge (0.0) and not (255.0); compare the map in those terms.
             Plane expected = reference.map;
             for (double& v : expected) v = v == EdgeValue ? EdgeValue : NoEdgeValue;
@@ -853,7 +859,7 @@ TEST_P(FastChainFilter, SixteenBitFlagPathEqualsTheReference) {
     }
 }
 
-// The same on WorkPlane, as a run that shows its edge map takes it: the 16-bit planes and the
+// The same on WorkPlane, as a run that shows its edge map takes it: the chain lengths and the
 // filtered map (odd values and signed zeros kept as they are) equal the reference's, conversions
 // and errors included; refused, with the map untouched and nothing converted, where the map has
 // more than 32,766 edge pixels or the level has no 16-bit kernels.
@@ -873,21 +879,19 @@ TEST_P(FastChainFilter, SixteenBitEdgeMapPathEqualsTheReference) {
             SCOPED_TRACE(c.name + ", limits " + limits.min + " ... " + limits.max + " at " +
                          LevelName(level));
             std::vector<std::int8_t> flags = GarbageFilled<std::int8_t>(PlaneSize);
-            std::vector<std::int16_t> f16(PlaneSize, 0x7F7F), b16(PlaneSize, 0x7F7F);
+            std::vector<std::uint16_t> lengths(PlaneSize, 0x7F7F);
             bool made = false;
+            // The lengths go where the forward plane would, the backward plane stays 0.
             const FilterOutcome fast = RunChainStage(
                 map, limits, GarbageFilled<std::int32_t>(PlaneSize),
-                GarbageFilled<std::int32_t>(PlaneSize),
+                std::vector<std::int32_t>(PlaneSize, 0),
                 [](const double*, std::int32_t*, std::int32_t*) {},
-                [&](double* m, std::int32_t* f, std::int32_t* b, LazyInt& lo, LazyInt& hi) {
-                    // The planes are complete before the first conversion.
-                    const auto keepPlanes = [&] {
-                        std::copy(f16.begin(), f16.end(), f);
-                        std::copy(b16.begin(), b16.end(), b);
-                    };
+                [&](double* m, std::int32_t* f, std::int32_t*, LazyInt& lo, LazyInt& hi) {
+                    // The lengths are complete before the first conversion.
+                    const auto keepPlanes = [&] { std::copy(lengths.begin(), lengths.end(), f); };
                     try {
-                        made = fast::FilterChains16(m, flags.data(), f16.data(), b16.data(), lo,
-                                                    hi, level);
+                        made = fast::FilterChains16(m, flags.data(), lengths.data(), lo, hi,
+                                                    level);
                     } catch (...) {
                         made = true;
                         keepPlanes();
@@ -902,9 +906,8 @@ TEST_P(FastChainFilter, SixteenBitEdgeMapPathEqualsTheReference) {
                 continue;
             }
             EXPECT_LE(edges, 32766);
-            EXPECT_EQ(FirstDifference(fast.forward, reference.forward), "") << "ForwardChainPlane";
-            EXPECT_EQ(FirstDifference(fast.backward, reference.backward), "")
-                << "BackwardChainPlane";
+            EXPECT_EQ(FirstDifference(fast.forward, ChainLengthsOf(reference)), "")
+                << "chain lengths";
             EXPECT_EQ(FirstDifference(fast.map, reference.map), "") << "filtered map";
             EXPECT_EQ(fast.conversions, reference.conversions);
             EXPECT_EQ(fast.error, reference.error);

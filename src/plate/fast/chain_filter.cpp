@@ -73,14 +73,13 @@ void ComputeChainPlanes(const double* WorkPlane, std::int32_t* ForwardChainPlane
     }
 }
 
-bool ComputeChainPlanes16FromFlags(const std::int8_t* flags, std::int16_t* ForwardChainPlane,
-                                   std::int16_t* BackwardChainPlane, SimdLevel level) {
+bool ComputeChainLengths16FromFlags(const std::int8_t* flags, std::uint16_t* ChainLengths,
+                                    SimdLevel level) {
     // No chain value exceeds the number of edge pixels.
     if (level != SimdLevel::Avx512 || avx512::CountEdgeFlags(flags) > 32766) return false;
-    // The passes read the border as 0.
-    ClearChainBorder(ForwardChainPlane);
-    ClearChainBorder(BackwardChainPlane);
-    avx512::ChainPasses16(flags, ForwardChainPlane, BackwardChainPlane);
+    // The forward pass reads the border as 0, and the lengths there are 0.
+    ClearChainBorder(ChainLengths);
+    avx512::ChainLengths16(flags, ChainLengths);
     return true;
 }
 
@@ -106,10 +105,9 @@ namespace {
 // one not above ChainMax, with the pixels before it already filtered, so that a failing
 // conversion leaves the plane as the reference leaves it. From there on both values are known and
 // the pixels are independent: `vectorRange(i, chainMin, chainMax)` filters the rest and returns
-// true when the processor's level has a kernel for it.
-template <typename Element, typename Chain, typename IsEdge, typename VectorRange>
-void FilterWithLazyLimits(Element* plane, Element removed, IsEdge isEdge,
-                          const Chain* ForwardChainPlane, const Chain* BackwardChainPlane,
+// true when the processor's level has a kernel for it. lengthAt(i) is pixel i's ChainLength.
+template <typename Element, typename IsEdge, typename LengthAt, typename VectorRange>
+void FilterWithLazyLimits(Element* plane, Element removed, IsEdge isEdge, LengthAt lengthAt,
                           LazyInt& ChainMin, LazyInt& ChainMax, VectorRange vectorRange) {
     std::size_t i = 0;
     while (i < PlaneSize && !isEdge(plane[i])) ++i;
@@ -117,7 +115,7 @@ void FilterWithLazyLimits(Element* plane, Element removed, IsEdge isEdge,
     const std::int32_t chainMax = ChainMax.get();
     for (; i < PlaneSize; ++i) {
         if (!isEdge(plane[i])) continue;
-        if (chainMax < std::int32_t{ForwardChainPlane[i]} + BackwardChainPlane[i])
+        if (chainMax < lengthAt(i))
             plane[i] = removed;
         else
             break;
@@ -127,9 +125,14 @@ void FilterWithLazyLimits(Element* plane, Element removed, IsEdge isEdge,
     if (vectorRange(i, chainMin, chainMax)) return;
     for (; i < PlaneSize; ++i) {
         if (!isEdge(plane[i])) continue;
-        const std::int32_t ChainLength = std::int32_t{ForwardChainPlane[i]} + BackwardChainPlane[i];
+        const std::int32_t ChainLength = lengthAt(i);
         if (chainMax < ChainLength || ChainLength < chainMin) plane[i] = removed;
     }
+}
+
+// ChainLength from the two 32-bit planes.
+auto SumOf(const std::int32_t* ForwardChainPlane, const std::int32_t* BackwardChainPlane) {
+    return [=](std::size_t i) { return ForwardChainPlane[i] + BackwardChainPlane[i]; };
 }
 
 }  // namespace
@@ -138,8 +141,8 @@ void FilterChainFlags(std::int8_t* flags, const std::int32_t* ForwardChainPlane,
                       const std::int32_t* BackwardChainPlane, LazyInt& ChainMin,
                       LazyInt& ChainMax, SimdLevel level) {
     FilterWithLazyLimits(
-        flags, std::int8_t{0}, [](std::int8_t flag) { return flag != 0; }, ForwardChainPlane,
-        BackwardChainPlane, ChainMin, ChainMax,
+        flags, std::int8_t{0}, [](std::int8_t flag) { return flag != 0; },
+        SumOf(ForwardChainPlane, BackwardChainPlane), ChainMin, ChainMax,
         [&](std::size_t first, std::int32_t chainMin, std::int32_t chainMax) {
             switch (level) {
                 case SimdLevel::Scalar: return false;
@@ -156,16 +159,14 @@ void FilterChainFlags(std::int8_t* flags, const std::int32_t* ForwardChainPlane,
         });
 }
 
-void FilterChainFlags16(std::int8_t* flags, const std::int16_t* ForwardChainPlane,
-                        const std::int16_t* BackwardChainPlane, LazyInt& ChainMin,
-                        LazyInt& ChainMax, SimdLevel level) {
+void FilterChainFlags16(std::int8_t* flags, const std::uint16_t* ChainLengths,
+                        LazyInt& ChainMin, LazyInt& ChainMax, SimdLevel level) {
     FilterWithLazyLimits(
-        flags, std::int8_t{0}, [](std::int8_t flag) { return flag != 0; }, ForwardChainPlane,
-        BackwardChainPlane, ChainMin, ChainMax,
-        [&](std::size_t first, std::int32_t chainMin, std::int32_t chainMax) {
+        flags, std::int8_t{0}, [](std::int8_t flag) { return flag != 0; },
+        [ChainLengths](std::size_t i) { return std::int32_t{ChainLengths[i]}; }, ChainMin,
+        ChainMax, [&](std::size_t first, std::int32_t chainMin, std::int32_t chainMax) {
             if (level != SimdLevel::Avx512) return false;
-            avx512::FilterChainFlagsRange16(flags, ForwardChainPlane, BackwardChainPlane, first,
-                                            chainMin, chainMax);
+            avx512::FilterChainFlagsRange16(flags, ChainLengths, first, chainMin, chainMax);
             return true;
         });
 }
@@ -175,7 +176,7 @@ void FilterChains(double* WorkPlane, const std::int32_t* ForwardChainPlane,
                   SimdLevel level) {
     FilterWithLazyLimits(
         WorkPlane, NoEdgeValue, [](double value) { return value == EdgeValue; },
-        ForwardChainPlane, BackwardChainPlane, ChainMin, ChainMax,
+        SumOf(ForwardChainPlane, BackwardChainPlane), ChainMin, ChainMax,
         [&](std::size_t first, std::int32_t chainMin, std::int32_t chainMax) {
             switch (level) {
                 case SimdLevel::Scalar: return false;
@@ -192,20 +193,17 @@ void FilterChains(double* WorkPlane, const std::int32_t* ForwardChainPlane,
         });
 }
 
-bool FilterChains16(double* WorkPlane, std::int8_t* flags, std::int16_t* ForwardChainPlane,
-                    std::int16_t* BackwardChainPlane, LazyInt& ChainMin, LazyInt& ChainMax,
-                    SimdLevel level) {
+bool FilterChains16(double* WorkPlane, std::int8_t* flags, std::uint16_t* ChainLengths,
+                    LazyInt& ChainMin, LazyInt& ChainMax, SimdLevel level) {
     if (level != SimdLevel::Avx512) return false;
     avx512::EdgeFlags(WorkPlane, flags);
-    if (!ComputeChainPlanes16FromFlags(flags, ForwardChainPlane, BackwardChainPlane, level))
-        return false;
+    if (!ComputeChainLengths16FromFlags(flags, ChainLengths, level)) return false;
     // The flags keep marking the pixels filtered before `first`; the kernel reads only from there.
     FilterWithLazyLimits(
         WorkPlane, NoEdgeValue, [](double value) { return value == EdgeValue; },
-        ForwardChainPlane, BackwardChainPlane, ChainMin, ChainMax,
-        [&](std::size_t first, std::int32_t chainMin, std::int32_t chainMax) {
-            avx512::FilterChainRange16(WorkPlane, flags, ForwardChainPlane, BackwardChainPlane,
-                                       first, chainMin, chainMax);
+        [ChainLengths](std::size_t i) { return std::int32_t{ChainLengths[i]}; }, ChainMin,
+        ChainMax, [&](std::size_t first, std::int32_t chainMin, std::int32_t chainMax) {
+            avx512::FilterChainRange16(WorkPlane, flags, ChainLengths, first, chainMin, chainMax);
             return true;
         });
     return true;

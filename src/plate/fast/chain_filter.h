@@ -30,23 +30,22 @@ void FilterChainFlags(std::int8_t* flags, const std::int32_t* ForwardChainPlane,
                       const std::int32_t* BackwardChainPlane, LazyInt& ChainMin,
                       LazyInt& ChainMax, SimdLevel level);
 
-// The same two steps with 16-bit chain values in planes of PlaneSize 16-bit elements, twice the
-// pixels a vector: possible when the flags hold at most 32,766 edge pixels (no chain value can
-// then exceed that count) and the processor's level has the kernels (AVX-512). Returns false,
-// having written nothing, where it is not; otherwise writes every element of both planes.
-bool ComputeChainPlanes16FromFlags(const std::int8_t* flags, std::int16_t* ForwardChainPlane,
-                                   std::int16_t* BackwardChainPlane, SimdLevel level);
-void FilterChainFlags16(std::int8_t* flags, const std::int16_t* ForwardChainPlane,
-                        const std::int16_t* BackwardChainPlane, LazyInt& ChainMin,
-                        LazyInt& ChainMax, SimdLevel level);
+// The same two steps with 16-bit chain values, twice the pixels a vector, keeping only each
+// pixel's ChainLength (forward + backward value, unsigned) in a plane of PlaneSize elements:
+// possible when the flags hold at most 32,766 edge pixels (no chain value can then exceed that
+// count) and the processor's level has the kernels (AVX-512). Returns false, having written
+// nothing, where it is not; otherwise writes every element of ChainLengths.
+bool ComputeChainLengths16FromFlags(const std::int8_t* flags, std::uint16_t* ChainLengths,
+                                    SimdLevel level);
+void FilterChainFlags16(std::int8_t* flags, const std::uint16_t* ChainLengths,
+                        LazyInt& ChainMin, LazyInt& ChainMax, SimdLevel level);
 
 // Both steps on WorkPlane with 16-bit chain values, for runs that never look at the chain
-// planes: `flags` (PlaneSize bytes) and the two 16-bit planes are scratch. Returns false, with
-// WorkPlane untouched and nothing converted, where 16-bit values do not apply (as for
-// ComputeChainPlanes16FromFlags); otherwise WorkPlane, the conversions and their errors are those
-// of FilterChains.
-bool FilterChains16(double* WorkPlane, std::int8_t* flags, std::int16_t* ForwardChainPlane,
-                    std::int16_t* BackwardChainPlane, LazyInt& ChainMin, LazyInt& ChainMax,
-                    SimdLevel level);
+// planes: `flags` (PlaneSize bytes) and ChainLengths are scratch. Returns false, with WorkPlane
+// untouched and nothing converted, where 16-bit values do not apply (as for
+// ComputeChainLengths16FromFlags); otherwise WorkPlane, the conversions and their errors are
+// those of FilterChains.
+bool FilterChains16(double* WorkPlane, std::int8_t* flags, std::uint16_t* ChainLengths,
+                    LazyInt& ChainMin, LazyInt& ChainMax, SimdLevel level);
 
 }  // namespace plate::fast

@@ -265,21 +265,20 @@ inline void FilterChainRangeVec(double* WorkPlane, const std::int32_t* ForwardCh
     for (; i < PlaneSize; ++i) one(i);
 }
 
-// The filter over the edge pixels of a flag plane (-1 for an edge) from pixel `start` on: one
-// pixel at a time up to a multiple of `lanes`, then `lanes` at a time, where dropped(i) gives a
-// bit for each edge pixel from i on whose length lies outside the limits; the rest one at a time
-// again. remove(i, bits) removes pixel i + k for each bit k set in `bits`; it may clear those
-// flags, as the flags of a block are read before any of its pixels is removed.
-template <int lanes, typename Chain, typename Dropped, typename Remove>
-inline void FilterFlagsInBlocks(const std::int8_t* flags, const Chain* ForwardChainPlane,
-                                const Chain* BackwardChainPlane, std::size_t start,
-                                std::int32_t chainMin, std::int32_t chainMax, Dropped dropped,
-                                Remove remove) {
+// The filter over the edge pixels of a flag plane (-1 for an edge) from pixel `start` on, with
+// lengthAt(k) the chain length of pixel k: one pixel at a time up to a multiple of `lanes`, then
+// `lanes` at a time, where dropped(i) gives a bit for each edge pixel from i on whose length lies
+// outside the limits; the rest one at a time again. remove(i, bits) removes pixel i + k for each
+// bit k set in `bits`; it may clear those flags, as the flags of a block are read before any of
+// its pixels is removed.
+template <int lanes, typename LengthAt, typename Dropped, typename Remove>
+inline void FilterFlagsInBlocks(const std::int8_t* flags, std::size_t start,
+                                std::int32_t chainMin, std::int32_t chainMax, LengthAt lengthAt,
+                                Dropped dropped, Remove remove) {
     std::size_t i = start;
     const auto one = [&](std::size_t k) {
         if (flags[k] == 0) return;
-        const std::int32_t length =
-            std::int32_t{ForwardChainPlane[k]} + std::int32_t{BackwardChainPlane[k]};
+        const std::int32_t length = lengthAt(k);
         if (chainMax < length || length < chainMin) remove(k, std::uint64_t{1});
     };
     for (; i < PlaneSize && i % lanes != 0; ++i) one(i);
@@ -293,8 +292,11 @@ inline void FilterChainFlagsRangeVec(std::int8_t* flags, const std::int32_t* For
                                      const std::int32_t* BackwardChainPlane, std::size_t start,
                                      std::int32_t chainMin, std::int32_t chainMax) {
     const VK low = VK{} + chainMin, high = VK{} + chainMax;
-    FilterFlagsInBlocks<L>(flags, ForwardChainPlane, BackwardChainPlane, start, chainMin,
-                           chainMax, [&](std::size_t i) -> std::uint64_t {
+    FilterFlagsInBlocks<L>(flags, start, chainMin, chainMax,
+                           [&](std::size_t k) {
+                               return ForwardChainPlane[k] + BackwardChainPlane[k];
+                           },
+                           [&](std::size_t i) -> std::uint64_t {
                                if (NoFlagSet(flags + i)) return 0;
                                const VK length = Load<VK>(ForwardChainPlane + i) +
                                                  Load<VK>(BackwardChainPlane + i);

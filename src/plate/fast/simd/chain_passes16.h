@@ -2,6 +2,11 @@
 // for AVX-512 only. A chain value counts edge pixels along a chain, each visited before the
 // pixel itself, so no value exceeds the number of edge pixels: with at most 32,766 of them every
 // value fits 16 bits, and the sum of two fits them unsigned. Callers check the count first.
+//
+// Only the chain lengths (forward + backward value) are kept: the backward pass runs through a
+// ring of three rows and adds each finished row into the forward plane, which thereby becomes the
+// plane of lengths. The filter then reads one plane instead of two, and no backward plane is
+// written at all.
 #pragma once
 
 #include "plate/fast/simd/chain_filter.h"
@@ -72,14 +77,16 @@ inline __m512i ResolveSameRow16(__m512i value, const std::int16_t* beforeAt, __m
 
 inline __m512i Load16(const std::int16_t* p) { return _mm512_loadu_si512(p); }
 
-// One row of a pass (PassRowResolved of chain_filter.h with 16-bit values).
+// One row of a pass (PassRowResolved of chain_filter.h with 16-bit values): row y into f0, from
+// f1 and f2, the rows visited one and two before. Each row holds FrameWidth values with its
+// border columns at 0; f0 must stay readable for one vector past either end of the row (the
+// vector visited before the first one, partly outside the row, is read but only its lanes in
+// the border are ever used).
 template <int dir>
-inline void PassRow16(const std::int8_t* flags, std::int16_t* plane, int y) {
+inline void PassRow16(const std::int8_t* flags, int y, std::int16_t* f0, const std::int16_t* f1,
+                      const std::int16_t* f2) {
     const std::int8_t* e0 = flags + PixelIndex(0, y);
     const std::int8_t* e1 = flags + PixelIndex(0, y - dir);
-    const std::int16_t* f1 = plane + PixelIndex(0, y - dir);
-    const std::int16_t* f2 = plane + PixelIndex(0, y - 2 * dir);
-    std::int16_t* f0 = plane + PixelIndex(0, y);
     const __m512i one = _mm512_set1_epi16(1);
     ForEachPassVector<dir, L16>([&](int x) {
         const __mmask32 edge = FlagMask(e0 + x);
@@ -110,32 +117,44 @@ inline void PassRow16(const std::int8_t* flags, std::int16_t* plane, int y) {
     });
 }
 
-inline void ChainPasses16Vec(const std::int8_t* flags, std::int16_t* ForwardChainPlane,
-                             std::int16_t* BackwardChainPlane) {
+// Both passes, leaving every pixel's chain length in ChainLengths, whose border must be 0.
+inline void ChainLengths16Vec(const std::int8_t* flags, std::uint16_t* ChainLengths) {
+    std::int16_t* const forward = reinterpret_cast<std::int16_t*>(ChainLengths);
+    const auto row = [forward](int y) { return forward + PixelIndex(0, y); };
     for (int y = ChainMargin; y <= FrameHeight - 1 - ChainMargin; ++y)
-        PassRow16<+1>(flags, ForwardChainPlane, y);
-    for (int y = FrameHeight - 1 - ChainMargin; y >= ChainMargin; --y)
-        PassRow16<-1>(flags, BackwardChainPlane, y);
+        PassRow16<+1>(flags, y, row(y), row(y - 1), row(y - 2));
+    // Backward rows y, y + 1 and y + 2 in ring[y % 3] and the two others; the rows below the
+    // interior and every border column stay 0, and a vector of padding follows each row.
+    alignas(64) std::int16_t ring[3][FrameWidth + L16] = {};
+    static_assert(FrameWidth % L16 == 0);
+    for (int y = FrameHeight - 1 - ChainMargin; y >= ChainMargin; --y) {
+        std::int16_t* backward = ring[y % 3];
+        PassRow16<-1>(flags, y, backward, ring[(y + 1) % 3], ring[(y + 2) % 3]);
+        // Forward + backward, at most 65,532: read unsigned from here on.
+        for (int x = 0; x < FrameWidth; x += L16)
+            _mm512_storeu_si512(row(y) + x,
+                                _mm512_add_epi16(Load16(row(y) + x), Load16(backward + x)));
+    }
 }
 
-// The filter from pixel `start` on with 16-bit chain values, over the edge pixels that `flags`
+// The filter from pixel `start` on with 16-bit chain lengths, over the edge pixels that `flags`
 // marks, the filtered ones handed to remove(i, bits) as in FilterFlagsInBlocks. The lengths (at
 // most 65,532) are compared as 32-bit integers, half a vector at a time. Every block goes
 // through the same instructions, edges or not: branching on them mispredicts too often.
 template <typename Remove>
-inline void FilterFlagsRange16Vec(const std::int8_t* flags, const std::int16_t* ForwardChainPlane,
-                                  const std::int16_t* BackwardChainPlane, std::size_t start,
-                                  std::int32_t chainMin, std::int32_t chainMax, Remove remove) {
+inline void FilterFlagsRange16Vec(const std::int8_t* flags, const std::uint16_t* ChainLengths,
+                                  std::size_t start, std::int32_t chainMin, std::int32_t chainMax,
+                                  Remove remove) {
     const __m512i low = _mm512_set1_epi32(chainMin), high = _mm512_set1_epi32(chainMax);
     const auto outside = [&](__m512i length) -> std::uint64_t {
         return _mm512_cmpgt_epi32_mask(length, high) | _mm512_cmplt_epi32_mask(length, low);
     };
     FilterFlagsInBlocks<L16>(
-        flags, ForwardChainPlane, BackwardChainPlane, start, chainMin, chainMax,
+        flags, start, chainMin, chainMax,
+        [ChainLengths](std::size_t k) { return std::int32_t{ChainLengths[k]}; },
         [&](std::size_t i) -> std::uint64_t {
             const __mmask32 edge = FlagMask(flags + i);
-            const __m512i length = _mm512_add_epi16(Load16(ForwardChainPlane + i),
-                                                    Load16(BackwardChainPlane + i));
+            const __m512i length = _mm512_loadu_si512(ChainLengths + i);
             return edge & (outside(_mm512_cvtepu16_epi32(_mm512_castsi512_si256(length))) |
                            outside(_mm512_cvtepu16_epi32(_mm512_extracti64x4_epi64(length, 1)))
                                << 16);
@@ -143,24 +162,23 @@ inline void FilterFlagsRange16Vec(const std::int8_t* flags, const std::int16_t* 
         remove);
 }
 
-// FilterChainFlagsRangeVec with 16-bit values: a filtered pixel's flag becomes 0.
-inline void FilterChainFlagsRange16Vec(std::int8_t* flags, const std::int16_t* ForwardChainPlane,
-                                       const std::int16_t* BackwardChainPlane, std::size_t start,
-                                       std::int32_t chainMin, std::int32_t chainMax) {
-    FilterFlagsRange16Vec(flags, ForwardChainPlane, BackwardChainPlane, start, chainMin, chainMax,
+// FilterChainFlagsRangeVec with 16-bit lengths: a filtered pixel's flag becomes 0.
+inline void FilterChainFlagsRange16Vec(std::int8_t* flags, const std::uint16_t* ChainLengths,
+                                       std::size_t start, std::int32_t chainMin,
+                                       std::int32_t chainMax) {
+    FilterFlagsRange16Vec(flags, ChainLengths, start, chainMin, chainMax,
                           [flags](std::size_t i, std::uint64_t drop) {
                               _mm256_mask_storeu_epi8(flags + i, static_cast<__mmask32>(drop),
                                                       _mm256_setzero_si256());
                           });
 }
 
-// FilterChainRangeVec with 16-bit values, `flags` marking WorkPlane's edges: only the filtered
+// FilterChainRangeVec with 16-bit lengths, `flags` marking WorkPlane's edges: only the filtered
 // pixels are written.
 inline void FilterChainRange16Vec(double* WorkPlane, const std::int8_t* flags,
-                                  const std::int16_t* ForwardChainPlane,
-                                  const std::int16_t* BackwardChainPlane, std::size_t start,
+                                  const std::uint16_t* ChainLengths, std::size_t start,
                                   std::int32_t chainMin, std::int32_t chainMax) {
-    FilterFlagsRange16Vec(flags, ForwardChainPlane, BackwardChainPlane, start, chainMin, chainMax,
+    FilterFlagsRange16Vec(flags, ChainLengths, start, chainMin, chainMax,
                           [WorkPlane](std::size_t i, std::uint64_t drop) {
                               const __m512d none = _mm512_set1_pd(NoEdgeValue);
                               for (int q = 0; q < L16; q += 8)

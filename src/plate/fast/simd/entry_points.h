@@ -39,15 +39,13 @@ namespace plate::fast {
     void ChainPasses(const std::int8_t* flags, std::int32_t* ForwardChainPlane,               \
                      std::int32_t* BackwardChainPlane);                                        \
     std::int64_t CountEdgeFlags(const std::int8_t* flags);                                    \
-    void ChainPasses16(const std::int8_t* flags, std::int16_t* ForwardChainPlane,             \
-                       std::int16_t* BackwardChainPlane);                                      \
-    void FilterChainFlagsRange16(std::int8_t* flags, const std::int16_t* ForwardChainPlane,   \
-                                 const std::int16_t* BackwardChainPlane, std::size_t start,    \
-                                 std::int32_t chainMin, std::int32_t chainMax);                \
+    void ChainLengths16(const std::int8_t* flags, std::uint16_t* ChainLengths);               \
+    void FilterChainFlagsRange16(std::int8_t* flags, const std::uint16_t* ChainLengths,       \
+                                 std::size_t start, std::int32_t chainMin,                     \
+                                 std::int32_t chainMax);                                       \
     void EdgeFlags(const double* WorkPlane, std::int8_t* flags);                              \
     void FilterChainRange16(double* WorkPlane, const std::int8_t* flags,                      \
-                            const std::int16_t* ForwardChainPlane,                             \
-                            const std::int16_t* BackwardChainPlane, std::size_t start,         \
+                            const std::uint16_t* ChainLengths, std::size_t start,              \
                             std::int32_t chainMin, std::int32_t chainMax);                     \
     void FilterChainFlagsRange(std::int8_t* flags, const std::int32_t* ForwardChainPlane,     \
                                const std::int32_t* BackwardChainPlane, std::size_t start,      \

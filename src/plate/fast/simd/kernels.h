@@ -84,42 +84,36 @@ std::int64_t CountEdgeFlags(const std::int8_t* flags) {
 #endif
 }
 
-void ChainPasses16(const std::int8_t* flags, std::int16_t* ForwardChainPlane,
-                   std::int16_t* BackwardChainPlane) {
+void ChainLengths16(const std::int8_t* flags, std::uint16_t* ChainLengths) {
 #if PLATE_SIMD_WIDTH == 8
-    ChainPasses16Vec(flags, ForwardChainPlane, BackwardChainPlane);
+    ChainLengths16Vec(flags, ChainLengths);
 #else
     // Never called: there are no 16-bit passes at this width.
-    (void)flags, (void)ForwardChainPlane, (void)BackwardChainPlane;
+    (void)flags, (void)ChainLengths;
 #endif
 }
 
-void FilterChainFlagsRange16(std::int8_t* flags, const std::int16_t* ForwardChainPlane,
-                             const std::int16_t* BackwardChainPlane, std::size_t start,
-                             std::int32_t chainMin, std::int32_t chainMax) {
+void FilterChainFlagsRange16(std::int8_t* flags, const std::uint16_t* ChainLengths,
+                             std::size_t start, std::int32_t chainMin, std::int32_t chainMax) {
 #if PLATE_SIMD_WIDTH == 8
-    FilterChainFlagsRange16Vec(flags, ForwardChainPlane, BackwardChainPlane, start, chainMin,
-                               chainMax);
+    FilterChainFlagsRange16Vec(flags, ChainLengths, start, chainMin, chainMax);
 #else
-    // Never called: there are no 16-bit planes at this width.
-    (void)flags, (void)ForwardChainPlane, (void)BackwardChainPlane, (void)start,
-        (void)chainMin, (void)chainMax;
+    // Never called: there are no 16-bit lengths at this width.
+    (void)flags, (void)ChainLengths, (void)start, (void)chainMin, (void)chainMax;
 #endif
 }
 
 void EdgeFlags(const double* WorkPlane, std::int8_t* flags) { EdgeFlagsVec(WorkPlane, flags); }
 
 void FilterChainRange16(double* WorkPlane, const std::int8_t* flags,
-                        const std::int16_t* ForwardChainPlane,
-                        const std::int16_t* BackwardChainPlane, std::size_t start,
+                        const std::uint16_t* ChainLengths, std::size_t start,
                         std::int32_t chainMin, std::int32_t chainMax) {
 #if PLATE_SIMD_WIDTH == 8
-    FilterChainRange16Vec(WorkPlane, flags, ForwardChainPlane, BackwardChainPlane, start,
-                          chainMin, chainMax);
+    FilterChainRange16Vec(WorkPlane, flags, ChainLengths, start, chainMin, chainMax);
 #else
-    // Never called: there are no 16-bit planes at this width.
-    (void)WorkPlane, (void)flags, (void)ForwardChainPlane, (void)BackwardChainPlane,
-        (void)start, (void)chainMin, (void)chainMax;
+    // Never called: there are no 16-bit lengths at this width.
+    (void)WorkPlane, (void)flags, (void)ChainLengths, (void)start, (void)chainMin,
+        (void)chainMax;
 #endif
 }
 
