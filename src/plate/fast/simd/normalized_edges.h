@@ -1,6 +1,7 @@
 // Edge flags straight from the luminance and the block gains of its normalization, for a run
 // that does not show NormalizedPlane: the plane is never written out and read back, and its
-// values are not even computed exactly, only closely enough for the edge decisions.
+// values are not even computed exactly, only closely enough for the edge decisions. (With
+// AVX-512 most decisions are then taken in single precision, see FloatEdgeDecisions.)
 //
 // The vector edge kernel decides from EdgeSum approximated in plain double arithmetic, and every
 // pixel within a band of 2^-45 M of the limit (M bounding every |N|) exactly (see edge_map.h);
@@ -65,6 +66,106 @@ inline void ApproximateRow(const double* work, const TermProfile& p, double* out
     for (; x < NormAreaWidth; ++x) out[x] = __builtin_fma(work[x], p.gain[x], p.k1[x]);
 }
 
+#if PLATE_SIMD_WIDTH == 8
+// The decisions in single precision, sixteen pixels a vector, on top of the double ones: the
+// rows of approximations A = v x gain + k1 are made in doubles as above, then rounded to floats,
+// and the 1-2-1 sums and their difference taken in floats. Against the double kernel's
+// difference from the same A, that errs by at most 8 x 2^-24 M for rounding the eight A that
+// count and 20 x 2^-24 M (1 + 2^-20) for the float operations (each 1-2-1 sum 6, the difference
+// 8, in units of 2^-24 M), the double kernel's own roundings adding 20 x 2^-53 M: below
+// 2^-19 M, M bounding every |A|, and 2^-140 more for underflow. A float magnitude at least
+// that far beyond the double band's thresholds is decided as the double kernel decides it; the
+// rest, a few pixels a frame, go to the double decision and from there, if need be, to the
+// exact one.
+struct FloatBand {
+    __m512 sure, unsure;
+};
+
+// False where floats cannot serve: sums could overflow them (M > 2^120), or their error would
+// take more than a quarter of the band's lower threshold.
+inline bool FloatBandFor(const EdgeBand& band, double largest, FloatBand& out) {
+    if (!(largest <= 0x1p120)) return false;
+    const double error = largest * 0x1p-19 + 0x1p-140;
+    if (!(error <= 0.25 * band.unsure[0])) return false;
+    // Rounded outwards, in doubles and then into floats: up for `sure`, down for `unsure`.
+    const double sure = __builtin_nextafter(band.sure[0] + error, __builtin_inf());
+    const double unsure = __builtin_nextafter(band.unsure[0] - error, 0.0);
+    float sureF = static_cast<float>(sure), unsureF = static_cast<float>(unsure);
+    if (static_cast<double>(sureF) < sure) sureF = __builtin_nextafterf(sureF, __builtin_inff());
+    if (static_cast<double>(unsureF) > unsure) unsureF = __builtin_nextafterf(unsureF, 0.0f);
+    out = {_mm512_set1_ps(sureF), _mm512_set1_ps(unsureF)};
+    return true;
+}
+
+// The double kernel's 1-2-1 sum at column x (< FrameWidth - 1), with RowSums' operations.
+inline double RowSumAt(const double* row, int x) {
+    return x == 0 ? row[0] + row[0] + row[1] : (row[x - 1] + row[x + 1]) + (row[x] + row[x]);
+}
+
+// The double kernel's decision of pixel x from the rows of A above and below it: 1 an edge, 0
+// not, -1 undecided.
+inline int DoubleDecision(const double* above, const double* below, int x, const EdgeBand& band) {
+    const double magnitude = __builtin_fabs(RowSumAt(below, x) - RowSumAt(above, x));
+    if (magnitude >= band.sure[0]) return 1;
+    return magnitude < band.unsure[0] ? 0 : -1;
+}
+
+// Rows 0 ... rows - 1 decided in columns 0 ... columns - 1 (a multiple of 16, at most
+// FrameWidth - 32): produce(y, row) fills the doubles of row y of A (rows asked in increasing
+// order, each once, up to row `rows`), exact(x, y) decides a pixel exactly.
+template <typename Produce, typename Exact>
+inline void FloatEdgeDecisions(const EdgeBand& band, const FloatBand& floatBand, int rows,
+                               int columns, std::int8_t* flags, Produce produce, Exact exact) {
+    constexpr int F = 16;  // floats per vector
+    alignas(64) double doubles[3][FrameWidth] = {};  // A of row y in doubles[y % 3]
+    alignas(64) float sums[3][FrameWidth] = {};      // its 1-2-1 sums in floats
+    alignas(64) static constexpr double zeroRow[FrameWidth] = {};
+    alignas(64) static constexpr float zeroSums[FrameWidth] = {};
+    const auto make = [&](int y) {
+        double* row = doubles[y % 3];
+        produce(y, row);
+        alignas(64) float a[FrameWidth + F];  // columns 0 ... columns + F - 1 written
+        for (int x = 0; x < columns + F; x += W)
+            _mm256_store_ps(a + x, _mm512_cvtpd_ps(reinterpret_cast<__m512d>(LoadD(row + x))));
+        float* sum = sums[y % 3];
+        sum[0] = a[0] + a[0] + a[1];
+        for (int x = 1; x < columns; x += F) {
+            const __m512 centre = _mm512_loadu_ps(a + x);
+            _mm512_storeu_ps(sum + x,
+                             _mm512_add_ps(_mm512_add_ps(_mm512_loadu_ps(a + x - 1),
+                                                         _mm512_loadu_ps(a + x + 1)),
+                                           _mm512_add_ps(centre, centre)));
+        }
+    };
+    make(0);
+    const __m512 magnitudeMask = _mm512_castsi512_ps(_mm512_set1_epi32(0x7FFFFFFF));
+    for (int y = 0; y < rows; ++y) {
+        make(y + 1);
+        const float* previous = y > 0 ? sums[(y - 1) % 3] : zeroSums;
+        const float* next = sums[(y + 1) % 3];
+        std::int8_t* out = flags + PixelIndex(0, y);
+        for (int x = 0; x < columns; x += F) {
+            const __m512 magnitude = _mm512_and_ps(
+                _mm512_sub_ps(_mm512_load_ps(next + x), _mm512_load_ps(previous + x)),
+                magnitudeMask);
+            const __mmask16 isEdge = _mm512_cmp_ps_mask(magnitude, floatBand.sure, _CMP_GE_OQ);
+            const __mmask16 isNot = _mm512_cmp_ps_mask(magnitude, floatBand.unsure, _CMP_LT_OQ);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_movm_epi8(isEdge));
+            unsigned undecided = static_cast<unsigned>(~(isEdge | isNot)) & 0xFFFFu;
+            if (undecided != 0) [[unlikely]] {
+                const double* above = y > 0 ? doubles[(y - 1) % 3] : zeroRow;
+                const double* below = doubles[(y + 1) % 3];
+                for (; undecided != 0; undecided &= undecided - 1) {
+                    const int px = x + __builtin_ctz(undecided);
+                    const int decision = DoubleDecision(above, below, px, band);
+                    out[px] = (decision < 0 ? exact(px, y) : decision == 1) ? -1 : 0;
+                }
+            }
+        }
+    }
+}
+#endif
+
 // False, having written nothing, where the band would be too wide for the limit or the sums
 // could overflow. `largest` bounds |N| and |v x gain + k1| for these gains; `spread` bounds how
 // far v x gain + k1 may lie from N beyond the 2^-50.6 largest of exact gains. exactGains()
@@ -89,16 +190,35 @@ inline bool NormalizedEdgeFlagsVec(const double* WorkPlane, const BlockGains& ga
         __builtin_memset(flags + PixelIndex(DecidedColumns, y), 0, FrameWidth - DecidedColumns);
     __builtin_memset(flags + PixelIndex(0, DecidedRows), 0, PlaneSize - PixelIndex(0, DecidedRows));
     TermProfile top, bottom;
+    const auto approximateRow = [&](int y, double* row) {
+        const int dy = y % NormBlockHeight;
+        if (dy == 0) TermProfilesOfBand(gains, y / NormBlockHeight, top, bottom);
+        ApproximateRow(WorkPlane + PixelIndex(0, y), dy == NormBlockHeight - 1 ? bottom : top, row);
+    };
+    const auto exact = [&](int x, int y) {
+        return ExactEdgeDecisionOfLuminance(WorkPlane, exactGains(), x, y, EdgeThreshold);
+    };
+#if PLATE_SIMD_WIDTH == 8
+    FloatBand floatBand;
+    if (FloatBandFor(band, largest, floatBand)) {
+        FloatEdgeDecisions(band, floatBand, DecidedRows, DecidedColumns, flags,
+                           [&](int y, double* row) {
+                               if (y < NormAreaHeight)
+                                   approximateRow(y, row);
+                               else  // the ring row held row y - 3
+                                   __builtin_memset(row, 0, NormAreaWidth * sizeof(double));
+                           },
+                           exact);
+        return true;
+    }
+#endif
     // Row y lives in ring[y % 3]; columns right of the processed area are never written.
     alignas(64) double ring[3][FrameWidth] = {};
     WalkRowsForDecisions(
         [&](int y) -> const double* {
             double* row = ring[y % 3];
             if (y < NormAreaHeight) {
-                const int dy = y % NormBlockHeight;
-                if (dy == 0) TermProfilesOfBand(gains, y / NormBlockHeight, top, bottom);
-                ApproximateRow(WorkPlane + PixelIndex(0, y), dy == NormBlockHeight - 1 ? bottom : top,
-                               row);
+                approximateRow(y, row);
             } else if (y < NormAreaHeight + 3) {  // each buffer once; they stay 0.0 afterwards
                 __builtin_memset(row, 0, NormAreaWidth * sizeof(double));
             }
@@ -106,11 +226,7 @@ inline bool NormalizedEdgeFlagsVec(const double* WorkPlane, const BlockGains& ga
         },
         [&](int y, const double* previous, const double* next, const double* const (&)[3]) {
             DecideRow(
-                previous, next, band, flags + PixelIndex(0, y),
-                [&](int x) {
-                    return ExactEdgeDecisionOfLuminance(WorkPlane, exactGains(), x, y,
-                                                        EdgeThreshold);
-                },
+                previous, next, band, flags + PixelIndex(0, y), [&](int x) { return exact(x, y); },
                 DecidedColumns);
         },
         DecidedRows, DecidedColumns);
