@@ -254,46 +254,57 @@ inline double LaneSum(VD v) {
     return sum;
 }
 
-// The plain statistics of every window (approximate_gains.h): two accumulators per sum, the
-// rows read as they lie.
+// The plain statistics of one window `width` columns wide (approximate_gains.h): one
+// accumulator for each vector of a window row, so that no addition waits for another of the
+// same row; the rows read as they lie.
+template <int width>
+inline void PlainWindowSumsOf(const double* first, int height, double& sum, double& mean,
+                              double& squares) {
+    constexpr int Full = width / W, Vectors = (width + W - 1) / W;
+    const int n = width * height;
+    // Reading past a 47-column window's end stays inside the frame (column 353 at most); those
+    // lanes are cleared.
+    const auto load = [](const double* row, int k) {
+        const VD v = LoadD(row + k * W);
+        return k < Full ? v : KeepLanes(v, width - k * W);
+    };
+    VD acc[Vectors];
+    for (VD& a : acc) a = Splat(0.0);
+    for (int r = 0; r < height; ++r) {
+        const double* row = first + PixelIndex(0, r);
+#pragma GCC unroll 16
+        for (int k = 0; k < Vectors; ++k) acc[k] += load(row, k);
+    }
+    VD total = Splat(0.0);
+    for (const VD& a : acc) total += a;
+    sum = LaneSum(total);
+    mean = sum / n;
+    const VD m = Splat(mean);
+    for (VD& a : acc) a = Splat(0.0);
+    for (int r = 0; r < height; ++r) {
+        const double* row = first + PixelIndex(0, r);
+#pragma GCC unroll 16
+        for (int k = 0; k < Vectors; ++k) {
+            const VD d = LoadD(row + k * W) - m;
+            const VD kept = k < Full ? d : KeepLanes(d, width - k * W);
+            acc[k] = FusedMultiplyAdd(kept, kept, acc[k]);
+        }
+    }
+    total = Splat(0.0);
+    for (const VD& a : acc) total += a;
+    squares = LaneSum(total);
+}
+
 inline void PlainWindowSumsVec(const double* WorkPlane, PlainWindowSums& out) {
     for (int w = 0; w < WindowCount; ++w) {
         const Range columns = ColumnRange(w % WindowRanges), rows = RowRange(w / WindowRanges);
         const double* first = WorkPlane + PixelIndex(columns.first, rows.first);
-        const int width = columns.size, n = columns.size * rows.size;
-        // Reading past a 47-column window's end stays inside the frame (column 353 at most);
-        // those lanes are cleared.
-        VD a = Splat(0.0), b = Splat(0.0);
-        for (int r = 0; r < rows.size; ++r) {
-            const double* row = first + PixelIndex(0, r);
-            int x = 0;
-            for (; x + 2 * W <= width; x += 2 * W) {
-                a += LoadD(row + x);
-                b += LoadD(row + x + W);
-            }
-            for (; x < width; x += W) a += KeepLanes(LoadD(row + x), width - x);
-        }
-        const double sum = LaneSum(a + b);
-        const double mean = sum / n;
-        const VD m = Splat(mean);
-        a = Splat(0.0);
-        b = Splat(0.0);
-        for (int r = 0; r < rows.size; ++r) {
-            const double* row = first + PixelIndex(0, r);
-            int x = 0;
-            for (; x + 2 * W <= width; x += 2 * W) {
-                const VD d0 = LoadD(row + x) - m, d1 = LoadD(row + x + W) - m;
-                a = FusedMultiplyAdd(d0, d0, a);
-                b = FusedMultiplyAdd(d1, d1, b);
-            }
-            for (; x < width; x += W) {
-                const VD d = KeepLanes(LoadD(row + x) - m, width - x);
-                a = FusedMultiplyAdd(d, d, a);
-            }
-        }
-        out.sum[w] = sum;
-        out.mean[w] = mean;
-        out.squares[w] = LaneSum(a + b);
+        static_assert(ColumnRange(0).size == 24 && ColumnRange(1).size == 24);
+        if (columns.size == NormBlockWidth)
+            PlainWindowSumsOf<NormBlockWidth>(first, rows.size, out.sum[w], out.mean[w],
+                                              out.squares[w]);
+        else
+            PlainWindowSumsOf<24>(first, rows.size, out.sum[w], out.mean[w], out.squares[w]);
     }
 }
 
