@@ -112,7 +112,8 @@ inline int DoubleDecision(const double* above, const double* below, int x, const
 
 // Rows 0 ... rows - 1 decided in columns 0 ... columns - 1 (a multiple of 16, at most
 // FrameWidth - 32): produce(y, row) fills the doubles of row y of A (rows asked in increasing
-// order, each once, up to row `rows`), exact(x, y) decides a pixel exactly.
+// order, each once, up to row `rows`; A must be 0 from column `columns` on), exact(x, y) decides
+// a pixel exactly.
 template <typename Produce, typename Exact>
 inline void FloatEdgeDecisions(const EdgeBand& band, const FloatBand& floatBand, int rows,
                                int columns, std::int8_t* flags, Produce produce, Exact exact) {
@@ -121,20 +122,28 @@ inline void FloatEdgeDecisions(const EdgeBand& band, const FloatBand& floatBand,
     alignas(64) float sums[3][FrameWidth] = {};      // its 1-2-1 sums in floats
     alignas(64) static constexpr double zeroRow[FrameWidth] = {};
     alignas(64) static constexpr float zeroSums[FrameWidth] = {};
+    // Row y of A and its float sums. The floats are paired from the doubles in registers and
+    // their neighbours shifted in from the vectors beside: storing them and reading them back at
+    // an offset of one would wait on the stores each time.
     const auto make = [&](int y) {
         double* row = doubles[y % 3];
         produce(y, row);
-        alignas(64) float a[FrameWidth + F];  // columns 0 ... columns + F - 1 written
-        for (int x = 0; x < columns + F; x += W)
-            _mm256_store_ps(a + x, _mm512_cvtpd_ps(reinterpret_cast<__m512d>(LoadD(row + x))));
+        const auto floatsAt = [row](int x) {  // A of columns x ... x + 15
+            const __m256 low = _mm512_cvtpd_ps(_mm512_load_pd(row + x));
+            const __m256 high = _mm512_cvtpd_ps(_mm512_load_pd(row + x + W));
+            return _mm512_castps_si512(_mm512_insertf32x8(_mm512_castps256_ps512(low), high, 1));
+        };
         float* sum = sums[y % 3];
-        sum[0] = a[0] + a[0] + a[1];
-        for (int x = 1; x < columns; x += F) {
-            const __m512 centre = _mm512_loadu_ps(a + x);
-            _mm512_storeu_ps(sum + x,
-                             _mm512_add_ps(_mm512_add_ps(_mm512_loadu_ps(a + x - 1),
-                                                         _mm512_loadu_ps(a + x + 1)),
-                                           _mm512_add_ps(centre, centre)));
+        __m512i before = _mm512_setzero_si512(), current = floatsAt(0);
+        for (int x = 0; x < columns; x += F) {
+            const __m512i after = x + F < columns ? floatsAt(x + F) : _mm512_setzero_si512();
+            const __m512 left = _mm512_castsi512_ps(_mm512_alignr_epi32(current, before, F - 1));
+            const __m512 right = _mm512_castsi512_ps(_mm512_alignr_epi32(after, current, 1));
+            const __m512 centre = _mm512_castsi512_ps(current);
+            _mm512_store_ps(sum + x, _mm512_add_ps(_mm512_add_ps(left, right),
+                                                   _mm512_add_ps(centre, centre)));
+            before = current;
+            current = after;
         }
     };
     make(0);
