@@ -4,8 +4,8 @@
 // value fits 16 bits, and the sum of two fits them unsigned. Callers check the count first.
 //
 // Only the chain lengths (forward + backward value) are kept: the backward pass runs through a
-// ring of three rows and adds each finished row into the forward plane, which thereby becomes the
-// plane of lengths. The filter then reads one plane instead of two, and no backward plane is
+// ring of three rows and adds its values into the forward plane as it goes, which thereby becomes
+// the plane of lengths. The filter then reads one plane instead of two, and no backward plane is
 // written at all.
 #pragma once
 
@@ -82,16 +82,22 @@ inline __m512i Load16(const std::int16_t* p) { return _mm512_loadu_si512(p); }
 // border columns at 0; f0 must stay readable for one vector past either end of the row (the
 // vector visited before the first one, partly outside the row, is read but only its lanes in
 // the border are ever used).
+//
+// The backward pass also adds each vector's values into `lengths` (row y of the forward plane),
+// right when it has them: read back from f0 later, at other offsets, they would wait on the
+// stores. The last vector of a row overlaps the one before; its overlapping lanes, added
+// already, are left out.
 template <int dir>
 inline void PassRow16(const std::int8_t* flags, int y, std::int16_t* f0, const std::int16_t* f1,
-                      const std::int16_t* f2) {
+                      const std::int16_t* f2, std::int16_t* lengths = nullptr) {
     const std::int8_t* e0 = flags + PixelIndex(0, y);
     const std::int8_t* e1 = flags + PixelIndex(0, y - dir);
     const __m512i one = _mm512_set1_epi16(1);
+    int addedFrom = FrameWidth;  // the backward pass has added columns addedFrom and on
     ForEachPassVector<dir, L16>([&](int x) {
         const __mmask32 edge = FlagMask(e0 + x);
         if (edge == 0) {
-            // Most of a frame has no edge: nothing but zeros to write.
+            // Most of a frame has no edge: nothing but zeros to write, and nothing to add.
             _mm512_storeu_si512(f0 + x, _mm512_setzero_si512());
         } else {
             const __mmask32 near = FlagMask(e1 + x - 1) | FlagMask(e1 + x) | FlagMask(e1 + x + 1);
@@ -113,7 +119,15 @@ inline void PassRow16(const std::int8_t* flags, int y, std::int16_t* f0, const s
                 value = ResolveSameRow16<dir>(value, f0 + x - dir * L16, fix, direct);
             }
             _mm512_storeu_si512(f0 + x, value);
+            if constexpr (dir < 0) {
+                const __mmask32 fresh = x + L16 > addedFrom
+                                            ? (__mmask32{1} << (addedFrom - x)) - 1
+                                            : ~__mmask32{0};
+                _mm512_mask_storeu_epi16(lengths + x, fresh,
+                                         _mm512_add_epi16(Load16(lengths + x), value));
+            }
         }
+        addedFrom = x;
     });
 }
 
@@ -128,12 +142,8 @@ inline void ChainLengths16Vec(const std::int8_t* flags, std::uint16_t* ChainLeng
     alignas(64) std::int16_t ring[3][FrameWidth + L16] = {};
     static_assert(FrameWidth % L16 == 0);
     for (int y = FrameHeight - 1 - ChainMargin; y >= ChainMargin; --y) {
-        std::int16_t* backward = ring[y % 3];
-        PassRow16<-1>(flags, y, backward, ring[(y + 1) % 3], ring[(y + 2) % 3]);
-        // Forward + backward, at most 65,532: read unsigned from here on.
-        for (int x = 0; x < FrameWidth; x += L16)
-            _mm512_storeu_si512(row(y) + x,
-                                _mm512_add_epi16(Load16(row(y) + x), Load16(backward + x)));
+        // Forward + backward into the forward row, at most 65,532: read unsigned from here on.
+        PassRow16<-1>(flags, y, ring[y % 3], ring[(y + 1) % 3], ring[(y + 2) % 3], row(y));
     }
 }
 
