@@ -47,10 +47,14 @@ inline __m512i ResolveSameRow16(__m512i value, const std::int16_t* beforeAt, __m
     const __m512i step = _mm512_mask_blend_epi16(direct, two, one);
     __m512i link = dir > 0 ? _mm512_sub_epi16(lane, step) : _mm512_add_epi16(lane, step);
     link = _mm512_and_si512(link, _mm512_set1_epi16(2 * L16 - 1));
-    __m512i ptr = _mm512_mask_blend_epi16(fix, lane, link);
-    __m512i off = _mm512_maskz_mov_epi16(fix, one);
+    // Each lane's pointer (table entry, 6 bits) and the links it lies ahead (`off`, at most 33)
+    // packed as off x 256 + pointer: the permutations read only an index's low 6 bits, so the
+    // packed value serves as the index, and one permutation fetches both halves of the entry
+    // pointed at. Entries 0 ... 31 (the vector before) point at themselves, 0 links on.
+    const __m512i pointer = _mm512_mask_blend_epi16(fix, lane, link);
+    __m512i packed = _mm512_mask_add_epi16(pointer, fix, pointer, _mm512_set1_epi16(0x100));
     const __m512i selfBefore = _mm512_sub_epi16(lane, _mm512_set1_epi16(L16));
-    const __m512i zero = _mm512_setzero_si512();
+    const __m512i offMask = _mm512_set1_epi16(static_cast<short>(0xFF00));
     // Chain values are at least 0 and chains at most 32 long: no sum with this one reaches 0.
     const __m512i unknown = _mm512_set1_epi16(-0x4000);
     // After round r every lane has looked 2^(r+1) - 1 links along its chain and points 2^(r+1)
@@ -59,20 +63,20 @@ inline __m512i ResolveSameRow16(__m512i value, const std::int16_t* beforeAt, __m
     // pointers settle costs more in mispredicted branches than the rounds it saves.)
 #pragma GCC unroll 5
     for (int round = 0; round < 5; ++round) {
-        const __m512i next = _mm512_permutex2var_epi16(selfBefore, ptr, ptr);
-        const __m512i gained =
-            _mm512_add_epi16(_mm512_permutex2var_epi16(unknown, ptr, value), off);
+        const __m512i gained = _mm512_add_epi16(_mm512_permutex2var_epi16(unknown, packed, value),
+                                                _mm512_srli_epi16(packed, 8));
         value = _mm512_max_epi16(value, gained);
-        off = _mm512_add_epi16(off, _mm512_permutex2var_epi16(zero, ptr, off));
-        ptr = next;
+        // The entry pointed at: its pointer, and its links added to this lane's.
+        packed = _mm512_add_epi16(_mm512_permutex2var_epi16(selfBefore, packed, packed),
+                                  _mm512_and_si512(packed, offMask));
     }
-    // Every pointer is at its chain's end, `off` links away; those in the vector before (lanes
-    // 0 ... 31 of the tables) add its final value.
-    const __mmask32 endsBefore = _mm512_cmplt_epu16_mask(ptr, _mm512_set1_epi16(L16));
+    // Every pointer is at its chain's end; those in the vector before (entries 0 ... 31) add its
+    // final value.
+    const __mmask32 endsBefore = _mm512_testn_epi16_mask(packed, _mm512_set1_epi16(L16));
     const __m512i before = _mm512_loadu_si512(beforeAt);
     return _mm512_mask_max_epi16(
         value, endsBefore, value,
-        _mm512_add_epi16(_mm512_permutexvar_epi16(ptr, before), off));
+        _mm512_add_epi16(_mm512_permutexvar_epi16(packed, before), _mm512_srli_epi16(packed, 8)));
 }
 
 inline __m512i Load16(const std::int16_t* p) { return _mm512_loadu_si512(p); }

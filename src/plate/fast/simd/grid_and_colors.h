@@ -30,38 +30,38 @@ inline void CountEdgeFlagBlocksVec(const std::int8_t* flags, std::int32_t* Block
     static_assert(BlockSize == 8);
 #if PLATE_SIMD_WIDTH == 8
     constexpr int Bytes = 64;
-    const __m512i low = _mm512_set1_epi8(1), zero = _mm512_setzero_si512();
-    const auto load = [](const std::int8_t* p) { return _mm512_loadu_si512(p); };
-    const auto store = [&](std::int32_t* counts, __m512i bytes) {
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(counts),
-                            _mm512_cvtepi64_epi32(_mm512_sad_epu8(bytes, zero)));
-    };
-    const auto add = [&](__m512i sum, __m512i v) {
-        return _mm512_add_epi8(sum, _mm512_and_si512(v, low));
-    };
 #else
     constexpr int Bytes = 32;
-    const __m256i low = _mm256_set1_epi8(1), zero = _mm256_setzero_si256();
-    const auto load = [](const std::int8_t* p) {
-        return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-    };
-    const auto store = [&](std::int32_t* counts, __m256i bytes) {
-        const __m256i sums = _mm256_sad_epu8(bytes, zero);  // four 64-bit lanes below 2^7
-        const __m256i packed =
-            _mm256_permutevar8x32_epi32(sums, _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(counts), _mm256_castsi256_si128(packed));
-    };
-    const auto add = [&](__m256i sum, __m256i v) {
-        return _mm256_add_epi8(sum, _mm256_and_si256(v, low));
-    };
 #endif
     static_assert(FrameWidth % Bytes == 0);
     for (int r = 0; r < BlockRows; ++r) {
         for (int x = 0; x < FrameWidth; x += Bytes) {
-            auto sum = add(zero, load(flags + PixelIndex(x, r * BlockSize)));
-            for (int dy = 1; dy < BlockSize; ++dy)
-                sum = add(sum, load(flags + PixelIndex(x, r * BlockSize + dy)));
-            store(BlockCountGrid + BlockIndex(x / BlockSize, r), sum);
+            const std::int8_t* first = flags + PixelIndex(x, r * BlockSize);
+            std::int32_t* counts = BlockCountGrid + BlockIndex(x / BlockSize, r);
+#if PLATE_SIMD_WIDTH == 8
+            const __m512i low = _mm512_set1_epi8(1);
+            __m512i sum = _mm512_setzero_si512();
+            for (int dy = 0; dy < BlockSize; ++dy)
+                sum = _mm512_add_epi8(
+                    sum, _mm512_and_si512(_mm512_loadu_si512(first + PixelIndex(0, dy)), low));
+            // (The masked form: GCC 12's unmasked one passes an undefined vector.)
+            _mm256_storeu_si256(
+                reinterpret_cast<__m256i*>(counts),
+                _mm512_maskz_cvtepi64_epi32(0xFF, _mm512_sad_epu8(sum, _mm512_setzero_si512())));
+#else
+            const __m256i low = _mm256_set1_epi8(1);
+            __m256i sum = _mm256_setzero_si256();
+            for (int dy = 0; dy < BlockSize; ++dy)
+                sum = _mm256_add_epi8(
+                    sum, _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(
+                                              first + PixelIndex(0, dy))),
+                                          low));
+            // Four 64-bit lanes below 2^7, their low halves gathered into the low 128 bits.
+            const __m256i sums = _mm256_sad_epu8(sum, _mm256_setzero_si256());
+            const __m256i packed =
+                _mm256_permutevar8x32_epi32(sums, _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(counts), _mm256_castsi256_si128(packed));
+#endif
         }
     }
 }

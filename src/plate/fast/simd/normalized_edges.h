@@ -110,6 +110,13 @@ inline int DoubleDecision(const double* above, const double* below, int x, const
     return magnitude < band.unsure[0] ? 0 : -1;
 }
 
+// Doubles x ... x + 15 of a row (x a multiple of 8 from a 64-byte boundary) rounded to floats.
+inline __m512i FloatsAt(const double* row, int x) {
+    const __m256 low = _mm512_cvtpd_ps(_mm512_load_pd(row + x));
+    const __m256 high = _mm512_cvtpd_ps(_mm512_load_pd(row + x + W));
+    return _mm512_castps_si512(_mm512_insertf32x8(_mm512_castps256_ps512(low), high, 1));
+}
+
 // Rows 0 ... rows - 1 decided in columns 0 ... columns - 1 (a multiple of 16, at most
 // FrameWidth - 32): produce(y, row) fills the doubles of row y of A (rows asked in increasing
 // order, each once, up to row `rows`; A must be 0 from column `columns` on), exact(x, y) decides
@@ -128,15 +135,10 @@ inline void FloatEdgeDecisions(const EdgeBand& band, const FloatBand& floatBand,
     const auto make = [&](int y) {
         double* row = doubles[y % 3];
         produce(y, row);
-        const auto floatsAt = [row](int x) {  // A of columns x ... x + 15
-            const __m256 low = _mm512_cvtpd_ps(_mm512_load_pd(row + x));
-            const __m256 high = _mm512_cvtpd_ps(_mm512_load_pd(row + x + W));
-            return _mm512_castps_si512(_mm512_insertf32x8(_mm512_castps256_ps512(low), high, 1));
-        };
         float* sum = sums[y % 3];
-        __m512i before = _mm512_setzero_si512(), current = floatsAt(0);
+        __m512i before = _mm512_setzero_si512(), current = FloatsAt(row, 0);
         for (int x = 0; x < columns; x += F) {
-            const __m512i after = x + F < columns ? floatsAt(x + F) : _mm512_setzero_si512();
+            const __m512i after = x + F < columns ? FloatsAt(row, x + F) : _mm512_setzero_si512();
             const __m512 left = _mm512_castsi512_ps(_mm512_alignr_epi32(current, before, F - 1));
             const __m512 right = _mm512_castsi512_ps(_mm512_alignr_epi32(after, current, 1));
             const __m512 centre = _mm512_castsi512_ps(current);
@@ -273,16 +275,15 @@ inline void PlainWindowSumsOf(const double* first, int height, double& sum, doub
     const int n = width * height;
     // Reading past a 47-column window's end stays inside the frame (column 353 at most); those
     // lanes are cleared.
-    const auto load = [](const double* row, int k) {
-        const VD v = LoadD(row + k * W);
-        return k < Full ? v : KeepLanes(v, width - k * W);
-    };
     VD acc[Vectors];
     for (VD& a : acc) a = Splat(0.0);
     for (int r = 0; r < height; ++r) {
         const double* row = first + PixelIndex(0, r);
 #pragma GCC unroll 16
-        for (int k = 0; k < Vectors; ++k) acc[k] += load(row, k);
+        for (int k = 0; k < Vectors; ++k) {
+            const VD v = LoadD(row + k * W);
+            acc[k] += k < Full ? v : KeepLanes(v, width - k * W);
+        }
     }
     VD total = Splat(0.0);
     for (const VD& a : acc) total += a;
