@@ -111,9 +111,10 @@ inline int DoubleDecision(const double* above, const double* below, int x, const
 }
 
 // Doubles x ... x + 15 of a row (x a multiple of 8 from a 64-byte boundary) rounded to floats.
+// (The masked conversions: GCC 12's unmasked ones pass an undefined vector.)
 inline __m512i FloatsAt(const double* row, int x) {
-    const __m256 low = _mm512_cvtpd_ps(_mm512_load_pd(row + x));
-    const __m256 high = _mm512_cvtpd_ps(_mm512_load_pd(row + x + W));
+    const __m256 low = _mm512_maskz_cvtpd_ps(0xFF, _mm512_load_pd(row + x));
+    const __m256 high = _mm512_maskz_cvtpd_ps(0xFF, _mm512_load_pd(row + x + W));
     return _mm512_castps_si512(_mm512_insertf32x8(_mm512_castps256_ps512(low), high, 1));
 }
 
