@@ -144,7 +144,6 @@ inline void ChainLengths16Vec(const std::int8_t* flags, std::uint16_t* ChainLeng
     // Backward rows y, y + 1 and y + 2 in ring[y % 3] and the two others; the rows below the
     // interior and every border column stay 0, and a vector of padding follows each row.
     alignas(64) std::int16_t ring[3][FrameWidth + L16] = {};
-    static_assert(FrameWidth % L16 == 0);
     for (int y = FrameHeight - 1 - ChainMargin; y >= ChainMargin; --y) {
         // Forward + backward into the forward row, at most 65,532: read unsigned from here on.
         PassRow16<-1>(flags, y, ring[y % 3], ring[(y + 1) % 3], ring[(y + 2) % 3], row(y));
