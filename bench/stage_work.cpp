@@ -142,12 +142,9 @@ void StageWork::run() {
             LazyInt ChainMin = Given(ChainMinValue), ChainMax = Given(ChainMaxValue);
             if (fastKernels) {
                 // As the run calls it: 16-bit chain values where they apply.
-                if (fast::FilterChains16(work_.data(), flags_.data(), lengths16_.data(), ChainMin,
-                                         ChainMax, level))
-                    return;
-                fast::ComputeChainPlanes(work_.data(), forward_.data(), backward_.data(), level);
-                fast::FilterChains(work_.data(), forward_.data(), backward_.data(), ChainMin,
-                                   ChainMax, level);
+                fast::FilterEdgeMapChains(work_.data(), forward_.data(), backward_.data(),
+                                          flags_.data(), lengths16_.data(), ChainMin, ChainMax,
+                                          level);
             } else {
                 // The reference passes rely on planes created with every element 0.
                 std::fill(forward_.begin(), forward_.end(), 0);

@@ -326,13 +326,9 @@ void LocalizationEngine::filterEdgeChains(RunHost& host, std::int8_t* flags) {
     } else if (fastKernels) {
         // The edge map's flags go to the lean runs' buffer, free in this run.
         if (!storage_.EdgeFlags) storage_.EdgeFlags.reset(new std::int8_t[PlaneSize]);
-        if (fast::FilterChains16(WorkPlane_.data(), storage_.EdgeFlags.get(), lengths, ChainMin,
-                                 ChainMax, simd_))
-            return;
-        fast::ComputeChainPlanes(WorkPlane_.data(), ForwardChainPlane.data(),
-                                 BackwardChainPlane.data(), simd_);
-        fast::FilterChains(WorkPlane_.data(), ForwardChainPlane.data(), BackwardChainPlane.data(),
-                           ChainMin, ChainMax, simd_);
+        fast::FilterEdgeMapChains(WorkPlane_.data(), ForwardChainPlane.data(),
+                                  BackwardChainPlane.data(), storage_.EdgeFlags.get(), lengths,
+                                  ChainMin, ChainMax, simd_);
     } else {
         ComputeChainPlanes(WorkPlane_.data(), ForwardChainPlane.data(), BackwardChainPlane.data());
         FilterChains(WorkPlane_.data(), ForwardChainPlane.data(), BackwardChainPlane.data(),

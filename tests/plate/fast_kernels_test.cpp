@@ -756,6 +756,17 @@ FilterOutcome RunChainStage(const Plane& map, const Limits& limits, std::vector<
     return out;
 }
 
+// The reference's chain stage on `map`, its planes created with every element 0.
+FilterOutcome ReferenceChainStage(const Plane& map, const Limits& limits) {
+    return RunChainStage(
+        map, limits, std::vector<std::int32_t>(PlaneSize, 0),
+        std::vector<std::int32_t>(PlaneSize, 0),
+        [](const double* m, std::int32_t* f, std::int32_t* b) { ComputeChainPlanes(m, f, b); },
+        [](double* m, const std::int32_t* f, const std::int32_t* b, LazyInt& lo, LazyInt& hi) {
+            FilterChains(m, f, b, lo, hi);
+        });
+}
+
 // ChainLength of every pixel: the sum of the two chain planes.
 std::vector<std::int32_t> ChainLengthsOf(const FilterOutcome& outcome) {
     std::vector<std::int32_t> lengths(PlaneSize);
@@ -770,13 +781,7 @@ TEST_P(FastChainFilter, EqualsTheReferenceForEveryLimit) {
     const ChainCase& c = GetParam();
     const Plane map = c.map();
     for (const Limits& limits : LimitCases) {
-        const FilterOutcome reference = RunChainStage(
-            map, limits, std::vector<std::int32_t>(PlaneSize, 0),
-            std::vector<std::int32_t>(PlaneSize, 0),
-            [](const double* m, std::int32_t* f, std::int32_t* b) { ComputeChainPlanes(m, f, b); },
-            [](double* m, const std::int32_t* f, const std::int32_t* b, LazyInt& lo, LazyInt& hi) {
-                FilterChains(m, f, b, lo, hi);
-            });
+        const FilterOutcome reference = ReferenceChainStage(map, limits);
         for (SimdLevel level : SupportedLevels()) {
             SCOPED_TRACE(c.name + ", limits " + limits.min + " ... " + limits.max + " at " +
                          LevelName(level));
@@ -807,13 +812,7 @@ TEST_P(FastChainFilter, SixteenBitFlagPathEqualsTheReference) {
     const Plane map = c.map();
     const auto edges = std::count(map.begin(), map.end(), EdgeValue);
     for (const Limits& limits : LimitCases) {
-        const FilterOutcome reference = RunChainStage(
-            map, limits, std::vector<std::int32_t>(PlaneSize, 0),
-            std::vector<std::int32_t>(PlaneSize, 0),
-            [](const double* m, std::int32_t* f, std::int32_t* b) { ComputeChainPlanes(m, f, b); },
-            [](double* m, const std::int32_t* f, const std::int32_t* b, LazyInt& lo, LazyInt& hi) {
-                FilterChains(m, f, b, lo, hi);
-            });
+        const FilterOutcome reference = ReferenceChainStage(map, limits);
         for (SimdLevel level : SupportedLevels()) {
             SCOPED_TRACE(c.name + ", limits " + limits.min + " ... " + limits.max + " at " +
                          LevelName(level));
@@ -868,13 +867,7 @@ TEST_P(FastChainFilter, SixteenBitEdgeMapPathEqualsTheReference) {
     const Plane map = c.map();
     const auto edges = std::count(map.begin(), map.end(), EdgeValue);
     for (const Limits& limits : LimitCases) {
-        const FilterOutcome reference = RunChainStage(
-            map, limits, std::vector<std::int32_t>(PlaneSize, 0),
-            std::vector<std::int32_t>(PlaneSize, 0),
-            [](const double* m, std::int32_t* f, std::int32_t* b) { ComputeChainPlanes(m, f, b); },
-            [](double* m, const std::int32_t* f, const std::int32_t* b, LazyInt& lo, LazyInt& hi) {
-                FilterChains(m, f, b, lo, hi);
-            });
+        const FilterOutcome reference = ReferenceChainStage(map, limits);
         for (SimdLevel level : SupportedLevels()) {
             SCOPED_TRACE(c.name + ", limits " + limits.min + " ... " + limits.max + " at " +
                          LevelName(level));

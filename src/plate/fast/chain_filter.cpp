@@ -209,4 +209,13 @@ bool FilterChains16(double* WorkPlane, std::int8_t* flags, std::uint16_t* ChainL
     return true;
 }
 
+void FilterEdgeMapChains(double* WorkPlane, std::int32_t* ForwardChainPlane,
+                         std::int32_t* BackwardChainPlane, std::int8_t* flags,
+                         std::uint16_t* ChainLengths, LazyInt& ChainMin, LazyInt& ChainMax,
+                         SimdLevel level) {
+    if (FilterChains16(WorkPlane, flags, ChainLengths, ChainMin, ChainMax, level)) return;
+    ComputeChainPlanes(WorkPlane, ForwardChainPlane, BackwardChainPlane, level);
+    FilterChains(WorkPlane, ForwardChainPlane, BackwardChainPlane, ChainMin, ChainMax, level);
+}
+
 }  // namespace plate::fast

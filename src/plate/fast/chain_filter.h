@@ -48,4 +48,12 @@ void FilterChainFlags16(std::int8_t* flags, const std::uint16_t* ChainLengths,
 bool FilterChains16(double* WorkPlane, std::int8_t* flags, std::uint16_t* ChainLengths,
                     LazyInt& ChainMin, LazyInt& ChainMax, SimdLevel level);
 
+// The chain stage on WorkPlane as a run that does not look at the chain planes takes it:
+// FilterChains16 where it applies, else ComputeChainPlanes and FilterChains into the 32-bit
+// planes. `flags` and ChainLengths are scratch.
+void FilterEdgeMapChains(double* WorkPlane, std::int32_t* ForwardChainPlane,
+                         std::int32_t* BackwardChainPlane, std::int8_t* flags,
+                         std::uint16_t* ChainLengths, LazyInt& ChainMin, LazyInt& ChainMax,
+                         SimdLevel level);
+
 }  // namespace plate::fast
