@@ -60,6 +60,33 @@ inline VD AddRoundedTwice(VD sum, VD v) {
     return s + ((e + c) - c);
 }
 
+// n samples added to `sum` with one rounding each, which is what the reference's two roundings
+// give unless the first of them can land on a midpoint between two doubles (a rounding to 64 bits
+// that does not land on one leaves sum + v on the same side of every midpoint, and the rounding
+// to 53 bits then agrees with a single one). With s = sum + v rounded once and e its exact error,
+// that can happen only when |e| comes within half a 64-bit unit of half the gap between doubles
+// at s: |e| >= binade(s) (2^-53 - 2^-64). Just below a power of two s the gap is half as large,
+// but there every value between the 64-bit rounding and s rounds to s. The error is exact
+// because sum >= 256 > v. The chain from one sum to the next is a single addition, where
+// AddRoundedTwice needs six; false, with `sum` unchanged, when a lane came too near a midpoint
+// or a sum is below 256, and the chunk is then summed again by AddRoundedTwice.
+inline bool AddChunkRoundedOnce(VD& sum, const VD* samples, int n) {
+    if (LaneBits(Less(sum, Splat(256.0))) != 0) return false;
+    VD s = sum;
+    Mask nearMidpoint{};
+#pragma GCC unroll 8
+    for (int j = 0; j < n; ++j) {
+        const VD v = samples[j];
+        const VD next = s + v;
+        const VD e = v - (next - s);
+        nearMidpoint |= LessEqual(BinadeOf(next) * (0x1p-53 - 0x1p-64), Abs(e));
+        s = next;
+    }
+    if (LaneBits(nearMidpoint) != 0) return false;
+    sum = s;
+    return true;
+}
+
 // squares + (v - mean)^2 as the reference rounds it (the difference is exact in 64 bits, its
 // square and the sum are rounded to 64 bits, the sum then to 53). The exact value
 // W = squares + d^2 is r + f to about 2^-100 W, and the reference lies within
@@ -218,19 +245,16 @@ inline void SumBatch(const double* WorkPlane, const WindowGroup* groups, int cou
     for (int g = 0; g < count; ++g) sum[g] = Splat(0.0);
     ForEachChunk(WorkPlane, groups, count, [&](int g, int first, const VD* samples, int n) {
         VD* kept = buffer + g * MaxSamples + first;
+#pragma GCC unroll 8
+        for (int j = 0; j < n; ++j) kept[j] = samples[j];
+        if (AddChunkRoundedOnce(sum[g], samples, n)) return;
         VD s = sum[g];
         // After 511 samples of at least 0.5 the sum exceeds any sample.
         if (first >= 511 && n == W) {
 #pragma GCC unroll 8
-            for (int j = 0; j < W; ++j) {
-                kept[j] = samples[j];
-                s = AddRoundedTwice<true>(s, samples[j]);
-            }
+            for (int j = 0; j < W; ++j) s = AddRoundedTwice<true>(s, samples[j]);
         } else {
-            for (int j = 0; j < n; ++j) {
-                kept[j] = samples[j];
-                s = AddRoundedTwice<false>(s, samples[j]);
-            }
+            for (int j = 0; j < n; ++j) s = AddRoundedTwice<false>(s, samples[j]);
         }
         sum[g] = s;
     });
@@ -301,35 +325,45 @@ inline void TermProfilesOfBand(const BlockGains& gains, int band, TermProfile& t
     }
 }
 
-inline void NormalizeRowVec(const double* work, const TermProfile& p, double* out) {
+// Folds the magnitudes of v into `largest`, and clears `ordered` where one is NaN.
+inline void FoldMagnitudes(VD v, VD& largest, VI& ordered) {
+    const VD a = Abs(v);
+    ordered &= a == a;
+    largest = Max(largest, a);
+}
+
+// The lanes that NormalizedVec left undecided, one at a time in extended precision, into `out`.
+[[gnu::noinline]] inline VD RedoOutputs(VD r, unsigned undecided, const double* work,
+                                        const TermProfile& p, int x, double* out) {
+    for (int k = 0; k < W; ++k)
+        if (undecided & (1u << k))
+            r[k] = out[x + k] = NormalizedValue(work[x + k], p.mu[x + k], p.gain[x + k]);
+    return r;
+}
+
+// One row of outputs. With `fold`, their magnitudes go into `largest` and `ordered` (as
+// FoldMagnitudes does) while they are still in registers.
+template <bool fold>
+inline void NormalizeRowVec(const double* work, const TermProfile& p, double* out, VD& largest,
+                            VI& ordered) {
     int x = 0;
     for (; x + W <= NormAreaWidth; x += W) {
         const VD v = LoadD(work + x);
         unsigned undecided;
-        const VD r = NormalizedVec(v, LoadD(p.gain + x), LoadD(p.k1 + x), LoadD(p.k2 + x),
-                                   LoadD(p.offset + x), undecided);
+        VD r = NormalizedVec(v, LoadD(p.gain + x), LoadD(p.k1 + x), LoadD(p.k2 + x),
+                             LoadD(p.offset + x), undecided);
         StoreD(out + x, r);
-        if (undecided != 0) [[unlikely]] {
-            for (int k = 0; k < W; ++k)
-                if (undecided & (1u << k))
-                    out[x + k] = NormalizedValue(v[k], p.mu[x + k], p.gain[x + k]);
+        if (undecided != 0) [[unlikely]]
+            r = RedoOutputs(r, undecided, work, p, x, out);
+        if constexpr (fold) FoldMagnitudes(r, largest, ordered);
+    }
+    for (; x < NormAreaWidth; ++x) {
+        out[x] = NormalizedValue(work[x], p.mu[x], p.gain[x]);
+        if constexpr (fold) {
+            const double a = __builtin_fabs(out[x]);
+            if (a != a) ordered = SplatI(0);
+            largest[0] = a > largest[0] ? a : largest[0];
         }
-    }
-    for (; x < NormAreaWidth; ++x) out[x] = NormalizedValue(work[x], p.mu[x], p.gain[x]);
-}
-
-// Folds the magnitudes of a row's n outputs into `largest`, and clears `ordered` where one is NaN.
-inline void FoldMagnitudes(const double* row, int n, VD& largest, VI& ordered) {
-    int x = 0;
-    for (; x + W <= n; x += W) {
-        const VD a = Abs(LoadD(row + x));
-        ordered &= a == a;
-        largest = Max(largest, a);
-    }
-    for (; x < n; ++x) {
-        const double a = __builtin_fabs(row[x]);
-        if (a != a) ordered = SplatI(0);
-        largest[0] = a > largest[0] ? a : largest[0];
     }
 }
 
@@ -352,12 +386,14 @@ inline void NormalizeWithGainsVec(const double* WorkPlane, const BlockGains& gai
         TermProfilesOfBand(gains, band, top, bottom);
         for (int dy = 0; dy < NormBlockHeight; ++dy) {
             const int y = band * NormBlockHeight + dy;
-            NormalizeRowVec(WorkPlane + PixelIndex(0, y), dy == NormBlockHeight - 1 ? bottom : top,
-                            NormalizedPlane + PixelIndex(0, y));
-            // The row is still in the first-level cache; the rest of the plane is 0.0.
+            const TermProfile& profile = dy == NormBlockHeight - 1 ? bottom : top;
+            // The rest of the plane is 0.0, which does not change the largest magnitude.
             if (largest)
-                FoldMagnitudes(NormalizedPlane + PixelIndex(0, y), NormAreaWidth, magnitude,
-                               ordered);
+                NormalizeRowVec<true>(WorkPlane + PixelIndex(0, y), profile,
+                                      NormalizedPlane + PixelIndex(0, y), magnitude, ordered);
+            else
+                NormalizeRowVec<false>(WorkPlane + PixelIndex(0, y), profile,
+                                       NormalizedPlane + PixelIndex(0, y), magnitude, ordered);
         }
     }
     ClearOutsideArea(NormalizedPlane);
