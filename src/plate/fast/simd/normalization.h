@@ -88,10 +88,12 @@ inline bool AddChunkRoundedOnce(VD& sum, const VD* samples, int n) {
 }
 
 // squares + (v - mean)^2 as the reference rounds it (the difference is exact in 64 bits, its
-// square and the sum are rounded to 64 bits, the sum then to 53). The exact value
-// W = squares + d^2 is r + f to about 2^-100 W, and the reference lies within
-// 2^-64 (d^2 + W) <= 2^-63 W of W; with r < 2 binade(r), a slack of 2^-62 (1 + 2^-36) binade(r)
-// covers both. `undecided` gets a bit for each lane to redo.
+// square and the sum are rounded to 64 bits, the sum then to 53), taken as s = squares + ph
+// rounded once, ph the square of the difference rounded once. The exact value W = squares + d^2
+// is s + t to about 2^-100 W, t the error of s (exact while squares >= ph) plus d^2 - ph; the
+// reference lies within 2^-64 (d^2 + W) <= 2^-63 W of W; with s < 2 binade(s), a slack of
+// 2^-62 (1 + 2^-36) binade(s) covers both. The chain from one sum to the next is the single
+// addition. `undecided` gets a bit for each lane to redo, those where squares < ph included.
 inline constexpr double SquareSlack = 0x1p-62 + 0x1p-98;
 inline VD AddSquareVec(VD squares, VD v, VD negMean, unsigned& undecided) {
     const VD dh = v + negMean;
@@ -99,21 +101,20 @@ inline VD AddSquareVec(VD squares, VD v, VD negMean, unsigned& undecided) {
     const VD ph = dh * dh;
     const VD pl = FusedMultiplyAdd(dh, dh, -ph);
     const VD rest = FusedMultiplyAdd(dh + dh, dl, pl);  // d^2 - ph, but for dl^2 and a rounding
-    const VD big = Max(squares, ph), small = Min(squares, ph);
-    const VD s = big + small;
-    const VD e = small - (s - big);
-    const VD t = e + rest;
-    const VD r = s + t;
-    const VD f = t - (r - s);
-    // r >= 0, and the gap below a power of two r is half the gap above it, so half the gap to
-    // r's nearer neighbour is 2^-53 times the binade of r's predecessor, one less in its bits:
-    // binade(r) except at a power of two, where it is r / 2. There W lies within
-    // 2^-63 r (1 + 2^-52) of r, which the same slack, now taken of r / 2, still covers.
-    // (r = 0 only when every square so far is 0, exactly; its predecessor's bits give an
-    // infinite limit, and r is right.)
-    const VD gapBinade = BinadeOf(FromBits(Bits(r) - SplatI(1)));
-    undecided = LaneBits(LessEqual(Abs(f), gapBinade * (0x1p-53 - SquareSlack))) ^ AllLanes;
-    return r;
+    const VD s = squares + ph;
+    const VD t = (ph - (s - squares)) + rest;
+    // s >= 0, and the gap below a power of two s is half the gap above it, so half the gap to
+    // s's nearer neighbour is 2^-53 times the binade of s's predecessor, one less in its bits:
+    // binade(s) except at a power of two, where it is s / 2. There W lies within
+    // 2^-63 s (1 + 2^-52) of s, which the same slack, now taken of s / 2, still covers.
+    // (s = 0 only when every square so far is 0, exactly; its predecessor's bits give an
+    // infinite limit, and s is right.)
+    const VD gapBinade = BinadeOf(FromBits(Bits(s) - SplatI(1)));
+    const unsigned decided =
+        LaneBits(LessEqual(Abs(t), gapBinade * (0x1p-53 - SquareSlack))) &
+        ~LaneBits(Less(squares, ph));
+    undecided = decided ^ AllLanes;
+    return s;
 }
 
 // What the output of one block corner needs: v x gain + k equals (v - mu) x gain + mu, with
