@@ -307,20 +307,34 @@ struct TermProfile {
 
 inline void TermProfilesOfBand(const BlockGains& gains, int band, TermProfile& top,
                                TermProfile& bottom) {
+    // A block's first 46 columns take corner A (C), its last one corner B (D). Each block fills
+    // whole vectors from its first column on, one column past its end, which the next block
+    // (or the spare room at the end) takes back.
+    static_assert((NormBlockWidth + 1) % W == 0);
     for (int i = 0; i < NormBlocksX; ++i) {
-        OutputTerms terms[4];
-        for (int k = 0; k < 4; ++k) terms[k] = TermsOf(gains.mu[band][i][k], gains.gain[band][i][k]);
-        for (int dx = 0; dx < NormBlockWidth; ++dx) {
-            const int x = i * NormBlockWidth + dx;
-            const int a = dx == NormBlockWidth - 1 ? 1 : 0;
-            for (int half = 0; half < 2; ++half) {
-                TermProfile& p = half == 0 ? top : bottom;
+        const int x0 = i * NormBlockWidth;
+        for (int half = 0; half < 2; ++half) {
+            TermProfile& p = half == 0 ? top : bottom;
+            for (int a = 0; a < 2; ++a) {
                 const int k = 2 * half + a;
-                p.mu[x] = gains.mu[band][i][k];
-                p.gain[x] = terms[k].gain;
-                p.k1[x] = terms[k].k1;
-                p.k2[x] = terms[k].k2;
-                p.offset[x] = terms[k].offset;
+                const double mu = gains.mu[band][i][k];
+                const OutputTerms terms = TermsOf(mu, gains.gain[band][i][k]);
+                if (a == 0) {
+                    for (int x = x0; x < x0 + NormBlockWidth + 1; x += W) {
+                        StoreD(p.mu + x, Splat(mu));
+                        StoreD(p.gain + x, Splat(terms.gain));
+                        StoreD(p.k1 + x, Splat(terms.k1));
+                        StoreD(p.k2 + x, Splat(terms.k2));
+                        StoreD(p.offset + x, Splat(terms.offset));
+                    }
+                } else {
+                    const int x = x0 + NormBlockWidth - 1;
+                    p.mu[x] = mu;
+                    p.gain[x] = terms.gain;
+                    p.k1[x] = terms.k1;
+                    p.k2[x] = terms.k2;
+                    p.offset[x] = terms.offset;
+                }
             }
         }
     }
