@@ -35,4 +35,15 @@ std::map<FigureKey, FrameFigures>& RecordedFigures() {
     return figures;
 }
 
+std::map<std::string, std::vector<double>>& RecordedRepetitions() {
+    static std::map<std::string, std::vector<double>> repetitions;
+    return repetitions;
+}
+
+double SummaryMedianUs(const std::string& name, const FrameFigures& figures) {
+    const auto found = RecordedRepetitions().find(name);
+    if (found == RecordedRepetitions().end() || found->second.size() < 2) return figures.medianUs;
+    return Median(found->second);
+}
+
 }  // namespace plate::bench

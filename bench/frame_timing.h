@@ -39,4 +39,12 @@ struct FigureKey {
 };
 std::map<FigureKey, FrameFigures>& RecordedFigures();
 
+// The median over the frames (FrameFigures::medianUs) of every reported repetition of a
+// benchmark, by benchmark name ("stage/frame set/kernels"), in the order they ran.
+std::map<std::string, std::vector<double>>& RecordedRepetitions();
+
+// What the summary reports for a benchmark: the median over its repetitions when it had more
+// than one, else the figure of its run.
+double SummaryMedianUs(const std::string& name, const FrameFigures& figures);
+
 }  // namespace plate::bench

@@ -6,8 +6,13 @@
 // Each benchmark iteration passes over every frame of its set once; every frame's call is timed
 // on its own (manual time), after an untimed load of its input. A benchmark's reported time is
 // that of one pass; its counters and the summary give per-frame figures: each frame's median over
-// the passes, then the median (and mean, largest) over the frames.
+// the passes, then the median (and mean, largest) over the frames. With --benchmark_repetitions=N
+// the summary takes the median of that over the repetitions; on a machine whose speed drifts,
+// --benchmark_enable_random_interleaving=true spreads each benchmark's repetitions over the
+// whole run, so that the reference and the fast kernels meet the same spells. The console report
+// is the only one (--benchmark_format does not change it; --benchmark_out still writes a file).
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -61,6 +66,25 @@ void TimeStage(benchmark::State& state, const FrameSet& set, Stage stage, Kernel
     RecordedFigures()[{set.name, std::string(StageLabel(stage)), choice.label()}] = figures;
 }
 
+// The console report, with each reported repetition's per-frame median kept on the side for the
+// summary. Google Benchmark reports only the runs it settled on, not the shorter ones that it
+// makes first to choose the number of iterations.
+class SummaryReporter : public benchmark::ConsoleReporter {
+  public:
+    // Colours only for a terminal, as the library's own console report does by default.
+    SummaryReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_ColorTabular : OO_Tabular) {}
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
+            const auto counter = run.counters.find("median_us");
+            if (counter != run.counters.end())
+                RecordedRepetitions()[run.run_name.function_name].push_back(counter->second.value);
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
 std::vector<KernelChoice> Choices() {
     std::vector<KernelChoice> choices = {{Kernels::Reference, fast::SimdLevel::Scalar}};
     for (fast::SimdLevel level : fast::AllSimdLevels)
@@ -80,31 +104,37 @@ void PrintSummary(const std::vector<FrameSet>& sets) {
             const std::string stageName(StageLabel(stage));
             std::string line = "| " + stageName + std::string(14 - stageName.size(), ' ');
             bool any = false;
+            // The summary's figure of one kernel set for this stage, or 0 when it did not run.
+            const auto medianOf = [&](const std::string& kernels) {
+                const auto found = figures.find({set.name, stageName, kernels});
+                if (found == figures.end()) return 0.0;
+                return SummaryMedianUs(stageName + "/" + set.name + "/" + kernels,
+                                       found->second);
+            };
             for (const KernelChoice& choice : choices) {
-                const auto found = figures.find({set.name, stageName, choice.label()});
+                const double median = medianOf(choice.label());
                 char cell[32];
-                if (found == figures.end()) {
+                if (median <= 0) {
                     std::snprintf(cell, sizeof cell, "| %12s ", "-");
                 } else {
-                    std::snprintf(cell, sizeof cell, "| %12.1f ", found->second.medianUs);
+                    std::snprintf(cell, sizeof cell, "| %12.1f ", median);
                     any = true;
                 }
                 line += cell;
             }
-            const auto reference = figures.find({set.name, stageName, "reference"});
-            const auto fastest = figures.find({set.name, stageName, fastLabel});
+            const double reference = medianOf("reference"), fastest = medianOf(fastLabel);
             char ratio[32] = "| -";
-            if (reference != figures.end() && fastest != figures.end() &&
-                fastest->second.medianUs > 0)
-                std::snprintf(ratio, sizeof ratio, "| %8.1fx",
-                              reference->second.medianUs / fastest->second.medianUs);
+            if (reference > 0 && fastest > 0)
+                std::snprintf(ratio, sizeof ratio, "| %8.1fx", reference / fastest);
             line += ratio;
             line += " |";
             if (!any) continue;
             if (!header) {
                 const std::size_t frames = set.inputs.size();
                 std::printf("\nMedian time per frame in microseconds, %zu %s frames (%s)\n", frames,
-                            set.name.c_str(), "each frame's median over the passes");
+                            set.name.c_str(),
+                            "each frame's median over the passes; with repetitions, the median "
+                            "over them");
                 std::string head = "| stage         ", rule = "|---------------";
                 for (const KernelChoice& choice : choices) {
                     char cell[32];
@@ -166,7 +196,8 @@ int Main(int argc, char** argv) {
                     ->UseManualTime()
                     ->Unit(benchmark::kMillisecond);
             }
-    benchmark::RunSpecifiedBenchmarks();
+    SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     PrintSummary(sets);
     return 0;
