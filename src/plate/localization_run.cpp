@@ -36,6 +36,14 @@ private:
     RunHost& host_;
 };
 
+// A plane of PlaneSize elements in storage that the engine keeps between runs, allocated on
+// first use.
+template <typename T>
+T* Allocated(std::unique_ptr<T[]>& storage) {
+    if (!storage) storage.reset(new T[PlaneSize]);
+    return storage.get();
+}
+
 // A per-run plane of PlaneSize elements, live in the ledger while it exists, in storage that the
 // engine keeps between runs; cleared to zero on creation only when asked, since the fast kernels
 // overwrite every element anyway.
@@ -50,10 +58,6 @@ public:
     T* data() { return data_; }
 
 private:
-    static T* Allocated(std::unique_ptr<T[]>& storage) {
-        if (!storage) storage.reset(new T[PlaneSize]);
-        return storage.get();
-    }
     T* data_;
     LedgerEntry entry_;
 };
@@ -128,10 +132,7 @@ void LocalizationEngine::run(RunHost& host, StageObserver* observer) {
 
     WorkPlaneForm form = WorkPlaneForm::InPlace;
     std::int8_t* flags = nullptr;
-    if (lean) {
-        if (!storage_.EdgeFlags) storage_.EdgeFlags.reset(new std::int8_t[PlaneSize]);
-        flags = storage_.EdgeFlags.get();
-    }
+    if (lean) flags = Allocated(storage_.EdgeFlags);
     // Before an error leaves the run, WorkPlane gets what it holds at that point of a plain run.
     const auto materialize = [&] {
         if (form == WorkPlaneForm::GrayPlane)
@@ -309,11 +310,7 @@ void LocalizationEngine::filterEdgeChains(RunHost& host, std::int8_t* flags) {
     LazyInt ChainMax = IntegerParameter(host, ParameterField::Edit3);
     // Nothing looks at the chain planes once the stage is done, so the fast kernels keep only the
     // chain lengths, as 16-bit values, where the count of edge pixels allows.
-    std::uint16_t* lengths = nullptr;
-    if (fastKernels) {
-        if (!storage_.ChainLengths16) storage_.ChainLengths16.reset(new std::uint16_t[PlaneSize]);
-        lengths = storage_.ChainLengths16.get();
-    }
+    std::uint16_t* lengths = fastKernels ? Allocated(storage_.ChainLengths16) : nullptr;
     if (flags) {
         if (fast::ComputeChainLengths16FromFlags(flags, lengths, simd_)) {
             fast::FilterChainFlags16(flags, lengths, ChainMin, ChainMax, simd_);
@@ -325,10 +322,9 @@ void LocalizationEngine::filterEdgeChains(RunHost& host, std::int8_t* flags) {
         }
     } else if (fastKernels) {
         // The edge map's flags go to the lean runs' buffer, free in this run.
-        if (!storage_.EdgeFlags) storage_.EdgeFlags.reset(new std::int8_t[PlaneSize]);
         fast::FilterEdgeMapChains(WorkPlane_.data(), ForwardChainPlane.data(),
-                                  BackwardChainPlane.data(), storage_.EdgeFlags.get(), lengths,
-                                  ChainMin, ChainMax, simd_);
+                                  BackwardChainPlane.data(), Allocated(storage_.EdgeFlags),
+                                  lengths, ChainMin, ChainMax, simd_);
     } else {
         ComputeChainPlanes(WorkPlane_.data(), ForwardChainPlane.data(), BackwardChainPlane.data());
         FilterChains(WorkPlane_.data(), ForwardChainPlane.data(), BackwardChainPlane.data(),

@@ -775,6 +775,25 @@ std::vector<std::int32_t> ChainLengthsOf(const FilterOutcome& outcome) {
     return lengths;
 }
 
+// The flags of an edge map, as a run that keeps its edge map so holds them: -1 at an edge.
+std::vector<std::int8_t> FlagsOf(const Plane& map) {
+    std::vector<std::int8_t> flags(PlaneSize);
+    for (std::size_t i = 0; i < PlaneSize; ++i) flags[i] = map[i] == EdgeValue ? -1 : 0;
+    return flags;
+}
+
+// What a 16-bit chain stage that took the map must give: the reference's chain lengths (in the
+// forward plane), the expected map, conversions and error; a map it took has at most 32,766 edge
+// pixels.
+void ExpectSixteenBitOutcome(const FilterOutcome& fast, const FilterOutcome& reference,
+                             const Plane& expectedMap, std::ptrdiff_t edges) {
+    EXPECT_LE(edges, 32766);
+    EXPECT_EQ(FirstDifference(fast.forward, ChainLengthsOf(reference)), "") << "chain lengths";
+    EXPECT_EQ(FirstDifference(fast.map, expectedMap), "") << "filtered map";
+    EXPECT_EQ(fast.conversions, reference.conversions);
+    EXPECT_EQ(fast.error, reference.error);
+}
+
 class FastChainFilter : public ::testing::TestWithParam<ChainCase> {};
 
 TEST_P(FastChainFilter, EqualsTheReferenceForEveryLimit) {
@@ -816,8 +835,7 @@ TEST_P(FastChainFilter, SixteenBitFlagPathEqualsTheReference) {
         for (SimdLevel level : SupportedLevels()) {
             SCOPED_TRACE(c.name + ", limits " + limits.min + " ... " + limits.max + " at " +
                          LevelName(level));
-            std::vector<std::int8_t> flags(PlaneSize);
-            for (std::size_t i = 0; i < PlaneSize; ++i) flags[i] = map[i] == EdgeValue ? -1 : 0;
+            std::vector<std::int8_t> flags = FlagsOf(map);
             std::vector<std::uint16_t> lengths(PlaneSize, 0x7F7F);
             bool made = false;
             // The lengths go where the forward plane would, the backward plane stays 0.
@@ -845,15 +863,10 @@ TEST_P(FastChainFilter, SixteenBitFlagPathEqualsTheReference) {
                 EXPECT_TRUE(level != SimdLevel::Avx512 || edges > 32766) << edges << " edges";
                 continue;
             }
-            EXPECT_LE(edges, 32766);
-            EXPECT_EQ(FirstDifference(fast.forward, ChainLengthsOf(reference)), "")
-                << "chain lengths";
             // Flags only know edge (0.0) and not (255.0); compare the map in those terms.
             Plane expected = reference.map;
             for (double& v : expected) v = v == EdgeValue ? EdgeValue : NoEdgeValue;
-            EXPECT_EQ(FirstDifference(fast.map, expected), "") << "filtered map";
-            EXPECT_EQ(fast.conversions, reference.conversions);
-            EXPECT_EQ(fast.error, reference.error);
+            ExpectSixteenBitOutcome(fast, reference, expected, edges);
         }
     }
 }
@@ -898,12 +911,7 @@ TEST_P(FastChainFilter, SixteenBitEdgeMapPathEqualsTheReference) {
                 EXPECT_TRUE(fast.conversions.empty());
                 continue;
             }
-            EXPECT_LE(edges, 32766);
-            EXPECT_EQ(FirstDifference(fast.forward, ChainLengthsOf(reference)), "")
-                << "chain lengths";
-            EXPECT_EQ(FirstDifference(fast.map, reference.map), "") << "filtered map";
-            EXPECT_EQ(fast.conversions, reference.conversions);
-            EXPECT_EQ(fast.error, reference.error);
+            ExpectSixteenBitOutcome(fast, reference, reference.map, edges);
         }
     }
 }
@@ -926,8 +934,7 @@ TEST(FastCandidates, BlockCountsEqualTheReference) {
             fast::CountEdgeBlocks(map.data(), out.data(), level);
             EXPECT_EQ(FirstDifference(out, reference), "");
             // The same map as the flags of a run that keeps its edge map so.
-            std::vector<std::int8_t> flags(PlaneSize);
-            for (std::size_t i = 0; i < PlaneSize; ++i) flags[i] = map[i] == EdgeValue ? -1 : 0;
+            const std::vector<std::int8_t> flags = FlagsOf(map);
             std::vector<std::int32_t> fromFlags = GarbageFilled<std::int32_t>(GridSize);
             fast::CountEdgeBlocksFromFlags(flags.data(), fromFlags.data(), level);
             EXPECT_EQ(FirstDifference(fromFlags, reference), "") << "from flags";

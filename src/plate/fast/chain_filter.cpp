@@ -135,6 +135,11 @@ auto SumOf(const std::int32_t* ForwardChainPlane, const std::int32_t* BackwardCh
     return [=](std::size_t i) { return ForwardChainPlane[i] + BackwardChainPlane[i]; };
 }
 
+// ChainLength from the 16-bit lengths.
+auto LengthOf(const std::uint16_t* ChainLengths) {
+    return [=](std::size_t i) { return std::int32_t{ChainLengths[i]}; };
+}
+
 }  // namespace
 
 void FilterChainFlags(std::int8_t* flags, const std::int32_t* ForwardChainPlane,
@@ -163,8 +168,8 @@ void FilterChainFlags16(std::int8_t* flags, const std::uint16_t* ChainLengths,
                         LazyInt& ChainMin, LazyInt& ChainMax, SimdLevel level) {
     FilterWithLazyLimits(
         flags, std::int8_t{0}, [](std::int8_t flag) { return flag != 0; },
-        [ChainLengths](std::size_t i) { return std::int32_t{ChainLengths[i]}; }, ChainMin,
-        ChainMax, [&](std::size_t first, std::int32_t chainMin, std::int32_t chainMax) {
+        LengthOf(ChainLengths), ChainMin, ChainMax,
+        [&](std::size_t first, std::int32_t chainMin, std::int32_t chainMax) {
             if (level != SimdLevel::Avx512) return false;
             avx512::FilterChainFlagsRange16(flags, ChainLengths, first, chainMin, chainMax);
             return true;
@@ -201,8 +206,8 @@ bool FilterChains16(double* WorkPlane, std::int8_t* flags, std::uint16_t* ChainL
     // The flags keep marking the pixels filtered before `first`; the kernel reads only from there.
     FilterWithLazyLimits(
         WorkPlane, NoEdgeValue, [](double value) { return value == EdgeValue; },
-        [ChainLengths](std::size_t i) { return std::int32_t{ChainLengths[i]}; }, ChainMin,
-        ChainMax, [&](std::size_t first, std::int32_t chainMin, std::int32_t chainMax) {
+        LengthOf(ChainLengths), ChainMin, ChainMax,
+        [&](std::size_t first, std::int32_t chainMin, std::int32_t chainMax) {
             avx512::FilterChainRange16(WorkPlane, flags, ChainLengths, first, chainMin, chainMax);
             return true;
         });
