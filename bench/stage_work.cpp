@@ -64,7 +64,7 @@ StageWork::StageWork(Stage stage, KernelChoice choice)
       work_(PlaneSize),
       gray_(PlaneSize),
       normalized_(PlaneSize),
-      colorBuffer_(new ColorValue[PlaneSize]),
+      colorBuffer_(NewPlaneArray<ColorValue>(PlaneSize)),
       forward_(PlaneSize),
       backward_(PlaneSize),
       flags_(PlaneSize),
@@ -120,11 +120,11 @@ void StageWork::run() {
             return;
         case Stage::Normalization:
             if (fastKernels) {
-                // As the run calls it: the input is the luminance kernel's plane, and the kernel
-                // reports the largest output magnitude for the edge flags.
-                double largest = 0.0;
+                // As a run that shows its planes calls it: the input is the luminance kernel's
+                // plane, and the largest output magnitude is not asked for (only the edge flags
+                // of a run that nobody watches use it).
                 fast::NormalizeLuminance(work_.data(), StdReference, GainPeak, normalized_.data(),
-                                         level, &largest);
+                                         level, nullptr);
             } else {
                 // The reference writes only the processed area; the rest must be 0.0, as the run's
                 // freshly created plane is.

@@ -51,7 +51,7 @@ class StageWork {
     LocalizationEngine engine_;  // the full run
     MemoryHost host_;            // CaptureBitmap, Image1 and Image2
     DoublePlane work_, gray_, normalized_;
-    std::unique_ptr<ColorValue[]> colorBuffer_;
+    PlaneArray<ColorValue> colorBuffer_;
     IntPlane forward_, backward_;
     std::vector<std::int8_t> flags_;  // the fast chain stage's scratch
     std::vector<std::uint16_t> lengths16_;

@@ -3,6 +3,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
+#include <type_traits>
 #include <vector>
 
 namespace plate {
@@ -36,10 +39,44 @@ constexpr std::size_t BlockIndex(int column, int row) {
     return static_cast<std::size_t>(row) * BlockColumns + static_cast<std::size_t>(column);
 }
 
-using DoublePlane = std::vector<double>;        // PlaneSize doubles
-using IntPlane = std::vector<std::int32_t>;     // PlaneSize signed 32-bit integers
+// Planes start on a cache line. Rows are 384 elements, a whole number of lines at every element
+// size, so the vector kernels' loads and stores of a row then each touch one line instead of two
+// (the allocator's large blocks start 16 bytes into a page).
+inline constexpr std::size_t PlaneAlignment = 64;
+
+template <typename T>
+struct PlaneAllocator {
+    using value_type = T;
+    PlaneAllocator() = default;
+    template <typename U>
+    PlaneAllocator(const PlaneAllocator<U>&) {}
+    T* allocate(std::size_t n) {
+        return static_cast<T*>(::operator new(n * sizeof(T), std::align_val_t{PlaneAlignment}));
+    }
+    void deallocate(T* p, std::size_t) { ::operator delete(p, std::align_val_t{PlaneAlignment}); }
+    template <typename U>
+    bool operator==(const PlaneAllocator<U>&) const { return true; }
+};
+
+// A plane's storage on a cache line, for planes kept outside a vector.
+struct PlaneArrayDelete {
+    template <typename T>
+    void operator()(T* p) const { ::operator delete(p, std::align_val_t{PlaneAlignment}); }
+};
+template <typename T>
+using PlaneArray = std::unique_ptr<T[], PlaneArrayDelete>;
+// Uninitialized storage for n elements of a trivial type.
+template <typename T>
+PlaneArray<T> NewPlaneArray(std::size_t n) {
+    static_assert(std::is_trivially_default_constructible_v<T>);
+    return PlaneArray<T>(
+        static_cast<T*>(::operator new(n * sizeof(T), std::align_val_t{PlaneAlignment})));
+}
+
+using DoublePlane = std::vector<double, PlaneAllocator<double>>;          // PlaneSize doubles
+using IntPlane = std::vector<std::int32_t, PlaneAllocator<std::int32_t>>;  // PlaneSize int32
 using BlockGrid = std::vector<std::int32_t>;    // GridSize signed 32-bit integers
-using ColorFrame = std::vector<ColorValue>;     // PlaneSize colour values
+using ColorFrame = std::vector<ColorValue, PlaneAllocator<ColorValue>>;  // PlaneSize colours
 
 // Edge map values: only exactly 0.0 counts as an edge.
 inline constexpr double EdgeValue = 0.0;

@@ -39,8 +39,8 @@ private:
 // A plane of PlaneSize elements in storage that the engine keeps between runs, allocated on
 // first use.
 template <typename T>
-T* Allocated(std::unique_ptr<T[]>& storage) {
-    if (!storage) storage.reset(new T[PlaneSize]);
+T* Allocated(PlaneArray<T>& storage) {
+    if (!storage) storage = NewPlaneArray<T>(PlaneSize);
     return storage.get();
 }
 
@@ -50,7 +50,7 @@ T* Allocated(std::unique_ptr<T[]>& storage) {
 template <typename T>
 class RunBufferStorage {
 public:
-    RunBufferStorage(BufferLedger& ledger, RunBuffer id, std::unique_ptr<T[]>& storage,
+    RunBufferStorage(BufferLedger& ledger, RunBuffer id, PlaneArray<T>& storage,
                      bool cleared)
         : data_(Allocated(storage)), entry_(ledger, id) {
         if (cleared) std::fill(data_, data_ + PlaneSize, T{});
@@ -257,13 +257,17 @@ bool LocalizationEngine::findEdges(RunHost& host, StageObserver& watch, bool lea
         }
         return *gains;
     };
-    double largest = -1.0;  // NormalizedPlane's largest magnitude, when the kernel finds it
+    // NormalizedPlane's largest magnitude, when the kernel finds it. Only the edge flags of a
+    // lean run use it, and finding it costs the kernel a few operations per output.
+    double largest = -1.0;
+    double* const wantLargest = lean ? &largest : nullptr;
     const auto normalize = [&] {
         if (gains)
-            fast::NormalizeLuminanceWithGains(luminance, *gains, NormalizedPlane, simd_, &largest);
+            fast::NormalizeLuminanceWithGains(luminance, *gains, NormalizedPlane, simd_,
+                                              wantLargest);
         else if (fastKernels)
             fast::NormalizeLuminance(luminance, StdReference, GainPeak, NormalizedPlane, simd_,
-                                     &largest);
+                                     wantLargest);
         else
             NormalizeContrast(luminance, StdReference, GainPeak, NormalizedPlane);
         watch.normalizationDone(NormalizedPlane);

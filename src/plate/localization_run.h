@@ -111,12 +111,12 @@ private:
     // Storage of the per-run buffers, kept from run to run so that a run does not allocate and
     // fault in a few megabytes each time; the ledger still says when each buffer exists.
     struct Storage {
-        std::unique_ptr<double[]> NormalizedPlane;
-        std::unique_ptr<ColorValue[]> ColorBuffer;
-        std::unique_ptr<std::int32_t[]> ForwardChainPlane, BackwardChainPlane;
-        std::unique_ptr<std::int8_t[]> EdgeFlags;  // the fast kernels' edge map, one byte a pixel
+        PlaneArray<double> NormalizedPlane;
+        PlaneArray<ColorValue> ColorBuffer;
+        PlaneArray<std::int32_t> ForwardChainPlane, BackwardChainPlane;
+        PlaneArray<std::int8_t> EdgeFlags;  // the fast kernels' edge map, one byte a pixel
         // The chain lengths as 16-bit values, when a fast run's count of edge pixels allows.
-        std::unique_ptr<std::uint16_t[]> ChainLengths16;
+        PlaneArray<std::uint16_t> ChainLengths16;
     };
     Storage storage_;
 };

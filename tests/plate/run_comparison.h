@@ -46,7 +46,7 @@ struct RunRecord {
     PlateCandidate best{-1, -1, -1}, second{-1, -1, -1};
     std::optional<CandidateWindows> windows;
     // The engine's planes and the host's images after the run, whether it completed or not.
-    std::vector<double> finalWork, finalGray;
+    DoublePlane finalWork, finalGray;
     ColorFrame captureBitmap, resultImage, shownFrame;
     std::vector<std::string> hostCalls;
     RunStage stage = RunStage::Idle;
@@ -120,8 +120,8 @@ inline RunRecord RecordRun(Kernels kernels, fast::SimdLevel level, const ColorFr
 }
 
 // Empty when both hold the same bytes; otherwise where they first differ.
-template <typename T>
-std::string FirstDifference(const std::vector<T>& fast, const std::vector<T>& reference) {
+template <typename T, typename A>
+std::string FirstDifference(const std::vector<T, A>& fast, const std::vector<T, A>& reference) {
     if (fast.size() != reference.size())
         return "sizes " + std::to_string(fast.size()) + " and " + std::to_string(reference.size());
     for (std::size_t i = 0; i < fast.size(); ++i) {

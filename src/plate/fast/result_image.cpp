@@ -33,7 +33,7 @@ void DrawResultImage(const double* WorkPlane, ResultWriter& image, SimdLevel lev
         DisplayColors(WorkPlane, bitmap, level);
         return;
     }
-    const std::unique_ptr<ColorValue[]> colors(new ColorValue[PlaneSize]);
+    const PlaneArray<ColorValue> colors = NewPlaneArray<ColorValue>(PlaneSize);
     DisplayColors(WorkPlane, colors.get(), level);
     image.writeFrame(colors.get());
 }
@@ -53,9 +53,9 @@ void FillColors(ColorValue* colors, std::size_t count, ColorValue color) {
 void DrawResultWindows(const double* WorkPlane, const CandidateWindows& windows,
                        ResultWriter& image) {
     ColorValue* bitmap = image.frameBuffer();
-    std::unique_ptr<ColorValue[]> colors;
+    PlaneArray<ColorValue> colors;
     if (!bitmap) {
-        colors.reset(new ColorValue[PlaneSize]);
+        colors = NewPlaneArray<ColorValue>(PlaneSize);
         bitmap = colors.get();
     }
     FillColors(bitmap, PlaneSize, DisplayColor(NoEdgeValue));

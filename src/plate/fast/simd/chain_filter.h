@@ -60,7 +60,7 @@ inline void EdgeFlagsVec(const double* WorkPlane, std::int8_t* flags) {
 }
 
 inline std::int8_t* EdgeFlagBuffer() {
-    thread_local std::unique_ptr<std::int8_t[]> buffer(new std::int8_t[PlaneSize]);
+    thread_local PlaneArray<std::int8_t> buffer = NewPlaneArray<std::int8_t>(PlaneSize);
     return buffer.get();
 }
 
