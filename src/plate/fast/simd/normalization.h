@@ -299,10 +299,12 @@ inline void WindowStatisticsVec(const double* WorkPlane, WindowStatistics& stats
 }
 
 // The output terms along a row of the processed area, for the block's first 34 rows (`top`) and
-// its last row (`bottom`).
-struct TermProfile {
-    double mu[NormAreaWidth + W], gain[NormAreaWidth + W], k1[NormAreaWidth + W],
-        k2[NormAreaWidth + W], offset[NormAreaWidth + W];
+// its last row (`bottom`). Each array starts on a cache line, as the planes' rows do, so that the
+// output loop's loads of a vector of terms touch one line each.
+inline constexpr int ProfileLength = (NormAreaWidth + W + 7) / 8 * 8;
+struct alignas(64) TermProfile {
+    double mu[ProfileLength], gain[ProfileLength], k1[ProfileLength], k2[ProfileLength],
+        offset[ProfileLength];
 };
 
 inline void TermProfilesOfBand(const BlockGains& gains, int band, TermProfile& top,
