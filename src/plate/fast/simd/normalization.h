@@ -20,7 +20,7 @@
 namespace plate::fast::PLATE_SIMD_NAMESPACE {
 
 // The rows and columns that the windows read.
-inline constexpr int SampledWidth = 306 + NormBlockWidth;   // columns 0 ... 352
+inline constexpr int SampledWidth = 306 + NormBlockWidth;    // columns 0 ... 352
 inline constexpr int SampledHeight = 228 + NormBlockHeight;  // rows 0 ... 262
 static_assert(ColumnRange(WindowRanges - 1).first + NormBlockWidth == SampledWidth);
 static_assert(RowRange(WindowRanges - 1).first + NormBlockHeight == SampledHeight);
@@ -110,9 +110,8 @@ inline VD AddSquareVec(VD squares, VD v, VD negMean, unsigned& undecided) {
     // (s = 0 only when every square so far is 0, exactly; its predecessor's bits give an
     // infinite limit, and s is right.)
     const VD gapBinade = BinadeOf(FromBits(Bits(s) - SplatI(1)));
-    const unsigned decided =
-        LaneBits(LessEqual(Abs(t), gapBinade * (0x1p-53 - SquareSlack))) &
-        ~LaneBits(Less(squares, ph));
+    const unsigned decided = LaneBits(LessEqual(Abs(t), gapBinade * (0x1p-53 - SquareSlack))) &
+                             ~LaneBits(Less(squares, ph));
     undecided = decided ^ AllLanes;
     return s;
 }
@@ -136,8 +135,8 @@ inline OutputTerms TermsOf(double mu, double gain) {
     // T = (v - mu) gain + mu, P the product and X its sum with mu, which is at most
     // 2^-63 |T| + 2^-64 mu; the slack of the test takes the first part. The approximation errs by
     // less than 2^-102 (256 |gain| + |k1| + |mu gain|), and 2^-1000 covers underflow.
-    const double offset = mu * (0x1p-64 + 0x1p-94) +
-                          (256 * absGain + absK1 + absM1) * 0x1p-100 + 0x1p-1000;
+    const double offset =
+        mu * (0x1p-64 + 0x1p-94) + (256 * absGain + absK1 + absM1) * 0x1p-100 + 0x1p-1000;
     return {gain, k1, k2, offset};
 }
 
@@ -162,62 +161,157 @@ inline VD NormalizedVec(VD v, VD gain, VD k1, VD k2, VD offset, unsigned& undeci
     return r;
 }
 
-// Each group of W windows of one shape (spare lanes repeat a window and are dropped). Lane k of
-// a group reads its window row by row; the W rows of a chunk of W columns are transposed into W
-// vectors, one per sample position.
+// The windows are summed W at a time, one in each lane of a vector; lane k of a group reads its
+// window row by row, and the W rows of a chunk of W columns are transposed into W vectors, one
+// per sample position. A lane may sum several windows of the same width one after another (its
+// sums start again at 0 where the next window begins), so that windows of different heights fill
+// the lanes with little idle time: with 8 lanes, 8 groups of 1,645 to 1,704 steps instead of one
+// shape per group, where a lone full-size window kept a group of 8 lanes busy.
+inline constexpr int MaxGroupRows = 72;
+inline constexpr int MaxGroups = 16;
 struct WindowGroup {
-    int width = 0, height = 0;
-    std::int64_t first[W];  // index of each lane's first sample
-    int window[W];
-    int lanes = 0;  // real windows
+    int width = 0;
+    int rows = 0;  // the longest lane's; a lane that ends sooner reads its last row again
+    // For each group row b: the window of each lane that ends just before it and the one that
+    // begins with it (-1 for none), and the lanes where one does.
+    std::int16_t ending[MaxGroupRows + 1][W] = {}, starting[MaxGroupRows + 1][W] = {};
+    unsigned endingLanes[MaxGroupRows + 1] = {}, startingLanes[MaxGroupRows + 1] = {};
+    std::int64_t rowStart[MaxGroupRows][W] = {};  // plane index of each lane's row b, column 0
+};
+struct WindowGroups {
+    WindowGroup group[MaxGroups];
+    int count = 0;
 };
 
-inline int GroupsOfWindows(WindowGroup (&groups)[WindowCount]) {
-    int count = 0;
-    for (int shape = 0; shape < 4; ++shape) {
-        const int width = shape & 1 ? 24 : NormBlockWidth;
-        const int height = shape & 2 ? 18 : NormBlockHeight;
-        int windows[WindowCount], n = 0;
-        for (int r = 0; r < WindowRanges; ++r)
-            for (int c = 0; c < WindowRanges; ++c)
-                if (ColumnRange(c).size == width && RowRange(r).size == height)
-                    windows[n++] = WindowIndex(c, r);
-        for (int start = 0; start < n; start += W) {
-            WindowGroup& g = groups[count++];
-            g.width = width;
-            g.height = height;
-            g.lanes = n - start < W ? n - start : W;
-            for (int k = 0; k < W; ++k) {
-                const int w = windows[start + (k < g.lanes ? k : g.lanes - 1)];
-                g.window[k] = w;
-                g.first[k] = static_cast<std::int64_t>(PixelIndex(
-                    ColumnRange(w % WindowRanges).first, RowRange(w / WindowRanges).first));
-            }
+constexpr int WindowWidth(int window) { return ColumnRange(window % WindowRanges).size; }
+constexpr int WindowHeight(int window) { return RowRange(window / WindowRanges).size; }
+
+// The windows of one width shared out among `lanes` lanes, longest first, each to the lane with
+// the fewest rows so far; laneRows gets each lane's total. Returns the longest lane's rows.
+constexpr int ShareWindows(int width, int lanes, int (&laneOf)[WindowCount],
+                           int (&laneRows)[WindowCount]) {
+    for (int l = 0; l < lanes; ++l) laneRows[l] = 0;
+    for (int w = 0; w < WindowCount; ++w) laneOf[w] = -1;
+    for (int height = RowRange(WindowRanges - 1).size; height > 0; --height) {
+        for (int w = 0; w < WindowCount; ++w) {
+            if (WindowWidth(w) != width || WindowHeight(w) != height) continue;
+            int lane = 0;
+            for (int l = 1; l < lanes; ++l)
+                if (laneRows[l] < laneRows[lane]) lane = l;
+            laneOf[w] = lane;
+            laneRows[lane] += height;
         }
     }
-    return count;
+    int longest = 0;
+    for (int l = 0; l < lanes; ++l) longest = laneRows[l] > longest ? laneRows[l] : longest;
+    return longest;
 }
 
-// Visits every sample of every group in each window's order: step(g, first, samples, n) gets the
-// n sample vectors that follow sample index `first` of group g. All groups advance together, so
-// that their independent chains overlap.
+constexpr void AddGroupsOfWidth(int width, WindowGroups& out) {
+    int windows = 0;
+    for (int w = 0; w < WindowCount; ++w) windows += WindowWidth(w) == width;
+    // As many groups as make the fewest steps in all, with lanes of at most MaxGroupRows rows
+    // (two windows): fewer and longer lanes would pack tighter, but the groups summed together
+    // are what keeps the vector units busy.
+    int laneOf[WindowCount] = {}, laneRows[WindowCount] = {};
+    int groups = 0, best = -1;
+    for (int g = 1; g * W <= windows + W - 1; ++g) {
+        const int longest = ShareWindows(width, g * W, laneOf, laneRows);
+        if (longest <= MaxGroupRows && (best < 0 || g * longest < best))
+            best = g * longest, groups = g;
+    }
+    ShareWindows(width, groups * W, laneOf, laneRows);
+    // Lanes of similar length go together: longest lanes first.
+    int order[WindowCount] = {};
+    for (int l = 0; l < groups * W; ++l) order[l] = l;
+    for (int i = 1; i < groups * W; ++i)
+        for (int j = i; j > 0 && laneRows[order[j]] > laneRows[order[j - 1]]; --j) {
+            const int t = order[j];
+            order[j] = order[j - 1];
+            order[j - 1] = t;
+        }
+    for (int g = 0; g < groups; ++g) {
+        WindowGroup& group = out.group[out.count++];
+        group.width = width;
+        group.rows = laneRows[order[g * W]];
+        for (int b = 0; b <= MaxGroupRows; ++b)
+            for (int k = 0; k < W; ++k) group.ending[b][k] = group.starting[b][k] = -1;
+        for (int k = 0; k < W; ++k) {
+            const int lane = order[g * W + k];
+            int row = 0;
+            std::int64_t last = 0;
+            for (int w = 0; w < WindowCount; ++w) {
+                if (laneOf[w] != lane) continue;
+                const Range columns = ColumnRange(w % WindowRanges),
+                            rows = RowRange(w / WindowRanges);
+                group.starting[row][k] = static_cast<std::int16_t>(w);
+                group.startingLanes[row] |= 1u << k;
+                for (int v = 0; v < rows.size; ++v)
+                    group.rowStart[row + v][k] = last =
+                        static_cast<std::int64_t>(PixelIndex(columns.first, rows.first + v));
+                row += rows.size;
+                group.ending[row][k] = static_cast<std::int16_t>(w);
+                group.endingLanes[row] |= 1u << k;
+            }
+            for (; row < group.rows; ++row) group.rowStart[row][k] = last;
+        }
+    }
+}
+
+constexpr WindowGroups PackWindows() {
+    WindowGroups out;
+    AddGroupsOfWidth(NormBlockWidth, out);
+    AddGroupsOfWidth(ColumnRange(0).size, out);
+    return out;
+}
+
+inline constexpr WindowGroups PackedWindows = PackWindows();
+static_assert(PackedWindows.count <= MaxGroups);
+static_assert([] {
+    int windows = 0;
+    for (int g = 0; g < PackedWindows.count; ++g)
+        for (int b = 0; b <= PackedWindows.group[g].rows; ++b)
+            windows += __builtin_popcount(PackedWindows.group[g].endingLanes[b]);
+    return windows == WindowCount;  // every window in exactly one lane
+}());
+
+// Groups are summed a few at a time: enough independent chains to keep the vector units busy,
+// and their transposed samples, kept for the second pass, stay in the second-level cache.
+inline constexpr int BatchGroups = 4;
+inline constexpr int MaxGroupSamples = [] {
+    int most = 0;
+    for (int g = 0; g < PackedWindows.count; ++g) {
+        const int samples = PackedWindows.group[g].rows * PackedWindows.group[g].width;
+        most = samples > most ? samples : most;
+    }
+    return most;
+}();
+
+// Visits every sample of every group in each lane's order: step(g, b, c, samples, n) gets the n
+// sample vectors of group row b of group g that begin at column c. All groups advance together,
+// chunk by chunk whatever their widths, so that their independent chains overlap throughout.
 template <typename Step>
 inline void ForEachChunk(const double* WorkPlane, const WindowGroup* groups, int count, Step step) {
-    for (int v = 0; v < NormBlockHeight; ++v) {
-        for (int c = 0; c * W < NormBlockWidth; ++c) {
-            for (int g = 0; g < count; ++g) {
-                const WindowGroup& group = groups[g];
-                if (v >= group.height || c * W >= group.width) continue;
-                VD rows[W];
-                const std::int64_t offset = static_cast<std::int64_t>(PixelIndex(c * W, v));
-                // Reading past a 47-column window's end stays inside the frame (column 353 at
-                // most); those samples are not used.
+    int chunks[BatchGroups], most = 0;
+    int row[BatchGroups] = {}, column[BatchGroups] = {};  // of each group's next chunk
+    for (int g = 0; g < count; ++g) {
+        chunks[g] = groups[g].rows * ((groups[g].width + W - 1) / W);
+        most = chunks[g] > most ? chunks[g] : most;
+    }
+    for (int q = 0; q < most; ++q) {
+        for (int g = 0; g < count; ++g) {
+            if (q >= chunks[g]) continue;
+            const WindowGroup& group = groups[g];
+            const int b = row[g], c = column[g];
+            if ((column[g] += W) >= group.width) column[g] = 0, ++row[g];
+            VD samples[W];
+            // Reading past a 47-column window's end stays inside the frame (column 353 at
+            // most); those samples are not used.
 #pragma GCC unroll 8
-                for (int k = 0; k < W; ++k) rows[k] = LoadD(WorkPlane + group.first[k] + offset);
-                Transpose(rows);
-                const int n = group.width - c * W < W ? group.width - c * W : W;
-                step(g, v * group.width + c * W, rows, n);
-            }
+            for (int k = 0; k < W; ++k) samples[k] = LoadD(WorkPlane + group.rowStart[b][k] + c);
+            Transpose(samples);
+            const int n = group.width - c < W ? group.width - c : W;
+            step(g, b, c, samples, n);
         }
     }
 }
@@ -229,29 +323,38 @@ inline void ForEachChunk(const double* WorkPlane, const WindowGroup* groups, int
     return next;
 }
 
-// Groups are summed a few at a time: enough independent chains to keep the vector units busy,
-// and their transposed samples, kept for the second pass, stay in the second-level cache.
-inline constexpr int BatchGroups = 4;
-inline constexpr int MaxSamples = NormBlockWidth * NormBlockHeight;
-
 inline VD* SampleBuffer() {
-    thread_local std::unique_ptr<VD[]> buffer(new VD[BatchGroups * MaxSamples]);
+    thread_local std::unique_ptr<VD[]> buffer(new VD[BatchGroups * MaxGroupSamples]);
     return buffer.get();
 }
+
+inline int WindowSamples(int window) { return WindowWidth(window) * WindowHeight(window); }
 
 inline void SumBatch(const double* WorkPlane, const WindowGroup* groups, int count,
                      WindowStatistics& stats) {
     VD* const buffer = SampleBuffer();
+    double sums[WindowCount];
     VD sum[BatchGroups];
-    for (int g = 0; g < count; ++g) sum[g] = Splat(0.0);
-    ForEachChunk(WorkPlane, groups, count, [&](int g, int first, const VD* samples, int n) {
-        VD* kept = buffer + g * MaxSamples + first;
+    int fresh[BatchGroups];  // sample index where the latest window of the group began
+    for (int g = 0; g < count; ++g) sum[g] = Splat(0.0), fresh[g] = 0;
+    const auto windowsEnd = [&](int g, int b, int first) {
+        const WindowGroup& group = groups[g];
+        for (int k = 0; k < W; ++k) {
+            if (group.endingLanes[b] & (1u << k)) sums[group.ending[b][k]] = sum[g][k];
+            if (b > 0 && group.startingLanes[b] & (1u << k)) sum[g][k] = 0.0, fresh[g] = first;
+        }
+    };
+    ForEachChunk(WorkPlane, groups, count, [&](int g, int b, int c, const VD* samples, int n) {
+        const int first = b * groups[g].width + c;
+        if (c == 0 && b > 0 && (groups[g].endingLanes[b] | groups[g].startingLanes[b])) [[unlikely]]
+            windowsEnd(g, b, first);
+        VD* kept = buffer + g * MaxGroupSamples + first;
 #pragma GCC unroll 8
         for (int j = 0; j < n; ++j) kept[j] = samples[j];
         if (AddChunkRoundedOnce(sum[g], samples, n)) return;
         VD s = sum[g];
         // After 511 samples of at least 0.5 the sum exceeds any sample.
-        if (first >= 511 && n == W) {
+        if (first - fresh[g] >= 511 && n == W) {
 #pragma GCC unroll 8
             for (int j = 0; j < W; ++j) s = AddRoundedTwice<true>(s, samples[j]);
         } else {
@@ -259,43 +362,74 @@ inline void SumBatch(const double* WorkPlane, const WindowGroup* groups, int cou
         }
         sum[g] = s;
     });
+    for (int g = 0; g < count; ++g) windowsEnd(g, groups[g].rows, 0);
+    for (int g = 0; g < count; ++g)
+        for (int b = 1; b <= groups[g].rows; ++b)
+            for (int k = 0; k < W; ++k)
+                if (const int w = groups[g].ending[b][k]; w >= 0)
+                    stats.mean[w] = WindowMean(sums[w], WindowSamples(w));
 
+    // The sums of squares, each lane's windows in turn, with their means.
     VD mean[BatchGroups], negMean[BatchGroups], squares[BatchGroups];
-    int samples[BatchGroups], longest = 0;
+    int samples[BatchGroups], next[BatchGroups];  // next: the group row where windows change
+    const auto nextChange = [&](int g, int b) {
+        while (++b <= groups[g].rows && !(groups[g].endingLanes[b] | groups[g].startingLanes[b])) {
+        }
+        return b;
+    };
+    const auto windowsChange = [&](int g, int b) {
+        const WindowGroup& group = groups[g];
+        for (int k = 0; k < W; ++k) {
+            if (group.endingLanes[b] & (1u << k)) {
+                const int w = group.ending[b][k];
+                stats.deviation[w] = WindowDeviation(squares[g][k], WindowSamples(w));
+            }
+            if (group.startingLanes[b] & (1u << k)) {
+                squares[g][k] = 0.0;
+                mean[g][k] = stats.mean[group.starting[b][k]];
+                negMean[g][k] = -mean[g][k];
+            }
+        }
+    };
     for (int g = 0; g < count; ++g) {
-        samples[g] = groups[g].width * groups[g].height;
-        longest = samples[g] > longest ? samples[g] : longest;
-        for (int k = 0; k < W; ++k) mean[g][k] = WindowMean(sum[g][k], samples[g]);
-        negMean[g] = -mean[g];
-        squares[g] = Splat(0.0);
+        samples[g] = groups[g].rows * groups[g].width;
+        squares[g] = mean[g] = negMean[g] = Splat(0.0);
+        windowsChange(g, 0);
+        next[g] = nextChange(g, 0);
     }
-    for (int i = 0; i < longest; ++i) {
+    for (int i = 0;;) {
+        int stop = -1;
+        for (int g = 0; g < count; ++g)
+            if (next[g] <= groups[g].rows) {
+                const int at = next[g] * groups[g].width;
+                stop = stop < 0 || at < stop ? at : stop;
+            }
+        if (stop < 0) break;
+        for (; i < stop; ++i) {
 #pragma GCC unroll 4
-        for (int g = 0; g < BatchGroups; ++g) {
-            if (g >= count || i >= samples[g]) continue;
-            const VD v = buffer[g * MaxSamples + i];
-            unsigned undecided;
-            VD next = AddSquareVec(squares[g], v, negMean[g], undecided);
-            if (undecided != 0) [[unlikely]]
-                next = RedoSquares(next, undecided, squares[g], v, mean[g]);
-            squares[g] = next;
+            for (int g = 0; g < BatchGroups; ++g) {
+                if (g >= count || i >= samples[g]) continue;
+                const VD v = buffer[g * MaxGroupSamples + i];
+                unsigned undecided;
+                VD s = AddSquareVec(squares[g], v, negMean[g], undecided);
+                if (undecided != 0) [[unlikely]]
+                    s = RedoSquares(s, undecided, squares[g], v, mean[g]);
+                squares[g] = s;
+            }
         }
-    }
-
-    for (int g = 0; g < count; ++g) {
-        for (int k = 0; k < groups[g].lanes; ++k) {
-            stats.mean[groups[g].window[k]] = mean[g][k];
-            stats.deviation[groups[g].window[k]] = WindowDeviation(squares[g][k], samples[g]);
-        }
+        for (int g = 0; g < count; ++g)
+            if (next[g] <= groups[g].rows && next[g] * groups[g].width == stop) {
+                windowsChange(g, next[g]);
+                next[g] = nextChange(g, next[g]);
+            }
     }
 }
 
 inline void WindowStatisticsVec(const double* WorkPlane, WindowStatistics& stats) {
-    WindowGroup groups[WindowCount];
-    const int count = GroupsOfWindows(groups);
-    for (int first = 0; first < count; first += BatchGroups)
-        SumBatch(WorkPlane, groups + first, count - first < BatchGroups ? count - first : BatchGroups,
-                 stats);
+    const WindowGroups& packed = PackedWindows;
+    for (int first = 0; first < packed.count; first += BatchGroups)
+        SumBatch(WorkPlane, packed.group + first,
+                 packed.count - first < BatchGroups ? packed.count - first : BatchGroups, stats);
 }
 
 // The output terms along a row of the processed area, for the block's first 34 rows (`top`) and
