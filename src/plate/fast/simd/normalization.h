@@ -287,31 +287,43 @@ inline constexpr int MaxGroupSamples = [] {
     return most;
 }();
 
-// Visits every sample of every group in each lane's order: step(g, b, c, samples, n) gets the n
-// sample vectors of group row b of group g that begin at column c. All groups advance together,
-// chunk by chunk whatever their widths, so that their independent chains overlap throughout.
+// A row of a window is whole chunks of W samples and, for the 47-column windows, one chunk of
+// W - 1 at its end.
+static_assert(24 % W == 0 && NormBlockWidth % W == W - 1);
+
+// Visits every sample of every group in each lane's order: step(g, b, c, samples, chunk) gets the
+// chunk sample vectors of group row b of group g that begin at column c, with chunk (W or W - 1)
+// as a std::integral_constant. All groups advance together, chunk by chunk whatever their
+// widths, so that their independent chains overlap throughout.
 template <typename Step>
 inline void ForEachChunk(const double* WorkPlane, const WindowGroup* groups, int count, Step step) {
-    int chunks[BatchGroups], most = 0;
+    int chunks[BatchGroups] = {}, most = 0;
     int row[BatchGroups] = {}, column[BatchGroups] = {};  // of each group's next chunk
     for (int g = 0; g < count; ++g) {
         chunks[g] = groups[g].rows * ((groups[g].width + W - 1) / W);
         most = chunks[g] > most ? chunks[g] : most;
     }
     for (int q = 0; q < most; ++q) {
-        for (int g = 0; g < count; ++g) {
-            if (q >= chunks[g]) continue;
+#pragma GCC unroll 4
+        for (int g = 0; g < BatchGroups; ++g) {
+            if (g >= count || q >= chunks[g]) continue;
             const WindowGroup& group = groups[g];
             const int b = row[g], c = column[g];
-            if ((column[g] += W) >= group.width) column[g] = 0, ++row[g];
+            const bool whole = group.width - c >= W;
+            if (whole && c + W < group.width)
+                column[g] += W;
+            else
+                column[g] = 0, ++row[g];
             VD samples[W];
             // Reading past a 47-column window's end stays inside the frame (column 353 at
-            // most); those samples are not used.
+            // most); that sample is not used.
 #pragma GCC unroll 8
             for (int k = 0; k < W; ++k) samples[k] = LoadD(WorkPlane + group.rowStart[b][k] + c);
             Transpose(samples);
-            const int n = group.width - c < W ? group.width - c : W;
-            step(g, b, c, samples, n);
+            if (whole)
+                step(g, b, c, samples, std::integral_constant<int, W>{});
+            else
+                step(g, b, c, samples, std::integral_constant<int, W - 1>{});
         }
     }
 }
@@ -323,8 +335,11 @@ inline void ForEachChunk(const double* WorkPlane, const WindowGroup* groups, int
     return next;
 }
 
+// Each group's room in the buffer of kept samples.
+inline constexpr int SampleRoom = MaxGroupSamples + W;
+
 inline VD* SampleBuffer() {
-    thread_local std::unique_ptr<VD[]> buffer(new VD[BatchGroups * MaxGroupSamples]);
+    thread_local std::unique_ptr<VD[]> buffer(new VD[BatchGroups * SampleRoom]);
     return buffer.get();
 }
 
@@ -344,20 +359,24 @@ inline void SumBatch(const double* WorkPlane, const WindowGroup* groups, int cou
             if (b > 0 && group.startingLanes[b] & (1u << k)) sum[g][k] = 0.0, fresh[g] = first;
         }
     };
-    ForEachChunk(WorkPlane, groups, count, [&](int g, int b, int c, const VD* samples, int n) {
+    ForEachChunk(WorkPlane, groups, count, [&](int g, int b, int c, const VD* samples, auto chunk) {
+        constexpr int n = decltype(chunk)::value;
         const int first = b * groups[g].width + c;
         if (c == 0 && b > 0 && (groups[g].endingLanes[b] | groups[g].startingLanes[b])) [[unlikely]]
             windowsEnd(g, b, first);
-        VD* kept = buffer + g * MaxGroupSamples + first;
+        // A short chunk's spare vector goes where the next chunk's first one will, or to the
+        // spare room after the group's samples.
+        VD* kept = buffer + g * SampleRoom + first;
 #pragma GCC unroll 8
-        for (int j = 0; j < n; ++j) kept[j] = samples[j];
+        for (int j = 0; j < W; ++j) kept[j] = samples[j];
         if (AddChunkRoundedOnce(sum[g], samples, n)) return;
         VD s = sum[g];
         // After 511 samples of at least 0.5 the sum exceeds any sample.
-        if (first - fresh[g] >= 511 && n == W) {
+        if (first - fresh[g] >= 511) {
 #pragma GCC unroll 8
-            for (int j = 0; j < W; ++j) s = AddRoundedTwice<true>(s, samples[j]);
+            for (int j = 0; j < n; ++j) s = AddRoundedTwice<true>(s, samples[j]);
         } else {
+#pragma GCC unroll 8
             for (int j = 0; j < n; ++j) s = AddRoundedTwice<false>(s, samples[j]);
         }
         sum[g] = s;
@@ -409,7 +428,7 @@ inline void SumBatch(const double* WorkPlane, const WindowGroup* groups, int cou
 #pragma GCC unroll 4
             for (int g = 0; g < BatchGroups; ++g) {
                 if (g >= count || i >= samples[g]) continue;
-                const VD v = buffer[g * MaxGroupSamples + i];
+                const VD v = buffer[g * SampleRoom + i];
                 unsigned undecided;
                 VD s = AddSquareVec(squares[g], v, negMean[g], undecided);
                 if (undecided != 0) [[unlikely]]
