@@ -121,10 +121,12 @@ void StageWork::run() {
         case Stage::Normalization:
             if (fastKernels) {
                 // As a run that shows its planes calls it: the input is the luminance kernel's
-                // plane, and the largest output magnitude is not asked for (only the edge flags
-                // of a run that nobody watches use it).
+                // plane, the largest output magnitude is not asked for (only the edge flags of a
+                // run that nobody watches use it), and the plane's 0.0 outside the processed
+                // area, once written, is known to be there.
                 fast::NormalizeLuminance(work_.data(), StdReference, GainPeak, normalized_.data(),
-                                         level, nullptr);
+                                         level, nullptr, normalizedOutsideClear_);
+                normalizedOutsideClear_ = true;
             } else {
                 // The reference writes only the processed area; the rest must be 0.0, as the run's
                 // freshly created plane is.

@@ -51,6 +51,7 @@ class StageWork {
     LocalizationEngine engine_;  // the full run
     MemoryHost host_;            // CaptureBitmap, Image1 and Image2
     DoublePlane work_, gray_, normalized_;
+    bool normalizedOutsideClear_ = false;  // as the engine tracks it for its own plane
     PlaneArray<ColorValue> colorBuffer_;
     IntPlane forward_, backward_;
     std::vector<std::int8_t> flags_;  // the fast chain stage's scratch

@@ -119,7 +119,8 @@ void LocalizationEngine::run(RunHost& host, StageObserver* observer) {
     const double StdReference = DoubleParameter(host, ParameterField::Edit10);
     const double GainPeak = DoubleParameter(host, ParameterField::Edit11);
 
-    // The fast kernels write every element of the buffers they fill, so those need no clearing.
+    // The fast kernels write every element of the buffers they fill (the part of NormalizedPlane
+    // that the stage leaves at 0.0 once, see findEdges), so those need no clearing.
     std::optional<RunBufferStorage<double>> NormalizedPlane;
     NormalizedPlane.emplace(ledger_, RunBuffer::NormalizedPlane, storage_.NormalizedPlane,
                             !fastKernels);
@@ -261,15 +262,19 @@ bool LocalizationEngine::findEdges(RunHost& host, StageObserver& watch, bool lea
     // lean run use it, and finding it costs the kernel a few operations per output.
     double largest = -1.0;
     double* const wantLargest = lean ? &largest : nullptr;
+    // The fast kernels write NormalizedPlane's processed area and nothing else ever writes its
+    // storage, so the 0.0 outside that area needs writing once only.
     const auto normalize = [&] {
+        bool& outsideClear = storage_.NormalizedOutsideClear;
         if (gains)
             fast::NormalizeLuminanceWithGains(luminance, *gains, NormalizedPlane, simd_,
-                                              wantLargest);
+                                              wantLargest, outsideClear);
         else if (fastKernels)
             fast::NormalizeLuminance(luminance, StdReference, GainPeak, NormalizedPlane, simd_,
-                                     wantLargest);
+                                     wantLargest, outsideClear);
         else
             NormalizeContrast(luminance, StdReference, GainPeak, NormalizedPlane);
+        outsideClear = fastKernels;
         watch.normalizationDone(NormalizedPlane);
     };
     fast::ApproximateGains approximate;

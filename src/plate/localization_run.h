@@ -112,6 +112,7 @@ private:
     // fault in a few megabytes each time; the ledger still says when each buffer exists.
     struct Storage {
         PlaneArray<double> NormalizedPlane;
+        bool NormalizedOutsideClear = false;  // 0.0 outside the processed area, from a fast run
         PlaneArray<ColorValue> ColorBuffer;
         PlaneArray<std::int32_t> ForwardChainPlane, BackwardChainPlane;
         PlaneArray<std::int8_t> EdgeFlags;  // the fast kernels' edge map, one byte a pixel

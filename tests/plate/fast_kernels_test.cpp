@@ -336,6 +336,33 @@ TEST_P(FastNormalization, OfLuminanceEqualsTheReferenceAndReportsTheLargestMagni
     }
 }
 
+// A caller whose plane still holds 0.0 outside the processed area from an earlier call says so,
+// and the kernels then write the processed area only: what lies outside stays as it was.
+TEST_P(FastNormalization, OfLuminanceLeavesWhatLiesOutsideTheAreaWhenToldItIsClear) {
+    const NormalizationCase& c = GetParam();
+    const Plane work = c.work();
+    if (!std::all_of(work.begin(), work.end(), [](double v) { return v >= 0.5 && v <= 255.5; }))
+        GTEST_SKIP() << "not a luminance plane";
+    const auto reference = Capture(Plane(PlaneSize, 0.0), [&](double* out) {
+        NormalizeContrast(work.data(), c.StdReference, c.GainPeak, out);
+    });
+    if (!reference.error.empty()) GTEST_SKIP() << "the reference stops";
+    constexpr double Untouched = -7.0;
+    for (SimdLevel level : SupportedLevels()) {
+        SCOPED_TRACE(c.name + " at " + LevelName(level));
+        const auto fast = Capture(Plane(PlaneSize, Untouched), [&](double* out) {
+            fast::NormalizeLuminance(work.data(), c.StdReference, c.GainPeak, out, level, nullptr,
+                                     true);
+        });
+        ASSERT_EQ(fast.error, "");
+        Plane expected = reference.output;
+        for (int y = 0; y < FrameHeight; ++y)
+            for (int x = 0; x < FrameWidth; ++x)
+                if (x >= NormAreaWidth || y >= NormAreaHeight) expected[PixelIndex(x, y)] = Untouched;
+        EXPECT_EQ(FirstDifference(fast.output, expected), "");
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Planes, FastNormalization, ::testing::ValuesIn(NormalizationCases()),
                          [](const auto& info) { return TestName(info.param.name); });
 

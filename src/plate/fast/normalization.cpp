@@ -46,11 +46,14 @@ void ScalarNormalize(const double* WorkPlane, double StdReference, double GainPe
             }
         }
     }
-    ClearOutsideArea(NormalizedPlane);
 }
 
+// The kernels write the processed area only; the rest of the plane is 0.0, cleared first unless
+// the caller knows it still is from an earlier call.
 void Normalize(const double* WorkPlane, double StdReference, double GainPeak,
-               double* NormalizedPlane, SimdLevel level, bool inRange, double* largest) {
+               double* NormalizedPlane, SimdLevel level, bool inRange, double* largest,
+               bool outsideClear) {
+    if (!outsideClear) ClearOutsideArea(NormalizedPlane);
     if (largest) *largest = -1.0;  // not known unless a vector kernel finds it
     // The vector kernels decline planes outside the value range their proofs cover.
     switch (level) {
@@ -73,12 +76,14 @@ void Normalize(const double* WorkPlane, double StdReference, double GainPeak,
 
 void NormalizeContrast(const double* WorkPlane, double StdReference, double GainPeak,
                        double* NormalizedPlane, SimdLevel level) {
-    Normalize(WorkPlane, StdReference, GainPeak, NormalizedPlane, level, false, nullptr);
+    Normalize(WorkPlane, StdReference, GainPeak, NormalizedPlane, level, false, nullptr, false);
 }
 
 void NormalizeLuminance(const double* WorkPlane, double StdReference, double GainPeak,
-                        double* NormalizedPlane, SimdLevel level, double* largest) {
-    Normalize(WorkPlane, StdReference, GainPeak, NormalizedPlane, level, true, largest);
+                        double* NormalizedPlane, SimdLevel level, double* largest,
+                        bool outsideClear) {
+    Normalize(WorkPlane, StdReference, GainPeak, NormalizedPlane, level, true, largest,
+              outsideClear);
 }
 
 bool GainsOfLuminance(const double* WorkPlane, double StdReference, double GainPeak,
@@ -94,7 +99,9 @@ bool GainsOfLuminance(const double* WorkPlane, double StdReference, double GainP
 }
 
 void NormalizeLuminanceWithGains(const double* WorkPlane, const BlockGains& gains,
-                                 double* NormalizedPlane, SimdLevel level, double* largest) {
+                                 double* NormalizedPlane, SimdLevel level, double* largest,
+                                 bool outsideClear) {
+    if (!outsideClear) ClearOutsideArea(NormalizedPlane);
     if (largest) *largest = -1.0;
     switch (level) {
         case SimdLevel::Scalar: break;  // no gains are made at this level

@@ -18,8 +18,11 @@ void NormalizeContrast(const double* WorkPlane, double StdReference, double Gain
 // (R x 0.299 + G x 0.587 + B x 0.114 + 0.5 with colour values 0 ... 255), the range the vector
 // kernels need, so they skip checking it. `largest`, when not null, gets the largest magnitude
 // in NormalizedPlane (NaN if it holds one) for BuildEdgeFlags, or -1.0 when it was not found.
+// `outsideClear`: NormalizedPlane already holds 0.0 outside the processed area (an earlier call
+// left it so, and nothing wrote there since), which then is not written again.
 void NormalizeLuminance(const double* WorkPlane, double StdReference, double GainPeak,
-                        double* NormalizedPlane, SimdLevel level, double* largest = nullptr);
+                        double* NormalizedPlane, SimdLevel level, double* largest = nullptr,
+                        bool outsideClear = false);
 
 // NormalizeLuminance in two halves, for a run that may take the edge flags straight from the
 // gains (BuildEdgeFlagsOfLuminance) instead of from NormalizedPlane: first the gains of every
@@ -27,7 +30,8 @@ void NormalizeLuminance(const double* WorkPlane, double StdReference, double Gai
 bool GainsOfLuminance(const double* WorkPlane, double StdReference, double GainPeak,
                       BlockGains& gains, SimdLevel level);
 void NormalizeLuminanceWithGains(const double* WorkPlane, const BlockGains& gains,
-                                 double* NormalizedPlane, SimdLevel level, double* largest);
+                                 double* NormalizedPlane, SimdLevel level, double* largest,
+                                 bool outsideClear = false);
 
 // Gains of a luminance plane from plain statistics, with their bounds (approximate_gains.h).
 // False where those cannot stand in, and at the scalar level.

@@ -545,8 +545,8 @@ inline void GainsOfPlaneVec(const double* WorkPlane, double StdReference, double
     gains = GainsOfBlocks(stats, StdReference, GainPeak);
 }
 
-// The second half into NormalizedPlane. `largest`, when not null, gets the largest magnitude in
-// NormalizedPlane (NaN when it holds a NaN), which the edge map needs.
+// The second half into the processed area of NormalizedPlane. `largest`, when not null, gets the
+// largest magnitude there (NaN when it holds a NaN), which the edge map needs.
 inline void NormalizeWithGainsVec(const double* WorkPlane, const BlockGains& gains,
                                   double* NormalizedPlane, double* largest) {
     TermProfile top, bottom;
@@ -566,7 +566,6 @@ inline void NormalizeWithGainsVec(const double* WorkPlane, const BlockGains& gai
                                        NormalizedPlane + PixelIndex(0, y), magnitude, ordered);
         }
     }
-    ClearOutsideArea(NormalizedPlane);
     if (largest) {
         double result = 0.0;
         for (int k = 0; k < W; ++k) result = magnitude[k] > result ? magnitude[k] : result;
