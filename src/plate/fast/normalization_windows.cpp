@@ -13,11 +13,6 @@ double WindowDeviation(double squares, int n) {
     return static_cast<double>(std::sqrt(static_cast<long double>(squares) / n));
 }
 
-double AddSquare(double squares, double value, double mean) {
-    const long double d = static_cast<long double>(value) - mean;
-    return static_cast<double>(squares + d * d);
-}
-
 double NormalizedValue(double value, double mu, double gain) {
     return RoundToDouble((static_cast<long double>(value) - mu) * gain + mu);
 }

@@ -64,8 +64,13 @@ struct WindowStatistics {
 double WindowMean(double sum, int n);
 // Deviation from the sum of squares: the square root of sum / n in extended precision.
 double WindowDeviation(double squares, int n);
-// One step of the sum of squares: squares + (v - mean)^2 in extended precision, stored.
-double AddSquare(double squares, double value, double mean);
+// One step of the sum of squares: squares + (v - mean)^2 in extended precision, stored. Inline:
+// the vector kernels redo undecided lanes with it in their innermost loop, where a call would
+// make them save and restore every vector register.
+inline double AddSquare(double squares, double value, double mean) {
+    const long double d = static_cast<long double>(value) - mean;
+    return static_cast<double>(squares + d * d);
+}
 // One output element: (v - mu) x gain + mu in extended precision; throws OverflowError when it
 // does not fit a double.
 double NormalizedValue(double value, double mu, double gain);

@@ -95,9 +95,11 @@ inline bool AddChunkRoundedOnce(VD& sum, const VD* samples, int n) {
 // 2^-62 (1 + 2^-36) binade(s) covers both. The chain from one sum to the next is the single
 // addition. `undecided` gets a bit for each lane to redo, those where squares < ph included.
 inline constexpr double SquareSlack = 0x1p-62 + 0x1p-98;
-inline VD AddSquareVec(VD squares, VD v, VD negMean, unsigned& undecided) {
-    const VD dh = v + negMean;
-    const VD dl = TwoSumError(v, negMean, dh);
+inline VD AddSquareVec(VD squares, VD v, VD mean, unsigned& undecided) {
+    // |v - mean| = dh + dl exactly: the larger minus the smaller, whose error Fast2Sum gives.
+    const VD hi = Max(v, mean), lo = Min(v, mean);
+    const VD dh = hi - lo;
+    const VD dl = (hi - dh) - lo;
     const VD ph = dh * dh;
     const VD pl = FusedMultiplyAdd(dh, dh, -ph);
     const VD rest = FusedMultiplyAdd(dh + dh, dl, pl);  // d^2 - ph, but for dl^2 and a rounding
@@ -328,8 +330,9 @@ inline void ForEachChunk(const double* WorkPlane, const WindowGroup* groups, int
     }
 }
 
-// The lanes that AddSquareVec left undecided, one at a time in extended precision.
-[[gnu::noinline]] inline VD RedoSquares(VD next, unsigned undecided, VD squares, VD v, VD mean) {
+// The lanes that AddSquareVec left undecided, one at a time in extended precision, in line (a
+// call would spill the loop's vector registers).
+[[gnu::always_inline]] inline VD RedoSquares(VD next, unsigned undecided, VD squares, VD v, VD mean) {
     for (int k = 0; k < W; ++k)
         if (undecided & (1u << k)) next[k] = AddSquare(squares[k], v[k], mean[k]);
     return next;
@@ -389,7 +392,7 @@ inline void SumBatch(const double* WorkPlane, const WindowGroup* groups, int cou
                     stats.mean[w] = WindowMean(sums[w], WindowSamples(w));
 
     // The sums of squares, each lane's windows in turn, with their means.
-    VD mean[BatchGroups], negMean[BatchGroups], squares[BatchGroups];
+    VD mean[BatchGroups], squares[BatchGroups];
     int samples[BatchGroups], next[BatchGroups];  // next: the group row where windows change
     const auto nextChange = [&](int g, int b) {
         while (++b <= groups[g].rows && !(groups[g].endingLanes[b] | groups[g].startingLanes[b])) {
@@ -406,13 +409,12 @@ inline void SumBatch(const double* WorkPlane, const WindowGroup* groups, int cou
             if (group.startingLanes[b] & (1u << k)) {
                 squares[g][k] = 0.0;
                 mean[g][k] = stats.mean[group.starting[b][k]];
-                negMean[g][k] = -mean[g][k];
             }
         }
     };
     for (int g = 0; g < count; ++g) {
         samples[g] = groups[g].rows * groups[g].width;
-        squares[g] = mean[g] = negMean[g] = Splat(0.0);
+        squares[g] = mean[g] = Splat(0.0);
         windowsChange(g, 0);
         next[g] = nextChange(g, 0);
     }
@@ -430,7 +432,7 @@ inline void SumBatch(const double* WorkPlane, const WindowGroup* groups, int cou
                 if (g >= count || i >= samples[g]) continue;
                 const VD v = buffer[g * SampleRoom + i];
                 unsigned undecided;
-                VD s = AddSquareVec(squares[g], v, negMean[g], undecided);
+                VD s = AddSquareVec(squares[g], v, mean[g], undecided);
                 if (undecided != 0) [[unlikely]]
                     s = RedoSquares(s, undecided, squares[g], v, mean[g]);
                 squares[g] = s;
