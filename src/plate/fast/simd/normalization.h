@@ -156,9 +156,12 @@ inline VD NormalizedVec(VD v, VD gain, VD k1, VD k2, VD offset, unsigned& undeci
     // Valid when |s| >= |t|, which every lane that passes the test below satisfies: passing
     // needs |r| >= 2^53 offset, far above the size of t.
     const VD f = t - (r - s);
-    const VD limit = BinadeOf(r) * Blend(PowerOfTwoMask(r), Splat(0x1p-54 - OutputSlack),
-                                         Splat(0x1p-53 - OutputSlack)) -
-                     offset;
+    // The product is exact (a power of two times the factor), so the fused form rounds as the
+    // separate subtraction would.
+    const VD limit = FusedMultiplyAdd(BinadeOf(r),
+                                      Blend(PowerOfTwoMask(r), Splat(0x1p-54 - OutputSlack),
+                                            Splat(0x1p-53 - OutputSlack)),
+                                      -offset);
     undecided = LaneBits(Less(Abs(f), limit)) ^ AllLanes;
     return r;
 }
