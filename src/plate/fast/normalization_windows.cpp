@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "plate/conversions.h"
 
@@ -29,6 +30,26 @@ double Blend(const double (&corner)[4], int a, int b) {
 
 BlockGains GainsOfBlocks(const WindowStatistics& stats, double StdReference, double GainPeak) {
     BlockGains gains;
+    // With finite statistics the blend's weights of 0 and 1 pick one corner's values exactly, and
+    // a corner's gain is its window's: 81 gains instead of 196.
+    const bool finite = std::all_of(std::begin(stats.mean), std::end(stats.mean),
+                                    [](double v) { return std::isfinite(v); }) &&
+                        std::all_of(std::begin(stats.deviation), std::end(stats.deviation),
+                                    [](double v) { return std::isfinite(v); });
+    if (finite) {
+        double gainOf[WindowCount];
+        for (int w = 0; w < WindowCount; ++w)
+            gainOf[w] = GainFor(stats.deviation[w], StdReference, GainPeak);
+        for (int j = 0; j < NormBlocksY; ++j)
+            for (int i = 0; i < NormBlocksX; ++i) {
+                const BlockWindows w = WindowsOfBlock(i, j);
+                for (int k = 0; k < 4; ++k) {
+                    gains.mu[j][i][k] = stats.mean[w.corner[k]];
+                    gains.gain[j][i][k] = gainOf[w.corner[k]];
+                }
+            }
+        return gains;
+    }
     for (int j = 0; j < NormBlocksY; ++j) {
         for (int i = 0; i < NormBlocksX; ++i) {
             const BlockWindows w = WindowsOfBlock(i, j);
