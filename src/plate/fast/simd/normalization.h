@@ -216,8 +216,8 @@ constexpr void AddGroupsOfWidth(int width, WindowGroups& out) {
     int windows = 0;
     for (int w = 0; w < WindowCount; ++w) windows += WindowWidth(w) == width;
     // As many groups as make the fewest steps in all, with lanes of at most MaxGroupRows rows
-    // (two windows): fewer and longer lanes would pack tighter, but the groups summed together
-    // are what keeps the vector units busy.
+    // (about two full-height windows): fewer and longer lanes would pack tighter, but the groups
+    // summed together are what keeps the vector units busy.
     int laneOf[WindowCount] = {}, laneRows[WindowCount] = {};
     int groups = 0, best = -1;
     for (int g = 1; g * W <= windows + W - 1; ++g) {
@@ -277,7 +277,7 @@ static_assert([] {
     for (int g = 0; g < PackedWindows.count; ++g)
         for (int b = 0; b <= PackedWindows.group[g].rows; ++b)
             windows += __builtin_popcount(PackedWindows.group[g].endingLanes[b]);
-    return windows == WindowCount;  // every window in exactly one lane
+    return windows == WindowCount;  // each window has a lane (and only one, by construction)
 }());
 
 // Groups are summed a few at a time: enough independent chains to keep the vector units busy,
