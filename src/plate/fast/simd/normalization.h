@@ -87,6 +87,28 @@ inline bool AddChunkRoundedOnce(VD& sum, const VD* samples, int n) {
     return true;
 }
 
+// AddChunkRoundedOnce for the chunks it declines, most of which are exact ties: when sum + v is
+// itself a midpoint between two doubles (|e| equals half the gap), it needs 54 bits, so its
+// rounding to 64 bits leaves it unchanged and its rounding to 53 breaks the tie to even as a
+// single rounding does. Only the lanes within half a 64-bit unit of a midpoint but not on it
+// remain, and any sum is allowed: the error comes from TwoSum, which needs no ordering.
+inline bool AddChunkRoundedOnceAtTies(VD& sum, const VD* samples, int n) {
+    VD s = sum;
+    Mask nearMidpoint{};
+#pragma GCC unroll 8
+    for (int j = 0; j < n; ++j) {
+        const VD v = samples[j];
+        const VD next = s + v;
+        const VD e = Abs(TwoSumError(s, v, next));
+        const VD binade = BinadeOf(next);
+        nearMidpoint |= LessEqual(binade * (0x1p-53 - 0x1p-64), e) & Less(e, binade * 0x1p-53);
+        s = next;
+    }
+    if (LaneBits(nearMidpoint) != 0) return false;
+    sum = s;
+    return true;
+}
+
 // squares + (v - mean)^2 as the reference rounds it (the difference is exact in 64 bits, its
 // square and the sum are rounded to 64 bits, the sum then to 53), taken as s = squares + ph
 // rounded once, ph the square of the difference rounded once. The exact value W = squares + d^2
@@ -375,7 +397,9 @@ inline void SumBatch(const double* WorkPlane, const WindowGroup* groups, int cou
         VD* kept = buffer + g * SampleRoom + first;
 #pragma GCC unroll 8
         for (int j = 0; j < W; ++j) kept[j] = samples[j];
-        if (AddChunkRoundedOnce(sum[g], samples, n)) return;
+        if (AddChunkRoundedOnce(sum[g], samples, n) ||
+            AddChunkRoundedOnceAtTies(sum[g], samples, n))
+            return;
         VD s = sum[g];
         // After 511 samples of at least 0.5 the sum exceeds any sample.
         if (first - fresh[g] >= 511) {
