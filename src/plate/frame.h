@@ -44,16 +44,29 @@ constexpr std::size_t BlockIndex(int column, int row) {
 // (the allocator's large blocks start 16 bytes into a page).
 inline constexpr std::size_t PlaneAlignment = 64;
 
+// Storage for `bytes` bytes on a cache line, and its release. Taken from the ordinary allocator
+// with a line to spare, the block's own address kept just below the aligned one: the C library's
+// aligned allocations do not return large blocks to the system as its ordinary ones do, which
+// had a folder's run on two threads peak at 4 MB more.
+inline void* AllocatePlaneBytes(std::size_t bytes) {
+    void* const block = ::operator new(bytes + PlaneAlignment);
+    const std::uintptr_t aligned =
+        (reinterpret_cast<std::uintptr_t>(block) + PlaneAlignment) & ~(PlaneAlignment - 1);
+    reinterpret_cast<void**>(aligned)[-1] = block;
+    return reinterpret_cast<void*>(aligned);
+}
+inline void ReleasePlaneBytes(void* p) {
+    if (p) ::operator delete(static_cast<void**>(p)[-1]);
+}
+
 template <typename T>
 struct PlaneAllocator {
     using value_type = T;
     PlaneAllocator() = default;
     template <typename U>
     PlaneAllocator(const PlaneAllocator<U>&) {}
-    T* allocate(std::size_t n) {
-        return static_cast<T*>(::operator new(n * sizeof(T), std::align_val_t{PlaneAlignment}));
-    }
-    void deallocate(T* p, std::size_t) { ::operator delete(p, std::align_val_t{PlaneAlignment}); }
+    T* allocate(std::size_t n) { return static_cast<T*>(AllocatePlaneBytes(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t) { ReleasePlaneBytes(p); }
     template <typename U>
     bool operator==(const PlaneAllocator<U>&) const { return true; }
 };
@@ -61,7 +74,7 @@ struct PlaneAllocator {
 // A plane's storage on a cache line, for planes kept outside a vector.
 struct PlaneArrayDelete {
     template <typename T>
-    void operator()(T* p) const { ::operator delete(p, std::align_val_t{PlaneAlignment}); }
+    void operator()(T* p) const { ReleasePlaneBytes(p); }
 };
 template <typename T>
 using PlaneArray = std::unique_ptr<T[], PlaneArrayDelete>;
@@ -69,8 +82,7 @@ using PlaneArray = std::unique_ptr<T[], PlaneArrayDelete>;
 template <typename T>
 PlaneArray<T> NewPlaneArray(std::size_t n) {
     static_assert(std::is_trivially_default_constructible_v<T>);
-    return PlaneArray<T>(
-        static_cast<T*>(::operator new(n * sizeof(T), std::align_val_t{PlaneAlignment})));
+    return PlaneArray<T>(static_cast<T*>(AllocatePlaneBytes(n * sizeof(T))));
 }
 
 using DoublePlane = std::vector<double, PlaneAllocator<double>>;          // PlaneSize doubles
