@@ -69,39 +69,32 @@ inline VD AddRoundedTwice(VD sum, VD v) {
 // but there every value between the 64-bit rounding and s rounds to s. The error is exact
 // because sum >= 256 > v. The chain from one sum to the next is a single addition, where
 // AddRoundedTwice needs six; false, with `sum` unchanged, when a lane came too near a midpoint
-// or a sum is below 256, and the chunk is then summed again by AddRoundedTwice.
-inline bool AddChunkRoundedOnce(VD& sum, const VD* samples, int n) {
-    if (LaneBits(Less(sum, Splat(256.0))) != 0) return false;
-    VD s = sum;
-    Mask nearMidpoint{};
-#pragma GCC unroll 8
-    for (int j = 0; j < n; ++j) {
-        const VD v = samples[j];
-        const VD next = s + v;
-        const VD e = v - (next - s);
-        nearMidpoint |= LessEqual(BinadeOf(next) * (0x1p-53 - 0x1p-64), Abs(e));
-        s = next;
-    }
-    if (LaneBits(nearMidpoint) != 0) return false;
-    sum = s;
-    return true;
-}
-
-// AddChunkRoundedOnce for the chunks it declines, most of which are exact ties: when sum + v is
+// or a sum is below 256, and the chunk is then tried again with `tiesAllowed` and, if declined
+// once more, summed by AddRoundedTwice.
+//
+// With `tiesAllowed`, for the chunks declined so, most of which are exact ties: when sum + v is
 // itself a midpoint between two doubles (|e| equals half the gap), it needs 54 bits, so its
 // rounding to 64 bits leaves it unchanged and its rounding to 53 breaks the tie to even as a
 // single rounding does. Only the lanes within half a 64-bit unit of a midpoint but not on it
-// remain, and any sum is allowed: the error comes from TwoSum, which needs no ordering.
-inline bool AddChunkRoundedOnceAtTies(VD& sum, const VD* samples, int n) {
+// are declined then, and any sum is allowed: the error comes from TwoSum, which needs no
+// ordering.
+template <bool tiesAllowed>
+inline bool AddChunkRoundedOnce(VD& sum, const VD* samples, int n) {
+    if constexpr (!tiesAllowed)
+        if (LaneBits(Less(sum, Splat(256.0))) != 0) return false;
     VD s = sum;
     Mask nearMidpoint{};
 #pragma GCC unroll 8
     for (int j = 0; j < n; ++j) {
         const VD v = samples[j];
         const VD next = s + v;
-        const VD e = Abs(TwoSumError(s, v, next));
         const VD binade = BinadeOf(next);
-        nearMidpoint |= LessEqual(binade * (0x1p-53 - 0x1p-64), e) & Less(e, binade * 0x1p-53);
+        if constexpr (tiesAllowed) {
+            const VD e = Abs(TwoSumError(s, v, next));
+            nearMidpoint |= LessEqual(binade * (0x1p-53 - 0x1p-64), e) & Less(e, binade * 0x1p-53);
+        } else {
+            nearMidpoint |= LessEqual(binade * (0x1p-53 - 0x1p-64), Abs(v - (next - s)));
+        }
         s = next;
     }
     if (LaneBits(nearMidpoint) != 0) return false;
@@ -397,8 +390,8 @@ inline void SumBatch(const double* WorkPlane, const WindowGroup* groups, int cou
         VD* kept = buffer + g * SampleRoom + first;
 #pragma GCC unroll 8
         for (int j = 0; j < W; ++j) kept[j] = samples[j];
-        if (AddChunkRoundedOnce(sum[g], samples, n) ||
-            AddChunkRoundedOnceAtTies(sum[g], samples, n))
+        if (AddChunkRoundedOnce<false>(sum[g], samples, n) ||
+            AddChunkRoundedOnce<true>(sum[g], samples, n))
             return;
         VD s = sum[g];
         // After 511 samples of at least 0.5 the sum exceeds any sample.
