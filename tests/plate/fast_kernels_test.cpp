@@ -286,14 +286,24 @@ std::vector<NormalizationCase> NormalizationCases() {
     return cases;
 }
 
+// The reference's outcome for a case's plane, from a plane of 0.0 as the run creates it.
+StageOutcome<double> ReferenceNormalization(const NormalizationCase& c, const Plane& work) {
+    return Capture(Plane(PlaneSize, 0.0), [&](double* out) {
+        NormalizeContrast(work.data(), c.StdReference, c.GainPeak, out);
+    });
+}
+
+// Whether every value lies in the luminance kernels' range, [0.5, 255.5].
+bool IsLuminancePlane(const Plane& work) {
+    return std::all_of(work.begin(), work.end(), [](double v) { return v >= 0.5 && v <= 255.5; });
+}
+
 class FastNormalization : public ::testing::TestWithParam<NormalizationCase> {};
 
 TEST_P(FastNormalization, EqualsTheReference) {
     const NormalizationCase& c = GetParam();
     const Plane work = c.work();
-    const auto reference = Capture(Plane(PlaneSize, 0.0), [&](double* out) {
-        NormalizeContrast(work.data(), c.StdReference, c.GainPeak, out);
-    });
+    const auto reference = ReferenceNormalization(c, work);
     for (SimdLevel level : SupportedLevels()) {
         SCOPED_TRACE(c.name + " at " + LevelName(level));
         const auto fast = Capture(GarbageFilled<double>(PlaneSize), [&](double* out) {
@@ -308,12 +318,8 @@ TEST_P(FastNormalization, EqualsTheReference) {
 TEST_P(FastNormalization, OfLuminanceEqualsTheReferenceAndReportsTheLargestMagnitude) {
     const NormalizationCase& c = GetParam();
     const Plane work = c.work();
-    const bool inRange = std::all_of(work.begin(), work.end(),
-                                     [](double v) { return v >= 0.5 && v <= 255.5; });
-    if (!inRange) GTEST_SKIP() << "not a luminance plane";
-    const auto reference = Capture(Plane(PlaneSize, 0.0), [&](double* out) {
-        NormalizeContrast(work.data(), c.StdReference, c.GainPeak, out);
-    });
+    if (!IsLuminancePlane(work)) GTEST_SKIP() << "not a luminance plane";
+    const auto reference = ReferenceNormalization(c, work);
     for (SimdLevel level : SupportedLevels()) {
         SCOPED_TRACE(c.name + " at " + LevelName(level));
         double largest = -2.0;
@@ -341,11 +347,8 @@ TEST_P(FastNormalization, OfLuminanceEqualsTheReferenceAndReportsTheLargestMagni
 TEST_P(FastNormalization, OfLuminanceLeavesWhatLiesOutsideTheAreaWhenToldItIsClear) {
     const NormalizationCase& c = GetParam();
     const Plane work = c.work();
-    if (!std::all_of(work.begin(), work.end(), [](double v) { return v >= 0.5 && v <= 255.5; }))
-        GTEST_SKIP() << "not a luminance plane";
-    const auto reference = Capture(Plane(PlaneSize, 0.0), [&](double* out) {
-        NormalizeContrast(work.data(), c.StdReference, c.GainPeak, out);
-    });
+    if (!IsLuminancePlane(work)) GTEST_SKIP() << "not a luminance plane";
+    const auto reference = ReferenceNormalization(c, work);
     if (!reference.error.empty()) GTEST_SKIP() << "the reference stops";
     constexpr double Untouched = -7.0;
     for (SimdLevel level : SupportedLevels()) {
@@ -358,7 +361,8 @@ TEST_P(FastNormalization, OfLuminanceLeavesWhatLiesOutsideTheAreaWhenToldItIsCle
         Plane expected = reference.output;
         for (int y = 0; y < FrameHeight; ++y)
             for (int x = 0; x < FrameWidth; ++x)
-                if (x >= NormAreaWidth || y >= NormAreaHeight) expected[PixelIndex(x, y)] = Untouched;
+                if (x >= NormAreaWidth || y >= NormAreaHeight)
+                    expected[PixelIndex(x, y)] = Untouched;
         EXPECT_EQ(FirstDifference(fast.output, expected), "");
     }
 }

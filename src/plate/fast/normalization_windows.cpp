@@ -29,27 +29,18 @@ double Blend(const double (&corner)[4], int a, int b) {
 }  // namespace
 
 BlockGains GainsOfBlocks(const WindowStatistics& stats, double StdReference, double GainPeak) {
-    BlockGains gains;
     // With finite statistics the blend's weights of 0 and 1 pick one corner's values exactly, and
-    // a corner's gain is its window's: 81 gains instead of 196.
-    const bool finite = std::all_of(std::begin(stats.mean), std::end(stats.mean),
-                                    [](double v) { return std::isfinite(v); }) &&
-                        std::all_of(std::begin(stats.deviation), std::end(stats.deviation),
-                                    [](double v) { return std::isfinite(v); });
-    if (finite) {
-        double gainOf[WindowCount];
+    // a corner's gain is its window's: 81 gains instead of 196. Otherwise a weight of 0 still
+    // counts (0 x infinity is NaN), and the blend is evaluated as it is written.
+    const auto isFinite = [](double v) { return std::isfinite(v); };
+    const bool finite =
+        std::all_of(std::begin(stats.mean), std::end(stats.mean), isFinite) &&
+        std::all_of(std::begin(stats.deviation), std::end(stats.deviation), isFinite);
+    double gainOf[WindowCount];
+    if (finite)
         for (int w = 0; w < WindowCount; ++w)
             gainOf[w] = GainFor(stats.deviation[w], StdReference, GainPeak);
-        for (int j = 0; j < NormBlocksY; ++j)
-            for (int i = 0; i < NormBlocksX; ++i) {
-                const BlockWindows w = WindowsOfBlock(i, j);
-                for (int k = 0; k < 4; ++k) {
-                    gains.mu[j][i][k] = stats.mean[w.corner[k]];
-                    gains.gain[j][i][k] = gainOf[w.corner[k]];
-                }
-            }
-        return gains;
-    }
+    BlockGains gains;
     for (int j = 0; j < NormBlocksY; ++j) {
         for (int i = 0; i < NormBlocksX; ++i) {
             const BlockWindows w = WindowsOfBlock(i, j);
@@ -61,8 +52,10 @@ BlockGains GainsOfBlocks(const WindowStatistics& stats, double StdReference, dou
             // Corner k is selected by a = k & 1 (last column) and b = k >> 1 (last row).
             for (int k = 0; k < 4; ++k) {
                 const int a = k & 1, b = k >> 1;
-                gains.mu[j][i][k] = Blend(mean, a, b);
-                gains.gain[j][i][k] = GainFor(Blend(deviation, a, b), StdReference, GainPeak);
+                gains.mu[j][i][k] = finite ? mean[k] : Blend(mean, a, b);
+                gains.gain[j][i][k] =
+                    finite ? gainOf[w.corner[k]]
+                           : GainFor(Blend(deviation, a, b), StdReference, GainPeak);
             }
         }
     }

@@ -350,7 +350,8 @@ inline void ForEachChunk(const double* WorkPlane, const WindowGroup* groups, int
 
 // The lanes that AddSquareVec left undecided, one at a time in extended precision, in line (a
 // call would spill the loop's vector registers).
-[[gnu::always_inline]] inline VD RedoSquares(VD next, unsigned undecided, VD squares, VD v, VD mean) {
+[[gnu::always_inline]] inline VD RedoSquares(VD next, unsigned undecided, VD squares, VD v,
+                                             VD mean) {
     for (int k = 0; k < W; ++k)
         if (undecided & (1u << k)) next[k] = AddSquare(squares[k], v[k], mean[k]);
     return next;
@@ -369,14 +370,18 @@ inline int WindowSamples(int window) { return WindowWidth(window) * WindowHeight
 inline void SumBatch(const double* WorkPlane, const WindowGroup* groups, int count,
                      WindowStatistics& stats) {
     VD* const buffer = SampleBuffer();
-    double sums[WindowCount];
     VD sum[BatchGroups];
     int fresh[BatchGroups];  // sample index where the latest window of the group began
     for (int g = 0; g < count; ++g) sum[g] = Splat(0.0), fresh[g] = 0;
+    // A lane whose window ends before group row b has its mean; one where a window begins starts
+    // its sum again.
     const auto windowsEnd = [&](int g, int b, int first) {
         const WindowGroup& group = groups[g];
         for (int k = 0; k < W; ++k) {
-            if (group.endingLanes[b] & (1u << k)) sums[group.ending[b][k]] = sum[g][k];
+            if (group.endingLanes[b] & (1u << k)) {
+                const int w = group.ending[b][k];
+                stats.mean[w] = WindowMean(sum[g][k], WindowSamples(w));
+            }
             if (b > 0 && group.startingLanes[b] & (1u << k)) sum[g][k] = 0.0, fresh[g] = first;
         }
     };
@@ -405,11 +410,6 @@ inline void SumBatch(const double* WorkPlane, const WindowGroup* groups, int cou
         sum[g] = s;
     });
     for (int g = 0; g < count; ++g) windowsEnd(g, groups[g].rows, 0);
-    for (int g = 0; g < count; ++g)
-        for (int b = 1; b <= groups[g].rows; ++b)
-            for (int k = 0; k < W; ++k)
-                if (const int w = groups[g].ending[b][k]; w >= 0)
-                    stats.mean[w] = WindowMean(sums[w], WindowSamples(w));
 
     // The sums of squares, each lane's windows in turn, with their means.
     VD mean[BatchGroups], squares[BatchGroups];
