@@ -241,6 +241,18 @@ std::vector<NormalizationCase> NormalizationCases() {
     add("scene_r_and_gain_huge", scene, 1e300, 1e300);
     add("scene_gain_overflows", scene, 20, 1e307);
     add("scene_gain_tiny", scene, 20, 1e-300);
+    // Windows of small deviation get a NaN gain, and their outputs are NaN: here everywhere but
+    // in the checkered right part (deviation about 127, gain 1), which the last column is in.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    add("scene_gain_nan", scene, 20, nan);
+    add(
+        "gain_nan_left_of_checker",
+        [=] {
+            return PlaneOf([](int x, int y) {
+                return x >= 280 ? ((x + y) % 2 ? 255.5 : 0.5) : 100.0 + x % 3;
+            });
+        },
+        20, nan);
     // Full-precision luminance-range values, values on coarser grids, and values that make the
     // two roundings of the window sums matter. Their deviations (about 74, and 114 for the
     // ties) lie inside StdReference ... StdReference + 40, where the output depends on every

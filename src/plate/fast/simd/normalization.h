@@ -63,21 +63,25 @@ inline VD AddRoundedTwice(VD sum, VD v) {
 // n samples added to `sum` with one rounding each, which is what the reference's two roundings
 // give unless the first of them can land on a midpoint between two doubles (a rounding to 64 bits
 // that does not land on one leaves sum + v on the same side of every midpoint, and the rounding
-// to 53 bits then agrees with a single one). With s = sum + v rounded once and e its exact error,
-// that can happen only when |e| comes within half a 64-bit unit of half the gap between doubles
-// at s: |e| >= binade(s) (2^-53 - 2^-64). Just below a power of two s the gap is half as large,
-// but there every value between the 64-bit rounding and s rounds to s. The error is exact
-// because sum >= 256 > v. The chain from one sum to the next is a single addition, where
-// AddRoundedTwice needs six; false, with `sum` unchanged, when a lane came too near a midpoint
-// or a sum is below 256, and the chunk is then tried again with `tiesAllowed` and, if declined
-// once more, summed by AddRoundedTwice.
+// to 53 bits then agrees with a single one). With s = sum + v rounded once and e its exact error
+// (exact because sum >= 256 > v), u = s + e x f rounded once (one fused multiply-add) equals s
+// only when |e| f is at most half the gap from s to its neighbour on e's side; sum + v then lies
+// at least that half-gap times (1 - 1/f) from the midpoint there, and with f = 1 + 2^-11 + 2^-20,
+// (1 - 1/f) > 2^-11: more than half a 64-bit unit at the midpoint (2^-64 binade(s) for a
+// half-gap of 2^-53 binade(s), 2^-65 binade(s) below a power of two s, where the half-gap is
+// 2^-54 binade(s)). The midpoint on the other side is a whole half-gap away. The chain from one
+// sum to the next is a single addition, where AddRoundedTwice needs six; false, with `sum`
+// unchanged, when a lane came too near a midpoint or a sum is below 256, and the chunk is then
+// tried again with `tiesAllowed` and, if declined once more, summed by AddRoundedTwice.
 //
 // With `tiesAllowed`, for the chunks declined so, most of which are exact ties: when sum + v is
 // itself a midpoint between two doubles (|e| equals half the gap), it needs 54 bits, so its
 // rounding to 64 bits leaves it unchanged and its rounding to 53 breaks the tie to even as a
 // single rounding does. Only the lanes within half a 64-bit unit of a midpoint but not on it
-// are declined then, and any sum is allowed: the error comes from TwoSum, which needs no
-// ordering.
+// are declined then (|e| >= binade(s) (2^-53 - 2^-64); just below a power of two s the gap is
+// half as large, but there every value between the 64-bit rounding and s rounds to s), and any
+// sum is allowed: the error comes from TwoSum, which needs no ordering.
+inline constexpr double MidpointTestFactor = 1 + 0x1p-11 + 0x1p-20;
 template <bool tiesAllowed>
 inline bool AddChunkRoundedOnce(VD& sum, const VD* samples, int n) {
     if constexpr (!tiesAllowed)
@@ -88,12 +92,13 @@ inline bool AddChunkRoundedOnce(VD& sum, const VD* samples, int n) {
     for (int j = 0; j < n; ++j) {
         const VD v = samples[j];
         const VD next = s + v;
-        const VD binade = BinadeOf(next);
         if constexpr (tiesAllowed) {
+            const VD binade = BinadeOf(next);
             const VD e = Abs(TwoSumError(s, v, next));
             nearMidpoint |= LessEqual(binade * (0x1p-53 - 0x1p-64), e) & Less(e, binade * 0x1p-53);
         } else {
-            nearMidpoint |= LessEqual(binade * (0x1p-53 - 0x1p-64), Abs(v - (next - s)));
+            const VD e = v - (next - s);
+            nearMidpoint |= NotEqual(FusedMultiplyAdd(e, Splat(MidpointTestFactor), next), next);
         }
         s = next;
     }
@@ -105,11 +110,19 @@ inline bool AddChunkRoundedOnce(VD& sum, const VD* samples, int n) {
 // squares + (v - mean)^2 as the reference rounds it (the difference is exact in 64 bits, its
 // square and the sum are rounded to 64 bits, the sum then to 53), taken as s = squares + ph
 // rounded once, ph the square of the difference rounded once. The exact value W = squares + d^2
-// is s + t to about 2^-100 W, t the error of s (exact while squares >= ph) plus d^2 - ph; the
-// reference lies within 2^-64 (d^2 + W) <= 2^-63 W of W; with s < 2 binade(s), a slack of
-// 2^-62 (1 + 2^-36) binade(s) covers both. The chain from one sum to the next is the single
-// addition. `undecided` gets a bit for each lane to redo, those where squares < ph included.
-inline constexpr double SquareSlack = 0x1p-62 + 0x1p-98;
+// is s + t to about 2^-100 W, t the error of s plus d^2 - ph; the reference lies within
+// 2^-64 (d^2 + W) <= 2^-63 W of W. The chain from one sum to the next is the single addition.
+// `undecided` gets a bit for each lane to redo.
+//
+// The test: u = s + t x f rounded once (one fused multiply-add) equals s only when |t| f is at
+// most half the gap from s to its neighbour on t's side, so that W lies at least that half-gap
+// times (1 - 1/f) inside s's rounding interval. The half-gap is 2^-53 binade(s), or 2^-54 s on
+// the lower side of a power of two s, and s < 2 binade(s); with f = 1 + 2^-9 + 2^-16,
+// (1 - 1/f) > 2^-9 (1 + 2^-8), so that distance exceeds 2^-63 s (1 + 2^-8), more than the
+// reference's error and the approximation's together: the reference rounds to s as well.
+// Should the reference's value lie on the other side of s than t, it lies within 2^-63 W of s,
+// far inside the smaller half-gap. NaN fails the test.
+inline constexpr double SquareTestFactor = 1 + 0x1p-9 + 0x1p-16;
 inline VD AddSquareVec(VD squares, VD v, VD mean, unsigned& undecided) {
     // |v - mean| = dh + dl exactly: the larger minus the smaller, whose error Fast2Sum gives.
     const VD hi = Max(v, mean), lo = Min(v, mean);
@@ -119,17 +132,11 @@ inline VD AddSquareVec(VD squares, VD v, VD mean, unsigned& undecided) {
     const VD pl = FusedMultiplyAdd(dh, dh, -ph);
     const VD rest = FusedMultiplyAdd(dh + dh, dl, pl);  // d^2 - ph, but for dl^2 and a rounding
     const VD s = squares + ph;
-    const VD t = (ph - (s - squares)) + rest;
-    // s >= 0, and the gap below a power of two s is half the gap above it, so half the gap to
-    // s's nearer neighbour is 2^-53 times the binade of s's predecessor, one less in its bits:
-    // binade(s) except at a power of two, where it is s / 2. There W lies within
-    // 2^-63 s (1 + 2^-52) of s, which the same slack, now taken of s / 2, still covers.
-    // (s = 0 only when every square so far is 0, exactly; its predecessor's bits give an
-    // infinite limit, and s is right.)
-    const VD gapBinade = BinadeOf(FromBits(Bits(s) - SplatI(1)));
-    const unsigned decided = LaneBits(LessEqual(Abs(t), gapBinade * (0x1p-53 - SquareSlack))) &
-                             ~LaneBits(Less(squares, ph));
-    undecided = decided ^ AllLanes;
+    // The error of s by Fast2Sum of the larger and the smaller addend, exact in either order
+    // (at a window's start squares is 0, and often below ph for a few samples more).
+    const VD big = Max(squares, ph), small = Min(squares, ph);
+    const VD t = (small - (s - big)) + rest;
+    undecided = LaneBits(NotEqual(FusedMultiplyAdd(t, Splat(SquareTestFactor), s), s));
     return s;
 }
 
@@ -158,10 +165,11 @@ inline OutputTerms TermsOf(double mu, double gain) {
 }
 
 // (v - mu) x gain + mu as the reference rounds it, from v x gain + k1 + k2: the exact T is r + f
-// up to the approximation error above. Lanes that are not decided, overflowing ones included
-// (the test fails on infinities and NaN), are redone one at a time.
+// up to the approximation error above. `decided` gets the lanes where r is the reference's
+// value; the others, overflowing ones included (the test fails on infinities and NaN), are
+// redone one at a time.
 inline constexpr double OutputSlack = 0x1p-62 + 0x1p-92;
-inline VD NormalizedVec(VD v, VD gain, VD k1, VD k2, VD offset, unsigned& undecided) {
+inline VD NormalizedVec(VD v, VD gain, VD k1, VD k2, VD offset, Mask& decided) {
     const VD a1 = v * gain;
     const VD a2 = FusedMultiplyAdd(v, gain, -a1);
     const VD s = a1 + k1;
@@ -177,7 +185,7 @@ inline VD NormalizedVec(VD v, VD gain, VD k1, VD k2, VD offset, unsigned& undeci
                                       Blend(PowerOfTwoMask(r), Splat(0x1p-54 - OutputSlack),
                                             Splat(0x1p-53 - OutputSlack)),
                                       -offset);
-    undecided = LaneBits(Less(Abs(f), limit)) ^ AllLanes;
+    decided = Less(Abs(f), limit);
     return r;
 }
 
@@ -524,31 +532,34 @@ inline void FoldMagnitudes(VD v, VD& largest, VI& ordered) {
     largest = Max(largest, a);
 }
 
-// The lanes that NormalizedVec left undecided, one at a time in extended precision, into `out`.
-[[gnu::noinline]] inline VD RedoOutputs(VD r, unsigned undecided, const double* work,
-                                        const TermProfile& p, int x, double* out) {
-    for (int k = 0; k < W; ++k)
-        if (undecided & (1u << k))
-            r[k] = out[x + k] = NormalizedValue(work[x + k], p.mu[x + k], p.gain[x + k]);
-    return r;
-}
+// The vectors of a band where NormalizedVec left lanes undecided, each as its row in the band,
+// its column and those lanes. They are recorded without a branch and redone after the band: a
+// branch on them in the output loop, mispredicted at each, cost more than the redo itself.
+struct PendingOutputs {
+    int count = 0;
+    std::uint32_t entry[NormBlockHeight * (NormAreaWidth / W)];  // (row x 512 + column) x 256 + lanes
+};
+static_assert(NormAreaWidth < 512 && W <= 8);
 
-// One row of outputs. With `fold`, their magnitudes go into `largest` and `ordered` (as
-// FoldMagnitudes does) while they are still in registers.
+// One row of outputs, those of undecided lanes recorded in `pending` (as row dy of the band).
+// With `fold`, the magnitudes of the decided ones go into `largest` and `ordered` (as
+// FoldMagnitudes does) while they are still in registers; RedoOutputs folds the others.
 template <bool fold>
-inline void NormalizeRowVec(const double* work, const TermProfile& p, double* out, VD& largest,
-                            VI& ordered) {
-    int x = 0;
+inline void NormalizeRowVec(const double* work, const TermProfile& p, double* out, int dy,
+                            PendingOutputs& pending, VD& largest, VI& ordered) {
+    int x = 0, count = pending.count;
     for (; x + W <= NormAreaWidth; x += W) {
         const VD v = LoadD(work + x);
-        unsigned undecided;
-        VD r = NormalizedVec(v, LoadD(p.gain + x), LoadD(p.k1 + x), LoadD(p.k2 + x),
-                             LoadD(p.offset + x), undecided);
+        Mask decided;
+        const VD r = NormalizedVec(v, LoadD(p.gain + x), LoadD(p.k1 + x), LoadD(p.k2 + x),
+                                   LoadD(p.offset + x), decided);
         StoreD(out + x, r);
-        if (undecided != 0) [[unlikely]]
-            r = RedoOutputs(r, undecided, work, p, x, out);
-        if constexpr (fold) FoldMagnitudes(r, largest, ordered);
+        const unsigned undecided = LaneBits(decided) ^ AllLanes;
+        pending.entry[count] = static_cast<std::uint32_t>((dy * 512 + x) * 256) | undecided;
+        count += undecided != 0;
+        if constexpr (fold) FoldMagnitudes(Blend(decided, r, Splat(0.0)), largest, ordered);
     }
+    pending.count = count;
     for (; x < NormAreaWidth; ++x) {
         out[x] = NormalizedValue(work[x], p.mu[x], p.gain[x]);
         if constexpr (fold) {
@@ -557,6 +568,31 @@ inline void NormalizeRowVec(const double* work, const TermProfile& p, double* ou
             largest[0] = a > largest[0] ? a : largest[0];
         }
     }
+}
+
+// The lanes recorded in `pending` for band `band`, one at a time in extended precision.
+template <bool fold>
+[[gnu::noinline]] inline void RedoOutputs(const double* WorkPlane, int band,
+                                          const TermProfile& top, const TermProfile& bottom,
+                                          double* NormalizedPlane, PendingOutputs& pending,
+                                          VD& largest, VI& ordered) {
+    for (int i = 0; i < pending.count; ++i) {
+        const std::uint32_t entry = pending.entry[i];
+        const int dy = static_cast<int>(entry / (512 * 256)), x = (entry / 256) % 512;
+        const TermProfile& p = dy == NormBlockHeight - 1 ? bottom : top;
+        const std::size_t row = PixelIndex(0, band * NormBlockHeight + dy);
+        for (unsigned lanes = entry % 256; lanes != 0; lanes &= lanes - 1) {
+            const int at = x + __builtin_ctz(lanes);
+            const double value = NormalizedValue(WorkPlane[row + at], p.mu[at], p.gain[at]);
+            NormalizedPlane[row + at] = value;
+            if constexpr (fold) {
+                const double a = __builtin_fabs(value);
+                if (a != a) ordered = SplatI(0);
+                largest[0] = a > largest[0] ? a : largest[0];
+            }
+        }
+    }
+    pending.count = 0;
 }
 
 // The gains of every block corner, the first half of the normalization.
@@ -572,6 +608,7 @@ inline void GainsOfPlaneVec(const double* WorkPlane, double StdReference, double
 inline void NormalizeWithGainsVec(const double* WorkPlane, const BlockGains& gains,
                                   double* NormalizedPlane, double* largest) {
     TermProfile top, bottom;
+    PendingOutputs pending;
     VD magnitude = Splat(0.0);
     VI ordered = SplatI(-1);
     for (int band = 0; band < NormBlocksY; ++band) {
@@ -582,11 +619,19 @@ inline void NormalizeWithGainsVec(const double* WorkPlane, const BlockGains& gai
             // The rest of the plane is 0.0, which does not change the largest magnitude.
             if (largest)
                 NormalizeRowVec<true>(WorkPlane + PixelIndex(0, y), profile,
-                                      NormalizedPlane + PixelIndex(0, y), magnitude, ordered);
+                                      NormalizedPlane + PixelIndex(0, y), dy, pending, magnitude,
+                                      ordered);
             else
                 NormalizeRowVec<false>(WorkPlane + PixelIndex(0, y), profile,
-                                       NormalizedPlane + PixelIndex(0, y), magnitude, ordered);
+                                       NormalizedPlane + PixelIndex(0, y), dy, pending, magnitude,
+                                       ordered);
         }
+        if (largest)
+            RedoOutputs<true>(WorkPlane, band, top, bottom, NormalizedPlane, pending, magnitude,
+                              ordered);
+        else
+            RedoOutputs<false>(WorkPlane, band, top, bottom, NormalizedPlane, pending, magnitude,
+                               ordered);
     }
     if (largest) {
         double result = 0.0;
