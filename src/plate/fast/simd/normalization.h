@@ -87,7 +87,7 @@ inline bool AddChunkRoundedOnce(VD& sum, const VD* samples, int n) {
     if constexpr (!tiesAllowed)
         if (LaneBits(Less(sum, Splat(256.0))) != 0) return false;
     VD s = sum;
-    Mask nearMidpoint{};
+    Mask nearMidpoint{}, clear = EveryLane();  // clear: the test above passed at every step
 #pragma GCC unroll 8
     for (int j = 0; j < n; ++j) {
         const VD v = samples[j];
@@ -98,11 +98,11 @@ inline bool AddChunkRoundedOnce(VD& sum, const VD* samples, int n) {
             nearMidpoint |= LessEqual(binade * (0x1p-53 - 0x1p-64), e) & Less(e, binade * 0x1p-53);
         } else {
             const VD e = v - (next - s);
-            nearMidpoint |= NotEqual(FusedMultiplyAdd(e, Splat(MidpointTestFactor), next), next);
+            clear = EqualWhere(clear, FusedMultiplyAdd(e, Splat(MidpointTestFactor), next), next);
         }
         s = next;
     }
-    if (LaneBits(nearMidpoint) != 0) return false;
+    if (LaneBits(nearMidpoint) != 0 || LaneBits(clear) != AllLanes) return false;
     sum = s;
     return true;
 }

@@ -98,6 +98,9 @@ using Mask = VI;
 inline Mask LessEqual(VD a, VD b) { return a <= b; }
 inline Mask Less(VD a, VD b) { return a < b; }
 inline Mask NotEqual(VD a, VD b) { return a != b; }
+inline Mask EveryLane() { return SplatI(-1); }
+// The lanes of `where` in which a == b.
+inline Mask EqualWhere(Mask where, VD a, VD b) { return where & (a == b); }
 inline Mask PowerOfTwoMask(VD v) {
     return (Bits(v) & SplatI(0x000FFFFFFFFFFFFF)) == SplatI(0);
 }
@@ -117,6 +120,12 @@ inline Mask Less(VD a, VD b) {
 inline Mask NotEqual(VD a, VD b) {
     return _mm512_cmp_pd_mask(reinterpret_cast<__m512d>(a), reinterpret_cast<__m512d>(b),
                               _CMP_NEQ_UQ);
+}
+inline Mask EveryLane() { return 0xFF; }
+// A masked comparison: in a chain of them the lanes stay in a mask register.
+inline Mask EqualWhere(Mask where, VD a, VD b) {
+    return _mm512_mask_cmp_pd_mask(where, reinterpret_cast<__m512d>(a),
+                                   reinterpret_cast<__m512d>(b), _CMP_EQ_OQ);
 }
 inline Mask PowerOfTwoMask(VD v) {
     return _mm512_testn_epi64_mask(reinterpret_cast<__m512i>(v),
