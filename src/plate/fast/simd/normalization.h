@@ -132,11 +132,12 @@ inline VD AddSquareVec(VD squares, VD v, VD mean, unsigned& undecided) {
     const VD pl = FusedMultiplyAdd(dh, dh, -ph);
     const VD rest = FusedMultiplyAdd(dh + dh, dl, pl);  // d^2 - ph, but for dl^2 and a rounding
     const VD s = squares + ph;
-    // The error of s by Fast2Sum of the larger and the smaller addend, exact in either order
-    // (at a window's start squares is 0, and often below ph for a few samples more).
-    const VD big = Max(squares, ph), small = Min(squares, ph);
-    const VD t = (small - (s - big)) + rest;
-    undecided = LaneBits(NotEqual(FusedMultiplyAdd(t, Splat(SquareTestFactor), s), s));
+    // The error of s by Fast2Sum, exact where squares >= ph; the other lanes (at a window's
+    // start, and now and then in its first samples) are left undecided by the masked comparison.
+    const VD t = (ph - (s - squares)) + rest;
+    const Mask decided =
+        EqualWhere(LessEqual(ph, squares), FusedMultiplyAdd(t, Splat(SquareTestFactor), s), s);
+    undecided = LaneBits(decided) ^ AllLanes;
     return s;
 }
 

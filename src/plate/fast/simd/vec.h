@@ -92,12 +92,11 @@ inline VD Gather(const double* base, VI index) {
 inline bool AllSet(VI mask) { return MaskBits(mask) == (1u << W) - 1; }
 
 // Lane masks as the instruction set keeps them: a vector of -1/0 for AVX2, a mask register for
-// AVX-512. Comparisons are ordered (false when either side is NaN), but for NotEqual (true).
+// AVX-512. Comparisons are ordered (false when either side is NaN).
 #if PLATE_SIMD_WIDTH == 4
 using Mask = VI;
 inline Mask LessEqual(VD a, VD b) { return a <= b; }
 inline Mask Less(VD a, VD b) { return a < b; }
-inline Mask NotEqual(VD a, VD b) { return a != b; }
 inline Mask EveryLane() { return SplatI(-1); }
 // The lanes of `where` in which a == b.
 inline Mask EqualWhere(Mask where, VD a, VD b) { return where & (a == b); }
@@ -115,11 +114,6 @@ inline Mask LessEqual(VD a, VD b) {
 inline Mask Less(VD a, VD b) {
     return _mm512_cmp_pd_mask(reinterpret_cast<__m512d>(a), reinterpret_cast<__m512d>(b),
                               _CMP_LT_OQ);
-}
-// Unordered: true when either side is NaN.
-inline Mask NotEqual(VD a, VD b) {
-    return _mm512_cmp_pd_mask(reinterpret_cast<__m512d>(a), reinterpret_cast<__m512d>(b),
-                              _CMP_NEQ_UQ);
 }
 inline Mask EveryLane() { return 0xFF; }
 // A masked comparison: in a chain of them the lanes stay in a mask register.
