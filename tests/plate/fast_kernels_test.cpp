@@ -26,6 +26,7 @@
 #include "plate/fast/edge_map.h"
 #include "plate/fast/luminance.h"
 #include "plate/fast/normalization.h"
+#include "plate/fast/normalization_windows.h"
 #include "plate/fast/result_image.h"
 #include "plate/luminance.h"
 #include "plate/normalization.h"
@@ -204,6 +205,22 @@ Plane TiePlane(std::uint64_t seed) {
     return plane;
 }
 
+// Windows that begin with a sample near their mean and go on with a far one: at that second
+// sample the running sum of squares is tiny beside the new square, and the sum's error needs more
+// care than its usual formula gives. The rest of each window stays within 2^-20 of 10, so that
+// an error made there lasts to the window's deviation instead of vanishing in later roundings.
+Plane FarSecondSamplePlane(std::uint64_t seed) {
+    std::set<std::pair<int, int>> secondSamples;
+    for (int c = 0; c < fast::WindowRanges; ++c)
+        for (int r = 0; r < fast::WindowRanges; ++r)
+            secondSamples.insert({fast::ColumnRange(c).first + 1, fast::RowRange(r).first});
+    std::mt19937_64 random(seed);
+    std::uniform_real_distribution<double> far(200.0, 250.0), near(0.0, 0x1p-20);
+    return PlaneOf([&](int x, int y) {
+        return secondSamples.count({x, y}) ? far(random) : 10.0 + near(random);
+    });
+}
+
 Plane LuminanceOfFrame(const ColorFrame& frame) {
     Plane plane(PlaneSize);
     for (std::size_t i = 0; i < PlaneSize; ++i)
@@ -271,6 +288,9 @@ std::vector<NormalizationCase> NormalizationCases() {
             50, 3);
     add(
         "random_narrow", [=] { return RandomPlane(2, 127.9, 128.1); }, 0.001, 50);
+    for (std::uint64_t seed : {2, 3})
+        add("far_second_samples_" + std::to_string(seed),
+            [=] { return FarSecondSamplePlane(seed); });
     add("flat_0_5", [=] { return Plane(PlaneSize, 0.5); });
     add("flat_255_5", [=] { return Plane(PlaneSize, 255.5); });
     add("flat_below_256", [=] { return Plane(PlaneSize, std::nextafter(256.0, 0.0)); });

@@ -108,11 +108,15 @@ inline bool AddChunkRoundedOnce(VD& sum, const VD* samples, int n) {
 }
 
 // squares + (v - mean)^2 as the reference rounds it (the difference is exact in 64 bits, its
-// square and the sum are rounded to 64 bits, the sum then to 53), taken as s = squares + ph
-// rounded once, ph the square of the difference rounded once. The exact value W = squares + d^2
-// is s + t to about 2^-100 W, t the error of s plus d^2 - ph; the reference lies within
-// 2^-64 (d^2 + W) <= 2^-63 W of W. The chain from one sum to the next is the single addition.
-// `undecided` gets a bit for each lane to redo.
+// square and the sum are rounded to 64 bits, the sum then to 53), taken as s = squares + dh^2
+// rounded once (one fused multiply-add), v - mean = dh + dl exactly. The error of s is
+// e = dh^2 - z with z = s - squares, which is exact where z <= squares (s and squares are
+// multiples of ulp(squares), and a difference of fewer than 2^53 of them is a double; a larger
+// one rounds above squares); the other lanes, at a window's start and now and then in its first
+// samples, are left undecided. So W = squares + d^2 is s + t, t = e + 2 dh dl, to about
+// 2^-100 W (dl^2 and two roundings of a term at most half an ulp of s), and the reference lies
+// within 2^-64 (d^2 + W) <= 2^-63 W of W. The chain from one sum to the next is the single
+// fused multiply-add. `undecided` gets a bit for each lane to redo.
 //
 // The test: u = s + t x f rounded once (one fused multiply-add) equals s only when |t| f is at
 // most half the gap from s to its neighbour on t's side, so that W lies at least that half-gap
@@ -128,15 +132,11 @@ inline VD AddSquareVec(VD squares, VD v, VD mean, unsigned& undecided) {
     const VD hi = Max(v, mean), lo = Min(v, mean);
     const VD dh = hi - lo;
     const VD dl = (hi - dh) - lo;
-    const VD ph = dh * dh;
-    const VD pl = FusedMultiplyAdd(dh, dh, -ph);
-    const VD rest = FusedMultiplyAdd(dh + dh, dl, pl);  // d^2 - ph, but for dl^2 and a rounding
-    const VD s = squares + ph;
-    // The error of s by Fast2Sum, exact where squares >= ph; the other lanes (at a window's
-    // start, and now and then in its first samples) are left undecided by the masked comparison.
-    const VD t = (ph - (s - squares)) + rest;
+    const VD s = FusedMultiplyAdd(dh, dh, squares);
+    const VD z = s - squares;
+    const VD t = FusedMultiplyAdd(dh + dh, dl, FusedMultiplyAdd(dh, dh, -z));
     const Mask decided =
-        EqualWhere(LessEqual(ph, squares), FusedMultiplyAdd(t, Splat(SquareTestFactor), s), s);
+        EqualWhere(LessEqual(z, squares), FusedMultiplyAdd(t, Splat(SquareTestFactor), s), s);
     undecided = LaneBits(decided) ^ AllLanes;
     return s;
 }
