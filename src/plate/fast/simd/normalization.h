@@ -110,13 +110,14 @@ inline bool AddChunkRoundedOnce(VD& sum, const VD* samples, int n) {
 // squares + (v - mean)^2 as the reference rounds it (the difference is exact in 64 bits, its
 // square and the sum are rounded to 64 bits, the sum then to 53), taken as s = squares + dh^2
 // rounded once (one fused multiply-add), v - mean = dh + dl exactly. The error of s is
-// e = dh^2 - z with z = s - squares, which is exact where z <= squares (s and squares are
-// multiples of ulp(squares), and a difference of fewer than 2^53 of them is a double; a larger
-// one rounds above squares); the other lanes, at a window's start and now and then in its first
-// samples, are left undecided. So W = squares + d^2 is s + t, t = e + 2 dh dl, to about
-// 2^-100 W (dl^2 and two roundings of a term at most half an ulp of s), and the reference lies
-// within 2^-64 (d^2 + W) <= 2^-63 W of W. The chain from one sum to the next is the single
-// fused multiply-add. `undecided` gets a bit for each lane to redo.
+// e = dh^2 - z with z = s - squares, which is exact where z <= squares: s >= squares, so both
+// are multiples of ulp(squares), and their difference is a double when below 2^53 ulp(squares)
+// = 2 binade(squares), and otherwise rounds to above squares. The other lanes, at a window's
+// start and now and then in its first samples, are left undecided. So W = squares + d^2 is
+// s + t, t = e + 2 dh dl, to about 2^-100 W (dl^2 and two roundings of a term at most half an
+// ulp of s), and the reference lies within 2^-64 (d^2 + W) <= 2^-63 W of W. The chain from one
+// sum to the next is the single fused multiply-add. `undecided` gets a bit for each lane to
+// redo.
 //
 // The test: u = s + t x f rounded once (one fused multiply-add) equals s only when |t| f is at
 // most half the gap from s to its neighbour on t's side, so that W lies at least that half-gap
@@ -533,12 +534,13 @@ inline void FoldMagnitudes(VD v, VD& largest, VI& ordered) {
     largest = Max(largest, a);
 }
 
-// The vectors of a band where NormalizedVec left lanes undecided, each as its row in the band,
-// its column and those lanes. They are recorded without a branch and redone after the band: a
-// branch on them in the output loop, mispredicted at each, cost more than the redo itself.
+// The vectors of a band where NormalizedVec left lanes undecided, each entry (row in the band
+// x 512 + column) x 256 + those lanes. They are recorded without a branch and redone after the
+// band: a branch on them in the output loop, mispredicted at nearly every undecided vector, cost
+// more than the redo itself.
 struct PendingOutputs {
     int count = 0;
-    std::uint32_t entry[NormBlockHeight * (NormAreaWidth / W)];  // (row x 512 + column) x 256 + lanes
+    std::uint32_t entry[NormBlockHeight * (NormAreaWidth / W)];
 };
 static_assert(NormAreaWidth < 512 && W <= 8);
 
