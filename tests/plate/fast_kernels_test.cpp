@@ -206,9 +206,10 @@ Plane TiePlane(std::uint64_t seed) {
 }
 
 // Windows that begin with a sample near their mean and go on with a far one: at that second
-// sample the running sum of squares is tiny beside the new square, and the sum's error needs more
-// care than its usual formula gives. The rest of each window stays within 2^-20 of 10, so that
-// an error made there lasts to the window's deviation instead of vanishing in later roundings.
+// sample the running sum of squares is tiny beside the new square, so that the new sum minus the
+// old one is not exact in double precision. The rest of each window stays within 2^-20 of 10, so
+// that an error made there lasts to the window's deviation instead of vanishing in later
+// roundings.
 Plane FarSecondSamplePlane(std::uint64_t seed) {
     std::set<std::pair<int, int>> secondSamples;
     for (int c = 0; c < fast::WindowRanges; ++c)
