@@ -87,7 +87,7 @@ inline bool AddChunkRoundedOnce(VD& sum, const VD* samples, int n) {
     if constexpr (!tiesAllowed)
         if (LaneBits(Less(sum, Splat(256.0))) != 0) return false;
     VD s = sum;
-    Mask nearMidpoint{}, clear = EveryLane();  // clear: the test above passed at every step
+    Mask clear = EveryLane();  // the lanes that kept clear of every midpoint so far
 #pragma GCC unroll 8
     for (int j = 0; j < n; ++j) {
         const VD v = samples[j];
@@ -95,14 +95,14 @@ inline bool AddChunkRoundedOnce(VD& sum, const VD* samples, int n) {
         if constexpr (tiesAllowed) {
             const VD binade = BinadeOf(next);
             const VD e = Abs(TwoSumError(s, v, next));
-            nearMidpoint |= LessEqual(binade * (0x1p-53 - 0x1p-64), e) & Less(e, binade * 0x1p-53);
+            clear &= ~(LessEqual(binade * (0x1p-53 - 0x1p-64), e) & Less(e, binade * 0x1p-53));
         } else {
             const VD e = v - (next - s);
             clear = EqualWhere(clear, FusedMultiplyAdd(e, Splat(MidpointTestFactor), next), next);
         }
         s = next;
     }
-    if (LaneBits(nearMidpoint) != 0 || LaneBits(clear) != AllLanes) return false;
+    if (LaneBits(clear) != AllLanes) return false;
     sum = s;
     return true;
 }
@@ -533,6 +533,12 @@ inline void FoldMagnitudes(VD v, VD& largest, VI& ordered) {
     ordered &= a == a;
     largest = Max(largest, a);
 }
+// The same for one value, into lane 0.
+inline void FoldMagnitude(double v, VD& largest, VI& ordered) {
+    const double a = __builtin_fabs(v);
+    if (a != a) ordered = SplatI(0);
+    largest[0] = a > largest[0] ? a : largest[0];
+}
 
 // The vectors of a band where NormalizedVec left lanes undecided, each entry (row in the band
 // x 512 + column) x 256 + those lanes. They are recorded without a branch and redone after the
@@ -565,11 +571,7 @@ inline void NormalizeRowVec(const double* work, const TermProfile& p, double* ou
     pending.count = count;
     for (; x < NormAreaWidth; ++x) {
         out[x] = NormalizedValue(work[x], p.mu[x], p.gain[x]);
-        if constexpr (fold) {
-            const double a = __builtin_fabs(out[x]);
-            if (a != a) ordered = SplatI(0);
-            largest[0] = a > largest[0] ? a : largest[0];
-        }
+        if constexpr (fold) FoldMagnitude(out[x], largest, ordered);
     }
 }
 
@@ -588,11 +590,7 @@ template <bool fold>
             const int at = x + __builtin_ctz(lanes);
             const double value = NormalizedValue(WorkPlane[row + at], p.mu[at], p.gain[at]);
             NormalizedPlane[row + at] = value;
-            if constexpr (fold) {
-                const double a = __builtin_fabs(value);
-                if (a != a) ordered = SplatI(0);
-                largest[0] = a > largest[0] ? a : largest[0];
-            }
+            if constexpr (fold) FoldMagnitude(value, largest, ordered);
         }
     }
     pending.count = 0;
@@ -606,41 +604,40 @@ inline void GainsOfPlaneVec(const double* WorkPlane, double StdReference, double
     gains = GainsOfBlocks(stats, StdReference, GainPeak);
 }
 
-// The second half into the processed area of NormalizedPlane. `largest`, when not null, gets the
-// largest magnitude there (NaN when it holds a NaN), which the edge map needs.
-inline void NormalizeWithGainsVec(const double* WorkPlane, const BlockGains& gains,
-                                  double* NormalizedPlane, double* largest) {
+// Every band of rows into the processed area of NormalizedPlane; with `fold`, the magnitudes of
+// the outputs go into `largest` and `ordered`.
+template <bool fold>
+inline void NormalizeBandsVec(const double* WorkPlane, const BlockGains& gains,
+                              double* NormalizedPlane, VD& largest, VI& ordered) {
     TermProfile top, bottom;
     PendingOutputs pending;
-    VD magnitude = Splat(0.0);
-    VI ordered = SplatI(-1);
     for (int band = 0; band < NormBlocksY; ++band) {
         TermProfilesOfBand(gains, band, top, bottom);
         for (int dy = 0; dy < NormBlockHeight; ++dy) {
-            const int y = band * NormBlockHeight + dy;
-            const TermProfile& profile = dy == NormBlockHeight - 1 ? bottom : top;
-            // The rest of the plane is 0.0, which does not change the largest magnitude.
-            if (largest)
-                NormalizeRowVec<true>(WorkPlane + PixelIndex(0, y), profile,
-                                      NormalizedPlane + PixelIndex(0, y), dy, pending, magnitude,
-                                      ordered);
-            else
-                NormalizeRowVec<false>(WorkPlane + PixelIndex(0, y), profile,
-                                       NormalizedPlane + PixelIndex(0, y), dy, pending, magnitude,
-                                       ordered);
+            const std::size_t row = PixelIndex(0, band * NormBlockHeight + dy);
+            NormalizeRowVec<fold>(WorkPlane + row, dy == NormBlockHeight - 1 ? bottom : top,
+                                  NormalizedPlane + row, dy, pending, largest, ordered);
         }
-        if (largest)
-            RedoOutputs<true>(WorkPlane, band, top, bottom, NormalizedPlane, pending, magnitude,
-                              ordered);
-        else
-            RedoOutputs<false>(WorkPlane, band, top, bottom, NormalizedPlane, pending, magnitude,
-                               ordered);
+        RedoOutputs<fold>(WorkPlane, band, top, bottom, NormalizedPlane, pending, largest,
+                          ordered);
     }
-    if (largest) {
-        double result = 0.0;
-        for (int k = 0; k < W; ++k) result = magnitude[k] > result ? magnitude[k] : result;
-        *largest = AllSet(ordered) ? result : __builtin_nan("");
+}
+
+// The second half into the processed area of NormalizedPlane. `largest`, when not null, gets the
+// largest magnitude there (NaN when it holds a NaN), which the edge map needs; the rest of the
+// plane is 0.0, which does not change it.
+inline void NormalizeWithGainsVec(const double* WorkPlane, const BlockGains& gains,
+                                  double* NormalizedPlane, double* largest) {
+    VD magnitude = Splat(0.0);
+    VI ordered = SplatI(-1);
+    if (!largest) {
+        NormalizeBandsVec<false>(WorkPlane, gains, NormalizedPlane, magnitude, ordered);
+        return;
     }
+    NormalizeBandsVec<true>(WorkPlane, gains, NormalizedPlane, magnitude, ordered);
+    double result = 0.0;
+    for (int k = 0; k < W; ++k) result = magnitude[k] > result ? magnitude[k] : result;
+    *largest = AllSet(ordered) ? result : __builtin_nan("");
 }
 
 // False, having written nothing, when the plane lies outside the luminance range; `inRange`
