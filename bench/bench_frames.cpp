@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <stdexcept>
 
-#include "cli/frame_scaler.h"
-#include "cli/image_file.h"
+#include "picture/frame_scaler.h"
+#include "picture/image_file.h"
 #include "cli/sample_scene.h"
 
 namespace plate::bench {
@@ -33,7 +33,7 @@ bool IsPicture(const std::filesystem::path& path) {
 
 std::vector<BenchFrame> SyntheticFrames() {
     std::vector<BenchFrame> frames;
-    frames.push_back({"street_scene", cli::ScaleToFrame(cli::MakeSampleScene())});
+    frames.push_back({"street_scene", picture::ScaleToFrame(cli::MakeSampleScene())});
     std::uint32_t state = 12345;
     frames.push_back({"colour_noise", FrameOf([&state](int, int) {
                           state = state * 1664525u + 1013904223u;
@@ -59,7 +59,7 @@ std::vector<BenchFrame> PhotoFrames(const std::filesystem::path& folder) {
     std::vector<BenchFrame> frames;
     for (const auto& path : paths)
         frames.push_back(
-            {path.filename().string(), cli::ScaleToFrame(cli::ReadImageFile(path, true).pixels)});
+            {path.filename().string(), picture::ScaleToFrame(picture::ReadImageFile(path, true).pixels)});
     return frames;
 }
 

@@ -7,13 +7,13 @@
 #include <optional>
 
 #include "cli/batch_runner.h"
-#include "cli/bmp_writer.h"
-#include "cli/image_error.h"
-#include "cli/image_file.h"
+#include "picture/bmp_writer.h"
+#include "picture/image_error.h"
+#include "picture/image_file.h"
 #include "cli/image_job.h"
 #include "cli/options.h"
 #include "cli/output_names.h"
-#include "cli/png_codec.h"
+#include "picture/png_codec.h"
 #include "cli/progress_bar.h"
 #include "cli/sample_scene.h"
 #include "cli/stage_dump.h"
@@ -33,7 +33,7 @@ void PrepareFolder(const fs::path& folder, const char* option) {
         throw UsageError(std::string(option) + ": '" + folder.string() +
                          "' is a file, but several pictures need a folder");
     fs::create_directories(folder, error);
-    if (error) throw ImageError("cannot create folder " + folder.string() + ": " + error.message());
+    if (error) throw picture::ImageError("cannot create folder " + folder.string() + ": " + error.message());
 }
 
 // Whether --result names a folder rather than a file: always with several pictures, and with
@@ -110,10 +110,10 @@ void CheckOutputsAreDistinct(const std::vector<ImageJob>& jobs) {
 }
 
 void WriteSample(const fs::path& path) {
-    const RgbImage scene = MakeSampleScene();
+    const picture::RgbImage scene = MakeSampleScene();
     const auto extension = path.extension().string();
     const bool bmp = extension == ".bmp" || extension == ".BMP";
-    WriteFileBytes(path, bmp ? EncodeBmp(scene) : EncodePng(scene));
+    picture::WriteFileBytes(path, bmp ? picture::EncodeBmp(scene) : picture::EncodePng(scene));
 }
 
 // Whether everything meant for standard output got there (not so on a full disk, or when it is
@@ -151,7 +151,7 @@ int RunCommandLine(const std::vector<std::string>& arguments, const Console& con
         console.err << Program << ": " << error.what() << "\nTry '" << Program
                     << " --help' for more information.\n";
         return ExitUsage;
-    } catch (const ImageError& error) {
+    } catch (const picture::ImageError& error) {
         console.err << Program << ": " << error.what() << "\n";
         return ExitFailure;
     }

@@ -5,12 +5,12 @@
 #include <exception>
 #include <memory>
 
-#include "cli/bmp_writer.h"
-#include "cli/frame_scaler.h"
-#include "cli/image_error.h"
-#include "cli/image_file.h"
+#include "picture/bmp_writer.h"
+#include "picture/frame_scaler.h"
+#include "picture/image_error.h"
+#include "picture/image_file.h"
 #include "cli/plane_views.h"
-#include "cli/png_codec.h"
+#include "picture/png_codec.h"
 #include "cli/stage_dump.h"
 #include "plate/errors.h"
 #include "plate/memory_host.h"
@@ -60,8 +60,8 @@ void Note(ImageReport& report, const std::string& message) {
 }
 
 void WriteResult(const MemoryHost& host, const std::filesystem::path& path) {
-    const RgbImage image = FrameImage(host.resultImage.data());
-    WriteFileBytes(path, IsPngPath(path) ? EncodePng(image) : EncodeBmp(image));
+    const picture::RgbImage image = FrameImage(host.resultImage.data());
+    picture::WriteFileBytes(path, IsPngPath(path) ? picture::EncodePng(image) : picture::EncodeBmp(image));
 }
 
 }  // namespace
@@ -79,11 +79,11 @@ ImageReport ProcessImage(const ImageJob& job, const Options& options, Localizati
     try {
         std::unique_ptr<MemoryHost> host;
         {
-            const DecodedImage decoded = ReadImageFile(job.input, !options.fullDecode);
+            const picture::DecodedImage decoded = picture::ReadImageFile(job.input, !options.fullDecode);
             report.width = decoded.fileWidth;
             report.height = decoded.fileHeight;
             host = std::make_unique<MemoryHost>();
-            host->source = ScaleToFrame(decoded);
+            host->source = picture::ScaleToFrame(decoded);
         }  // the decoded picture is not needed any more
         for (ParameterField field : AllParameterFields) host->setText(field, options.text(field));
         host->conversionSettings = options.conversion;
@@ -93,7 +93,7 @@ ImageReport ProcessImage(const ImageJob& job, const Options& options, Localizati
             try {
                 dump.emplace(*job.dumpDirectory);
                 dump->frameGiven(host->source.data());
-            } catch (const ImageError& error) {
+            } catch (const picture::ImageError& error) {
                 Note(report, error.what());
             }
         }
@@ -112,7 +112,7 @@ ImageReport ProcessImage(const ImageJob& job, const Options& options, Localizati
         if (job.resultFile) {
             try {
                 WriteResult(*host, *job.resultFile);
-            } catch (const ImageError& error) {
+            } catch (const picture::ImageError& error) {
                 Note(report, error.what());
             }
         }

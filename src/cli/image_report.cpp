@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "cli/frame_scaler.h"
+#include "picture/frame_scaler.h"
 
 namespace plate::cli {
 
@@ -58,7 +58,7 @@ std::optional<PixelWindow> InFrame(const PixelWindow& window) {
 std::optional<PixelWindow> InImage(const PixelWindow& window, int width, int height) {
     const auto clipped = InFrame(window);
     if (!clipped) return std::nullopt;
-    return FootprintInImage(*clipped, width, height);
+    return picture::FootprintInImage(*clipped, width, height);
 }
 
 }  // namespace

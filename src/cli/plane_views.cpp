@@ -7,8 +7,8 @@
 
 namespace plate::cli {
 
-RgbImage FrameImage(const ColorValue* frame) {
-    RgbImage image(FrameWidth, FrameHeight);
+picture::RgbImage FrameImage(const ColorValue* frame) {
+    picture::RgbImage image(FrameWidth, FrameHeight);
     for (std::size_t i = 0; i < PlaneSize; ++i) {
         image.samples[3 * i] = static_cast<std::uint8_t>(RedOf(frame[i]));
         image.samples[3 * i + 1] = static_cast<std::uint8_t>(GreenOf(frame[i]));
@@ -17,7 +17,7 @@ RgbImage FrameImage(const ColorValue* frame) {
     return image;
 }
 
-ColorValue FrameColor(const RgbImage& image, int x, int y) {
+ColorValue FrameColor(const picture::RgbImage& image, int x, int y) {
     const std::uint8_t* p = image.at(x, y);
     return MakeColor(p[0], p[1], p[2]);
 }
@@ -58,8 +58,8 @@ void HeatColor(std::int32_t count, std::uint8_t* rgb) {
     rgb[2] = static_cast<std::uint8_t>(std::lround(a.b + (b.b - a.b) * t));
 }
 
-RgbImage HeatMapView(const std::int32_t* grid) {
-    RgbImage image(FrameWidth, FrameHeight);
+picture::RgbImage HeatMapView(const std::int32_t* grid) {
+    picture::RgbImage image(FrameWidth, FrameHeight);
     for (int y = 0; y < FrameHeight; ++y)
         for (int x = 0; x < FrameWidth; ++x)
             HeatColor(grid[BlockIndex(x / BlockSize, y / BlockSize)], image.at(x, y));

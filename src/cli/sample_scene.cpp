@@ -15,7 +15,7 @@ struct Color {
 
 class Canvas {
   public:
-    explicit Canvas(RgbImage& image) : image_(image) {}
+    explicit Canvas(picture::RgbImage& image) : image_(image) {}
 
     void fill(int x0, int y0, int x1, int y1, Color c) {
         for (int y = std::max(y0, 0); y <= std::min(y1, image_.height - 1); ++y)
@@ -30,7 +30,7 @@ class Canvas {
 
   private:
     static std::uint8_t Clamp(int v) { return static_cast<std::uint8_t>(std::clamp(v, 0, 255)); }
-    RgbImage& image_;
+    picture::RgbImage& image_;
 };
 
 // 5 x 7 glyphs of the plate's characters, one row per entry, the leftmost pixel in bit 4.
@@ -84,8 +84,8 @@ void DrawPlate(Canvas& canvas) {
 
 }  // namespace
 
-RgbImage MakeSampleScene() {
-    RgbImage image(FrameWidth, FrameHeight);
+picture::RgbImage MakeSampleScene() {
+    picture::RgbImage image(FrameWidth, FrameHeight);
     Canvas canvas(image);
 
     // Sky, lighter towards the horizon.

@@ -2,14 +2,14 @@
 // a photograph at hand. The same picture every time.
 #pragma once
 
-#include "cli/rgb_image.h"
+#include "picture/rgb_image.h"
 #include "plate/result_image.h"
 
 namespace plate::cli {
 
 // 384 x 288: sky, houses, a road and a red car whose plate (dark characters on a light plate)
 // lies at SamplePlate.
-RgbImage MakeSampleScene();
+picture::RgbImage MakeSampleScene();
 
 // Where the plate lies in the scene, bounds included.
 inline constexpr PixelWindow SamplePlate{148, 186, 235, 207};

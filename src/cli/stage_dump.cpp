@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "cli/byte_order.h"
-#include "cli/image_error.h"
-#include "cli/image_file.h"
+#include "picture/byte_order.h"
+#include "picture/image_error.h"
+#include "picture/image_file.h"
 #include "cli/plane_views.h"
-#include "cli/png_codec.h"
+#include "picture/png_codec.h"
 
 namespace plate::cli {
 
@@ -16,7 +16,7 @@ StageDump::StageDump(std::filesystem::path directory) : directory_(std::move(dir
     std::error_code error;
     std::filesystem::create_directories(directory_, error);
     if (error || !std::filesystem::is_directory(directory_))
-        throw ImageError("cannot create folder " + directory_.string() +
+        throw picture::ImageError("cannot create folder " + directory_.string() +
                          (error ? ": " + error.message() : ": a file of that name exists"));
 }
 
@@ -25,7 +25,7 @@ void StageDump::attempt(Write&& write) {
     if (error_) return;  // one message is enough; the folder is evidently unusable
     try {
         write();
-    } catch (const ImageError& failure) {
+    } catch (const picture::ImageError& failure) {
         error_ = failure.what();
     }
 }
@@ -35,11 +35,11 @@ void StageDump::writePlane(const char* name, const double* plane, bool asDisplay
         std::vector<std::uint8_t> raw;
         raw.reserve(PlaneSize * 8);
         for (std::size_t i = 0; i < PlaneSize; ++i)
-            AppendLe64(raw, std::bit_cast<std::uint64_t>(plane[i]));
-        WriteFileBytes(directory_ / (std::string(name) + ".f64"), raw);
+            picture::AppendLe64(raw, std::bit_cast<std::uint64_t>(plane[i]));
+        picture::WriteFileBytes(directory_ / (std::string(name) + ".f64"), raw);
         const std::vector<std::uint8_t> view = asDisplayed ? DisplayView(plane) : GrayView(plane);
-        WriteFileBytes(directory_ / (std::string(name) + ".png"),
-                       EncodeGrayPng(FrameWidth, FrameHeight, view));
+        picture::WriteFileBytes(directory_ / (std::string(name) + ".png"),
+                       picture::EncodeGrayPng(FrameWidth, FrameHeight, view));
     });
 }
 
@@ -48,14 +48,14 @@ void StageDump::writeGrid(const char* name, const std::int32_t* grid) {
         std::vector<std::uint8_t> raw;
         raw.reserve(GridSize * 4);
         for (std::size_t i = 0; i < GridSize; ++i)
-            AppendLe32(raw, static_cast<std::uint32_t>(grid[i]));
-        WriteFileBytes(directory_ / (std::string(name) + ".i32"), raw);
-        WriteFileBytes(directory_ / (std::string(name) + ".png"), EncodePng(HeatMapView(grid)));
+            picture::AppendLe32(raw, static_cast<std::uint32_t>(grid[i]));
+        picture::WriteFileBytes(directory_ / (std::string(name) + ".i32"), raw);
+        picture::WriteFileBytes(directory_ / (std::string(name) + ".png"), picture::EncodePng(HeatMapView(grid)));
     });
 }
 
 void StageDump::frameGiven(const ColorValue* frame) {
-    attempt([&] { WriteFileBytes(directory_ / "frame.png", EncodePng(FrameImage(frame))); });
+    attempt([&] { picture::WriteFileBytes(directory_ / "frame.png", picture::EncodePng(FrameImage(frame))); });
 }
 
 void StageDump::luminanceDone(const double*, const double* GrayPlane) {

@@ -3,10 +3,10 @@
 
 #include <string>
 
-#include "cli/bmp_reader.h"
-#include "cli/bmp_writer.h"
-#include "cli/byte_order.h"
-#include "cli/image_error.h"
+#include "picture/bmp_reader.h"
+#include "picture/bmp_writer.h"
+#include "picture/byte_order.h"
+#include "picture/image_error.h"
 #include "test_support.h"
 
 namespace plate::cli {
@@ -15,14 +15,14 @@ namespace {
 using testing::NoiseImage;
 
 TEST(BmpWriter, FrameSizedFileHasTheSavedLayout) {
-    RgbImage image(384, 288);
+    picture::RgbImage image(384, 288);
     image.at(0, 0)[0] = 18;  // top-left: red 18, green 52, blue 86
     image.at(0, 0)[1] = 52;
     image.at(0, 0)[2] = 86;
     image.at(383, 287)[0] = 1;  // bottom-right: red 1, green 2, blue 3
     image.at(383, 287)[1] = 2;
     image.at(383, 287)[2] = 3;
-    const std::vector<std::uint8_t> bmp = EncodeBmp(image);
+    const std::vector<std::uint8_t> bmp = picture::EncodeBmp(image);
 
     ASSERT_EQ(bmp.size(), 331830u);
     EXPECT_EQ(bmp[0], 'B');
@@ -45,7 +45,7 @@ TEST(BmpWriter, FrameSizedFileHasTheSavedLayout) {
     };
     for (const Field& f : fields) {
         const std::uint32_t actual =
-            f.bytes == 2 ? ReadLe16(&bmp[f.offset]) : ReadLe32(&bmp[f.offset]);
+            f.bytes == 2 ? picture::ReadLe16(&bmp[f.offset]) : picture::ReadLe32(&bmp[f.offset]);
         EXPECT_EQ(actual, f.value) << f.meaning;
     }
     // Bottom-up rows of 1,152 bytes, blue first: the top-left pixel opens the last row.
@@ -61,11 +61,11 @@ TEST(BmpWriter, FrameSizedFileHasTheSavedLayout) {
 
 TEST(BmpWriter, PadsOddRowsAndReadsBackIdentically) {
     for (int width : {1, 2, 3, 4, 5, 7}) {
-        const RgbImage image = NoiseImage(width, 3, std::uint32_t(width));
-        const std::vector<std::uint8_t> bmp = EncodeBmp(image);
+        const picture::RgbImage image = NoiseImage(width, 3, std::uint32_t(width));
+        const std::vector<std::uint8_t> bmp = picture::EncodeBmp(image);
         const std::size_t stride = (std::size_t(width) * 3 + 3) / 4 * 4;
         EXPECT_EQ(bmp.size(), 54 + 3 * stride) << "width " << width;
-        const RgbImage back = DecodeBmp(bmp);
+        const picture::RgbImage back = picture::DecodeBmp(bmp);
         EXPECT_EQ(back.width, width);
         EXPECT_EQ(back.samples, image.samples) << "width " << width;
     }
@@ -81,7 +81,7 @@ struct BmpVariant {
     bool topDown;
 };
 
-std::vector<std::uint8_t> BuildBmp(const BmpVariant& v, const RgbImage& image,
+std::vector<std::uint8_t> BuildBmp(const BmpVariant& v, const picture::RgbImage& image,
                                    const std::vector<std::array<std::uint8_t, 3>>& palette,
                                    const std::vector<int>& indices) {
     const int w = image.width, h = image.height;
@@ -93,31 +93,31 @@ std::vector<std::uint8_t> BuildBmp(const BmpVariant& v, const RgbImage& image,
     std::vector<std::uint8_t> out;
     out.push_back('B');
     out.push_back('M');
-    AppendLe32(out, std::uint32_t(offset + stride * std::size_t(h)));
-    AppendLe32(out, 0);
-    AppendLe32(out, std::uint32_t(offset));
-    AppendLe32(out, v.headerSize);
+    picture::AppendLe32(out, std::uint32_t(offset + stride * std::size_t(h)));
+    picture::AppendLe32(out, 0);
+    picture::AppendLe32(out, std::uint32_t(offset));
+    picture::AppendLe32(out, v.headerSize);
     if (core) {
-        AppendLe16(out, std::uint16_t(w));
-        AppendLe16(out, std::uint16_t(h));
-        AppendLe16(out, 1);
-        AppendLe16(out, std::uint16_t(v.bits));
+        picture::AppendLe16(out, std::uint16_t(w));
+        picture::AppendLe16(out, std::uint16_t(h));
+        picture::AppendLe16(out, 1);
+        picture::AppendLe16(out, std::uint16_t(v.bits));
     } else {
-        AppendLe32(out, std::uint32_t(w));
-        AppendLe32(out, std::uint32_t(v.topDown ? -h : h));
-        AppendLe16(out, 1);
-        AppendLe16(out, std::uint16_t(v.bits));
-        AppendLe32(out, v.compression);
-        AppendLe32(out, std::uint32_t(stride * std::size_t(h)));
-        AppendLe32(out, 2835);
-        AppendLe32(out, 2835);
-        AppendLe32(out, std::uint32_t(palette.size()));
-        AppendLe32(out, 0);
+        picture::AppendLe32(out, std::uint32_t(w));
+        picture::AppendLe32(out, std::uint32_t(v.topDown ? -h : h));
+        picture::AppendLe16(out, 1);
+        picture::AppendLe16(out, std::uint16_t(v.bits));
+        picture::AppendLe32(out, v.compression);
+        picture::AppendLe32(out, std::uint32_t(stride * std::size_t(h)));
+        picture::AppendLe32(out, 2835);
+        picture::AppendLe32(out, 2835);
+        picture::AppendLe32(out, std::uint32_t(palette.size()));
+        picture::AppendLe32(out, 0);
         if (v.headerSize > 40) {
-            for (std::uint32_t mask : v.masks) AppendLe32(out, mask);
+            for (std::uint32_t mask : v.masks) picture::AppendLe32(out, mask);
             while (out.size() < 14 + v.headerSize) out.push_back(0);
         } else if (masksAfterHeader) {
-            for (std::uint32_t mask : v.masks) AppendLe32(out, mask);
+            for (std::uint32_t mask : v.masks) picture::AppendLe32(out, mask);
         }
     }
     for (const auto& c : palette) {
@@ -164,7 +164,7 @@ class BmpReaderVariants : public ::testing::TestWithParam<BmpVariant> {};
 TEST_P(BmpReaderVariants, DecodesEveryPixel) {
     const BmpVariant& v = GetParam();
     const int w = 13, h = 5;  // odd width, so every depth needs row padding
-    RgbImage expected(w, h);
+    picture::RgbImage expected(w, h);
     std::vector<std::array<std::uint8_t, 3>> palette;
     std::vector<int> indices;
     if (v.bits <= 8) {
@@ -191,7 +191,7 @@ TEST_P(BmpReaderVariants, DecodesEveryPixel) {
             }
         }
     }
-    const RgbImage decoded = DecodeBmp(BuildBmp(v, expected, palette, indices));
+    const picture::RgbImage decoded = picture::DecodeBmp(BuildBmp(v, expected, palette, indices));
     ASSERT_EQ(decoded.width, w);
     ASSERT_EQ(decoded.height, h);
     EXPECT_EQ(decoded.samples, expected.samples);
@@ -217,8 +217,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BmpReader, RefusesWhatItCannotShow) {
-    const RgbImage image = NoiseImage(4, 4, 1);
-    const std::vector<std::uint8_t> good = EncodeBmp(image);
+    const picture::RgbImage image = NoiseImage(4, 4, 1);
+    const std::vector<std::uint8_t> good = picture::EncodeBmp(image);
     struct Case {
         const char* name;
         std::vector<std::uint8_t> bytes;
@@ -243,19 +243,19 @@ TEST(BmpReader, RefusesWhatItCannotShow) {
     cases.push_back({"unknown header size", header, "unsupported BMP header of 20 bytes"});
     for (const Case& c : cases) {
         try {
-            DecodeBmp(c.bytes);
+            picture::DecodeBmp(c.bytes);
             ADD_FAILURE() << c.name << ": decoded";
-        } catch (const ImageError& error) {
+        } catch (const picture::ImageError& error) {
             EXPECT_STREQ(error.what(), c.message) << c.name;
         }
     }
 }
 
 TEST(BmpReader, KeepsTheLastRowWithoutItsPadding) {
-    const RgbImage image = NoiseImage(3, 2, 5);  // 9 bytes of pixels, 3 of padding per row
-    std::vector<std::uint8_t> bmp = EncodeBmp(image);
+    const picture::RgbImage image = NoiseImage(3, 2, 5);  // 9 bytes of pixels, 3 of padding per row
+    std::vector<std::uint8_t> bmp = picture::EncodeBmp(image);
     bmp.resize(bmp.size() - 3);
-    EXPECT_EQ(DecodeBmp(bmp).samples, image.samples);
+    EXPECT_EQ(picture::DecodeBmp(bmp).samples, image.samples);
 }
 
 }  // namespace

@@ -7,11 +7,11 @@
 #include <cstring>
 #include <filesystem>
 
-#include "cli/bmp_writer.h"
-#include "cli/byte_order.h"
-#include "cli/frame_scaler.h"
+#include "picture/bmp_writer.h"
+#include "picture/byte_order.h"
+#include "picture/frame_scaler.h"
 #include "cli/plane_views.h"
-#include "cli/png_codec.h"
+#include "picture/png_codec.h"
 #include "cli/sample_scene.h"
 #include "cli_run.h"
 #include "plate/localization_run.h"
@@ -76,18 +76,18 @@ class CommandLine : public ::testing::Test {
         samplePng = (dir / "sample.png").string();
         sampleBmp = (dir / "sample.bmp").string();
         blackPng = (dir / "black.png").string();
-        WriteBytes(samplePng, EncodePng(scene));
-        WriteBytes(sampleBmp, EncodeBmp(scene));
-        WriteBytes(blackPng, EncodePng(RgbImage(384, 288)));
+        WriteBytes(samplePng, picture::EncodePng(scene));
+        WriteBytes(sampleBmp, picture::EncodeBmp(scene));
+        WriteBytes(blackPng, picture::EncodePng(picture::RgbImage(384, 288)));
     }
 
     TempDir dir;
-    RgbImage scene;
+    picture::RgbImage scene;
     std::string samplePng, sampleBmp, blackPng;
 };
 
 TEST_F(CommandLine, OneLinePerPictureWithTheEnginesFindings) {
-    const DirectRun direct(ScaleToFrame(scene));
+    const DirectRun direct(picture::ScaleToFrame(scene));
     const Outcome run = RunCli({samplePng, sampleBmp});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
@@ -111,8 +111,8 @@ TEST_F(CommandLine, LargerPicturesReportWindowsInTheirOwnPixels) {
     // Each pixel doubled: the box average gives back the very same frame, so the same windows,
     // and in the picture they cover twice the coordinates.
     const std::string big = (dir / "big.png").string();
-    WriteBytes(big, EncodePng(Enlarged(scene, 2, 2)));
-    const DirectRun direct(ScaleToFrame(scene));
+    WriteBytes(big, picture::EncodePng(Enlarged(scene, 2, 2)));
+    const DirectRun direct(picture::ScaleToFrame(scene));
     const Outcome run = RunCli({big});
     ASSERT_EQ(run.status, 0) << run.err;
     const PixelWindow first = direct.windows.first.clippedToFrame();
@@ -127,15 +127,15 @@ TEST_F(CommandLine, LargerPicturesReportWindowsInTheirOwnPixels) {
 }
 
 TEST_F(CommandLine, ResultBmpHoldsTheDrawnResultImage) {
-    const DirectRun direct(ScaleToFrame(scene));
+    const DirectRun direct(picture::ScaleToFrame(scene));
     const fs::path result = dir / "result.bmp";
     const Outcome run = RunCli({"--result", result.string(), samplePng});
     ASSERT_EQ(run.status, 0) << run.err;
     const std::vector<std::uint8_t> bytes = ReadBytes(result);
     ASSERT_EQ(bytes.size(), 331830u);
-    EXPECT_EQ(ReadLe32(&bytes[10]), 54u);
-    EXPECT_EQ(ReadLe32(&bytes[22]), 288u);  // positive: bottom-up
-    EXPECT_EQ(ReadLe16(&bytes[28]), 24u);
+    EXPECT_EQ(picture::ReadLe32(&bytes[10]), 54u);
+    EXPECT_EQ(picture::ReadLe32(&bytes[22]), 288u);  // positive: bottom-up
+    EXPECT_EQ(picture::ReadLe16(&bytes[28]), 24u);
     std::size_t windowPixels = 0;
     for (int y = 0; y < 288; ++y)
         for (int x = 0; x < 384; ++x) {
@@ -148,12 +148,12 @@ TEST_F(CommandLine, ResultBmpHoldsTheDrawnResultImage) {
 }
 
 TEST_F(CommandLine, ResultPngHoldsTheSameImage) {
-    const DirectRun direct(ScaleToFrame(scene));
+    const DirectRun direct(picture::ScaleToFrame(scene));
     const fs::path result = dir / "result.PNG";
     ASSERT_EQ(RunCli({"--result=" + result.string(), samplePng}).status, 0);
     const std::vector<std::uint8_t> bytes = ReadBytes(result);
     ASSERT_TRUE(bytes.size() > 8 && bytes[1] == 'P' && bytes[2] == 'N' && bytes[3] == 'G');
-    const RgbImage image = DecodePng(bytes);
+    const picture::RgbImage image = picture::DecodePng(bytes);
     for (int y = 0; y < 288; ++y)
         for (int x = 0; x < 384; ++x)
             ASSERT_EQ(FrameColor(image, x, y), direct.resultImage[PixelIndex(x, y)]);
@@ -162,7 +162,7 @@ TEST_F(CommandLine, ResultPngHoldsTheSameImage) {
 TEST_F(CommandLine, BadFilesAmongGoodOnesGetTheirOwnLines) {
     WriteBytes(dir / "notes.txt", {'h', 'e', 'l', 'l', 'o'});
     WriteBytes(dir / "empty.png", {});
-    std::vector<std::uint8_t> cut = EncodePng(scene);
+    std::vector<std::uint8_t> cut = picture::EncodePng(scene);
     cut.resize(cut.size() / 2);
     WriteBytes(dir / "cut.png", cut);
     fs::create_directory(dir / "folder.png");
@@ -359,14 +359,14 @@ std::vector<T> ReadRaw(const fs::path& path) {
             for (int b = 7; b >= 0; --b) bits = (bits << 8) | bytes[i * 8 + std::size_t(b)];
             values[i] = std::bit_cast<T>(bits);
         } else {
-            values[i] = static_cast<T>(ReadLe32(&bytes[i * 4]));
+            values[i] = static_cast<T>(picture::ReadLe32(&bytes[i * 4]));
         }
     }
     return values;
 }
 
 TEST_F(CommandLine, DumpHoldsEveryIntermediateBitForBit) {
-    const DirectRun direct(ScaleToFrame(scene));
+    const DirectRun direct(picture::ScaleToFrame(scene));
     const fs::path dumps = dir / "dump";
     ASSERT_EQ(RunCli({"--dump-stages", dumps.string(), samplePng}).status, 0);
     const struct {
@@ -382,7 +382,7 @@ TEST_F(CommandLine, DumpHoldsEveryIntermediateBitForBit) {
         ASSERT_EQ(fs::file_size(raw), PlaneSize * 8) << p.name;
         const std::vector<double> values = ReadRaw<double>(raw);
         EXPECT_EQ(std::memcmp(values.data(), p.plane.data(), PlaneSize * 8), 0) << p.name;
-        const RgbImage view = DecodePng(ReadBytes(dumps / (std::string(p.name) + ".png")));
+        const picture::RgbImage view = picture::DecodePng(ReadBytes(dumps / (std::string(p.name) + ".png")));
         EXPECT_EQ(view.width, 384);
         EXPECT_EQ(view.height, 288);
     }
@@ -394,10 +394,10 @@ TEST_F(CommandLine, DumpHoldsEveryIntermediateBitForBit) {
         EXPECT_TRUE(fs::exists(dumps / (std::string(name) + ".png")));
     }
     // The views show what a person tuning the parameters expects to see.
-    const RgbImage gray = DecodePng(ReadBytes(dumps / "gray.png"));
-    const RgbImage edges = DecodePng(ReadBytes(dumps / "filtered.png"));
-    const RgbImage frame = DecodePng(ReadBytes(dumps / "frame.png"));
-    const RgbImage result = DecodePng(ReadBytes(dumps / "result.png"));
+    const picture::RgbImage gray = picture::DecodePng(ReadBytes(dumps / "gray.png"));
+    const picture::RgbImage edges = picture::DecodePng(ReadBytes(dumps / "filtered.png"));
+    const picture::RgbImage frame = picture::DecodePng(ReadBytes(dumps / "frame.png"));
+    const picture::RgbImage result = picture::DecodePng(ReadBytes(dumps / "result.png"));
     for (int y = 0; y < 288; y += 7)
         for (int x = 0; x < 384; x += 5) {
             const std::size_t i = PixelIndex(x, y);
@@ -412,12 +412,12 @@ TEST_F(CommandLine, OutputDoesNotDependOnTheNumberOfJobs) {
     std::vector<std::string> inputs;
     for (int i = 0; i < 6; ++i) {
         // The scene shifted sideways by a few pixels each time, so every run finds its own windows.
-        RgbImage shifted(384, 288);
+        picture::RgbImage shifted(384, 288);
         for (int y = 0; y < 288; ++y)
             for (int x = 0; x < 384; ++x)
                 std::copy_n(scene.at((x + 9 * i) % 384, y), 3, shifted.at(x, y));
         inputs.push_back((dir / ("shift" + std::to_string(i) + ".png")).string());
-        WriteBytes(inputs.back(), EncodePng(shifted));
+        WriteBytes(inputs.back(), picture::EncodePng(shifted));
     }
     inputs.insert(inputs.begin() + 2, (dir / "missing.png").string());
     std::vector<std::string> one = inputs, four = inputs;
@@ -453,7 +453,7 @@ TEST_F(CommandLine, HelpUsageErrorsAndSample) {
         EXPECT_EQ(sample.status, 0) << name;
         EXPECT_EQ(sample.out, "") << name;
         const std::vector<std::uint8_t> bytes = ReadBytes(made);
-        EXPECT_EQ(bytes, std::string(name).ends_with(".png") ? EncodePng(scene) : EncodeBmp(scene));
+        EXPECT_EQ(bytes, std::string(name).ends_with(".png") ? picture::EncodePng(scene) : picture::EncodeBmp(scene));
     }
     // The sample is written before the pictures are read, so it can be one of them.
     const fs::path fresh = dir / "fresh.png";

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "cli/png_codec.h"
+#include "picture/png_codec.h"
 #include "cli/sample_scene.h"
 #include "cli_run.h"
 #include "test_support.h"
@@ -40,7 +40,7 @@ Process RunProgram(const TempDir& dir, const std::string& arguments) {
 TEST(Executable, ExitStatusesAndStreams) {
     TempDir dir;
     const std::string sample = (dir / "sample.png").string();
-    WriteBytes(sample, EncodePng(MakeSampleScene()));
+    WriteBytes(sample, picture::EncodePng(MakeSampleScene()));
     WriteBytes(dir / "bad.jpg", {0xFF, 0xD8, 0xFF, 0xE0});
     // A path with spaces, UTF-8 and a minus sign reaches the program as one argument.
     fs::create_directory(dir / "a folder");

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "../plate/run_comparison.h"
-#include "cli/frame_scaler.h"
-#include "cli/image_file.h"
+#include "picture/frame_scaler.h"
+#include "picture/image_file.h"
 
 namespace plate::cli {
 namespace {
@@ -31,7 +31,7 @@ std::vector<fs::path> Photographs() {
 // The frame that the command line runs for the picture (large JPEGs decoded reduced, as it does
 // by default).
 ColorFrame FrameOf(const fs::path& photo) {
-    return ScaleToFrame(ReadImageFile(photo, true).pixels);
+    return picture::ScaleToFrame(picture::ReadImageFile(photo, true).pixels);
 }
 
 void CheckEveryPhotograph(const Texts& texts) {

@@ -1,6 +1,6 @@
 // Fitting pictures to the frame: exact weights, identity at frame size, box averages when
 // shrinking, interpolation when enlarging, and the way back from frame to picture pixels.
-#include "cli/frame_scaler.h"
+#include "picture/frame_scaler.h"
 
 #include <gtest/gtest.h>
 
@@ -19,11 +19,11 @@ using testing::SolidImage;
 TEST(FrameScaler, EveryFramePixelsWeightsAddUpToOne) {
     for (int n : {1, 2, 7, 191, 287, 288, 289, 383, 384, 385, 577, 1000, 4000})
         for (int m : {288, 384}) {
-            const AxisPlan plan = PlanAxis(n, m);
+            const picture::AxisPlan plan = picture::PlanAxis(n, m);
             ASSERT_EQ(plan.taps.size(), std::size_t(m));
             for (int d = 0; d < m; ++d) {
                 std::uint64_t total = 0;
-                for (const AxisTap& tap : plan.taps[std::size_t(d)]) {
+                for (const picture::AxisTap& tap : plan.taps[std::size_t(d)]) {
                     ASSERT_GE(tap.source, 0);
                     ASSERT_LT(tap.source, n);
                     total += tap.weight;
@@ -35,13 +35,13 @@ TEST(FrameScaler, EveryFramePixelsWeightsAddUpToOne) {
 
 TEST(FrameScaler, ShrinkingWeighsSourcePixelsByTheirCoveredArea) {
     // 5 pixels onto 2: frame pixel 0 covers source [0, 2.5), pixel 1 covers [2.5, 5).
-    const AxisPlan plan = PlanAxis(5, 2);
+    const picture::AxisPlan plan = picture::PlanAxis(5, 2);
     EXPECT_EQ(plan.denominator, 5u);
     const std::vector<std::pair<int, unsigned>> first = {{0, 2}, {1, 2}, {2, 1}};
     const std::vector<std::pair<int, unsigned>> second = {{2, 1}, {3, 2}, {4, 2}};
     for (int d = 0; d < 2; ++d) {
         std::vector<std::pair<int, unsigned>> taps;
-        for (const AxisTap& tap : plan.taps[std::size_t(d)])
+        for (const picture::AxisTap& tap : plan.taps[std::size_t(d)])
             taps.emplace_back(tap.source, tap.weight);
         EXPECT_EQ(taps, d == 0 ? first : second);
     }
@@ -54,7 +54,7 @@ TEST(FrameScaler, ReducedDecodingsWeighEachDecodedPixelByTheFilePixelsItStands) 
         for (int r : {2, 4, 8})
             for (int m : {288, 384}) {
                 if ((n + r - 1) / r <= m) continue;  // only ever used for shrinking
-                const AxisPlan plan = PlanAxis(n, m, r);
+                const picture::AxisPlan plan = picture::PlanAxis(n, m, r);
                 ASSERT_EQ(plan.denominator, std::uint64_t(n));
                 for (int d = 0; d < m; ++d) {
                     std::map<int, std::uint64_t> expected;
@@ -66,7 +66,7 @@ TEST(FrameScaler, ReducedDecodingsWeighEachDecodedPixelByTheFilePixelsItStands) 
                         if (overlap > 0) expected[int(p / r)] += std::uint64_t(overlap);
                     }
                     std::map<int, std::uint64_t> taps;
-                    for (const AxisTap& tap : plan.taps[std::size_t(d)])
+                    for (const picture::AxisTap& tap : plan.taps[std::size_t(d)])
                         if (tap.weight) taps[tap.source] += tap.weight;
                     ASSERT_EQ(taps, expected) << n << " / " << r << " -> " << m << " at " << d;
                 }
@@ -74,16 +74,16 @@ TEST(FrameScaler, ReducedDecodingsWeighEachDecodedPixelByTheFilePixelsItStands) 
 }
 
 TEST(FrameScaler, FrameSizedPictureIsUsedPixelForPixel) {
-    const RgbImage image = NoiseImage(384, 288, 11);
-    const ColorFrame frame = ScaleToFrame(image);
+    const picture::RgbImage image = NoiseImage(384, 288, 11);
+    const ColorFrame frame = picture::ScaleToFrame(image);
     for (int y = 0; y < 288; ++y)
         for (int x = 0; x < 384; ++x)
             ASSERT_EQ(frame[PixelIndex(x, y)], FrameColor(image, x, y)) << x << "," << y;
 }
 
 TEST(FrameScaler, HalvingAveragesTwoByTwoBlocksRoundingHalvesUp) {
-    const RgbImage image = NoiseImage(768, 576, 12);
-    const ColorFrame frame = ScaleToFrame(image);
+    const picture::RgbImage image = NoiseImage(768, 576, 12);
+    const ColorFrame frame = picture::ScaleToFrame(image);
     for (int y = 0; y < 288; ++y)
         for (int x = 0; x < 384; ++x)
             for (int c = 0; c < 3; ++c) {
@@ -98,10 +98,10 @@ TEST(FrameScaler, HalvingAveragesTwoByTwoBlocksRoundingHalvesUp) {
 TEST(FrameScaler, EnlargingInterpolatesBetweenPixelCentres) {
     // 192 columns onto 384: frame pixel d samples source position (2d + 1) / 4 - 1/2, so the
     // weights alternate 3/4 : 1/4 and 1/4 : 3/4; the first pixel holds at the edge.
-    RgbImage image(192, 288);
+    picture::RgbImage image(192, 288);
     for (int y = 0; y < 288; ++y)
         for (int x = 0; x < 192; ++x) image.at(x, y)[0] = std::uint8_t(x);  // a ramp in red
-    const ColorFrame frame = ScaleToFrame(image);
+    const ColorFrame frame = picture::ScaleToFrame(image);
     struct Case {
         int x;
         unsigned red;
@@ -117,10 +117,10 @@ TEST(FrameScaler, EnlargingInterpolatesBetweenPixelCentres) {
 
 TEST(FrameScaler, HalfwayValuesRoundUp) {
     // Two source columns 0 and 1 averaged into one frame column: 0.5 rounds to 1.
-    RgbImage image(768, 288);
+    picture::RgbImage image(768, 288);
     for (int y = 0; y < 288; ++y)
         for (int x = 0; x < 768; x += 2) image.at(x + 1, y)[1] = 1;
-    EXPECT_EQ(GreenOf(ScaleToFrame(image)[PixelIndex(10, 10)]), 1u);
+    EXPECT_EQ(GreenOf(picture::ScaleToFrame(image)[PixelIndex(10, 10)]), 1u);
 }
 
 TEST(FrameScaler, AnyPlainColourStaysThatColour) {
@@ -128,7 +128,7 @@ TEST(FrameScaler, AnyPlainColourStaysThatColour) {
         int width, height;
     };
     for (const Size s : {Size{1, 1}, Size{7, 5}, Size{383, 289}, Size{1000, 750}, Size{653, 224}}) {
-        const ColorFrame frame = ScaleToFrame(SolidImage(s.width, s.height, 18, 52, 86));
+        const ColorFrame frame = picture::ScaleToFrame(SolidImage(s.width, s.height, 18, 52, 86));
         for (ColorValue c : frame)
             ASSERT_EQ(c, MakeColor(18, 52, 86)) << s.width << "x" << s.height;
     }
@@ -149,7 +149,7 @@ TEST(FrameScaler, WindowsMapToThePicturePixelsTheyCover) {
         {{383, 287, 383, 287}, 653, 224, {651, 223, 652, 223}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(FootprintInImage(c.frame, c.width, c.height), c.image)
+        EXPECT_EQ(picture::FootprintInImage(c.frame, c.width, c.height), c.image)
             << c.frame.x0 << "," << c.frame.y0 << " in " << c.width << "x" << c.height;
 }
 

@@ -12,10 +12,10 @@
 #include <iostream>
 #include <random>
 
-#include "cli/bmp_writer.h"
-#include "cli/image_error.h"
-#include "cli/image_file.h"
-#include "cli/png_codec.h"
+#include "picture/bmp_writer.h"
+#include "picture/image_error.h"
+#include "picture/image_file.h"
+#include "picture/png_codec.h"
 #include "cli/sample_scene.h"
 #include "cli_run.h"
 #include "test_support.h"
@@ -73,7 +73,7 @@ std::vector<std::uint8_t> JpegClaiming(bool progressive, std::uint16_t width, st
 
 // A BMP header claiming width x height at the given depth, without its pixels.
 std::vector<std::uint8_t> BmpClaiming(std::int32_t width, std::int32_t height, int bits) {
-    std::vector<std::uint8_t> bytes = EncodeBmp(NoiseImage(4, 4, 2));
+    std::vector<std::uint8_t> bytes = picture::EncodeBmp(NoiseImage(4, 4, 2));
     bytes.resize(54);
     PutLe32(bytes, 18, std::uint32_t(width));
     PutLe32(bytes, 22, std::uint32_t(height));
@@ -182,24 +182,24 @@ TEST(HostileFiles, EndlessAndHugeFilesAreRefusedUnread) {
     // A stream whose size is not known in advance is cut off at the limit.
     if (fs::exists("/dev/zero")) {
         try {
-            ReadFileBytes("/dev/zero", 100000);
+            picture::ReadFileBytes("/dev/zero", 100000);
             ADD_FAILURE() << "read to the end of /dev/zero";
-        } catch (const ImageError& error) {
+        } catch (const picture::ImageError& error) {
             EXPECT_STREQ(error.what(), "file too large (more than 100000 bytes)");
         }
     }
 }
 
 TEST(HostileFiles, ProgressiveFilesOfEndlessScansAreRefused) {
-    const RgbImage scene = Resampled(MakeSampleScene(), 96, 72);
+    const picture::RgbImage scene = Resampled(MakeSampleScene(), 96, 72);
     // 253 scans: far more than any encoder writes, still decoded.
-    const DecodedImage many = DecodeImage(EncodeGrayJpegOfManyScans(scene, 3), false);
+    const picture::DecodedImage many = picture::DecodeImage(EncodeGrayJpegOfManyScans(scene, 3), false);
     EXPECT_TRUE(many.pixels.complete());
     // 505 scans.
     try {
-        DecodeImage(EncodeGrayJpegOfManyScans(scene, 7), false);
+        picture::DecodeImage(EncodeGrayJpegOfManyScans(scene, 7), false);
         ADD_FAILURE() << "505 scans decoded";
-    } catch (const ImageError& error) {
+    } catch (const picture::ImageError& error) {
         EXPECT_STREQ(error.what(), "damaged JPEG file: more than 500 scans");
     }
 }
@@ -221,9 +221,9 @@ TEST(HostileFiles, SizeLimits) {
     };
     for (const Case& c : cases) {
         try {
-            CheckImageSize(c.width, c.height);
+            picture::CheckImageSize(c.width, c.height);
             EXPECT_EQ(c.error, nullptr) << c.width << " x " << c.height << " accepted";
-        } catch (const ImageError& error) {
+        } catch (const picture::ImageError& error) {
             ASSERT_NE(c.error, nullptr) << c.width << " x " << c.height << ": " << error.what();
             EXPECT_STREQ(error.what(), c.error);
         }
@@ -232,7 +232,7 @@ TEST(HostileFiles, SizeLimits) {
 
 TEST(HostileFiles, WellCompressedLargePicturesAreNotTakenForHostileOnes) {
     // One colour compresses to almost nothing: the least data a real JPEG of this size holds.
-    const RgbImage plain = SolidImage(2048, 1536, 90, 120, 150);
+    const picture::RgbImage plain = SolidImage(2048, 1536, 90, 120, 150);
     const struct {
         const char* name;
         bool progressive, arithmetic;
@@ -242,7 +242,7 @@ TEST(HostileFiles, WellCompressedLargePicturesAreNotTakenForHostileOnes) {
     for (const auto& kind : kinds) {
         const std::vector<std::uint8_t> bytes =
             EncodeJpeg(plain, 50, kind.progressive, kind.arithmetic);
-        const DecodedImage decoded = DecodeImage(bytes, false);
+        const picture::DecodedImage decoded = picture::DecodeImage(bytes, false);
         EXPECT_EQ(decoded.pixels.width, 2048) << kind.name;
         EXPECT_TRUE(decoded.pixels.complete()) << kind.name;
         EXPECT_NEAR(decoded.pixels.at(1000, 700)[2], 150, 3) << kind.name;  // lossy
@@ -254,7 +254,7 @@ TEST(HostileFiles, WellCompressedLargePicturesAreNotTakenForHostileOnes) {
 // Every way of cutting a file short, and bytes changed at random: the picture is either refused
 // with ImageError or decoded to exactly its claimed number of pixels.
 TEST(HostileFiles, DamagedFilesAreRefusedOrDecodedWhole) {
-    const RgbImage small = Resampled(MakeSampleScene(), 40, 30);
+    const picture::RgbImage small = Resampled(MakeSampleScene(), 40, 30);
     struct Seed {
         const char* name;
         std::vector<std::uint8_t> bytes;
@@ -264,12 +264,12 @@ TEST(HostileFiles, DamagedFilesAreRefusedOrDecodedWhole) {
         rgba.insert(rgba.end(), {small.samples[i], small.samples[i + 1], small.samples[i + 2],
                                  std::uint8_t(i % 255)});
     const Seed seeds[] = {
-        {"png", EncodePng(small)},
+        {"png", picture::EncodePng(small)},
         {"png_rgba_interlaced",
          EncodePngLayout({40, 30, PNG_COLOR_TYPE_RGB_ALPHA, 8, true, rgba, {}, {}})},
         {"jpeg", EncodeJpeg(small, 85)},
         {"jpeg_progressive", EncodeJpeg(small, 85, true)},
-        {"bmp", EncodeBmp(small)},
+        {"bmp", picture::EncodeBmp(small)},
     };
     std::mt19937 random(20240611);
     for (const Seed& seed : seeds) {
@@ -287,11 +287,11 @@ TEST(HostileFiles, DamagedFilesAreRefusedOrDecodedWhole) {
         int refused = 0, decoded = 0;
         for (const auto& bytes : variants) {
             try {
-                const DecodedImage image = DecodeImage(bytes, true);
+                const picture::DecodedImage image = picture::DecodeImage(bytes, true);
                 ASSERT_TRUE(image.pixels.complete()) << seed.name;
                 ASSERT_GT(image.pixels.width, 0);
                 ++decoded;
-            } catch (const ImageError&) {
+            } catch (const picture::ImageError&) {
                 ++refused;
             }
         }

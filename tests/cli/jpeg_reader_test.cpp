@@ -1,5 +1,5 @@
 // JPEG reading, and the promise about reduced-scale decoding of large files.
-#include "cli/jpeg_reader.h"
+#include "picture/jpeg_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "cli/frame_scaler.h"
-#include "cli/image_error.h"
-#include "cli/image_file.h"
+#include "picture/frame_scaler.h"
+#include "picture/image_error.h"
+#include "picture/image_file.h"
 #include "cli/sample_scene.h"
 #include "test_support.h"
 
@@ -21,7 +21,7 @@ using namespace plate::cli::testing;
 TEST(JpegScale, ChoosesTheStrongestHalvingThatKeepsTheFloor) {
     struct Case {
         int width, height;
-        ScaleFloor floor;
+        picture::ScaleFloor floor;
         int eighths;
     };
     const Case cases[] = {
@@ -39,12 +39,12 @@ TEST(JpegScale, ChoosesTheStrongestHalvingThatKeepsTheFloor) {
         {6137, 4601, {768, 576}, 1},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(JpegScaleEighths(c.width, c.height, c.floor), c.eighths)
+        EXPECT_EQ(picture::JpegScaleEighths(c.width, c.height, c.floor), c.eighths)
             << c.width << " x " << c.height;
 }
 
 TEST(JpegReader, DecodesColourAndGrayFilesCloseToTheirSource) {
-    const RgbImage source = Resampled(MakeSampleScene(), 200, 150);
+    const picture::RgbImage source = Resampled(MakeSampleScene(), 200, 150);
     struct Case {
         const char* name;
         std::vector<std::uint8_t> bytes;
@@ -56,7 +56,7 @@ TEST(JpegReader, DecodesColourAndGrayFilesCloseToTheirSource) {
                           {"arithmetic progressive", EncodeJpeg(source, 95, true, true), false},
                           {"gray", EncodeGrayJpeg(source, 95), true}};
     for (const Case& c : cases) {
-        const DecodedImage decoded = DecodeJpeg(c.bytes);
+        const picture::DecodedImage decoded = picture::DecodeJpeg(c.bytes);
         ASSERT_EQ(decoded.pixels.width, 200) << c.name;
         ASSERT_EQ(decoded.pixels.height, 150) << c.name;
         EXPECT_EQ(decoded.fileWidth, 200);
@@ -91,7 +91,7 @@ TEST(JpegReader, ConvertsAdobeCmyk) {
     for (const Case& c : cases) {
         std::vector<std::uint8_t> cmyk;
         for (int i = 0; i < 16 * 16; ++i) cmyk.insert(cmyk.end(), {c.c, c.m, c.y, c.k});
-        const DecodedImage decoded = DecodeJpeg(EncodeCmykJpeg(16, 16, cmyk));
+        const picture::DecodedImage decoded = picture::DecodeJpeg(EncodeCmykJpeg(16, 16, cmyk));
         const std::uint8_t* p = decoded.pixels.at(8, 8);
         EXPECT_NEAR(p[0], c.r, 2);
         EXPECT_NEAR(p[1], c.g, 2);
@@ -112,9 +112,9 @@ TEST(JpegReader, RefusesDamagedAndTruncatedFiles) {
     };
     for (const Case& c : cases) {
         try {
-            DecodeJpeg(c.bytes);
+            picture::DecodeJpeg(c.bytes);
             ADD_FAILURE() << c.name << ": decoded";
-        } catch (const ImageError& error) {
+        } catch (const picture::ImageError& error) {
             EXPECT_EQ(std::string(error.what()).rfind("damaged JPEG file: ", 0), 0u)
                 << c.name << ": " << error.what();
         }
@@ -124,13 +124,13 @@ TEST(JpegReader, RefusesDamagedAndTruncatedFiles) {
 TEST(JpegReader, ReducedDecodingKeepsTheFileSize) {
     const std::vector<std::uint8_t> bytes =
         EncodeJpeg(Resampled(MakeSampleScene(), 1601, 1203), 85);
-    const DecodedImage decoded = DecodeImage(bytes, true);
+    const picture::DecodedImage decoded = picture::DecodeImage(bytes, true);
     EXPECT_EQ(decoded.pixels.width, 801);  // ceil(1601 / 2)
     EXPECT_EQ(decoded.pixels.height, 602);
     EXPECT_EQ(decoded.fileWidth, 1601);
     EXPECT_EQ(decoded.fileHeight, 1203);
     EXPECT_EQ(decoded.reduction, 2);
-    const DecodedImage whole = DecodeImage(bytes, false);
+    const picture::DecodedImage whole = picture::DecodeImage(bytes, false);
     EXPECT_EQ(whole.reduction, 1);
     EXPECT_EQ(whole.pixels.width, 1601);
     EXPECT_EQ(whole.pixels.height, 1203);
@@ -161,10 +161,10 @@ Deviation Compare(const ColorFrame& a, const ColorFrame& b) {
 }
 
 void ExpectWithinPromise(const std::vector<std::uint8_t>& bytes, const std::string& name) {
-    const DecodedImage reduced = DecodeImage(bytes, true);
-    const DecodedImage whole = DecodeImage(bytes, false);
+    const picture::DecodedImage reduced = picture::DecodeImage(bytes, true);
+    const picture::DecodedImage whole = picture::DecodeImage(bytes, false);
     ASSERT_LT(reduced.pixels.width, whole.pixels.width) << name << " was not reduced";
-    const Deviation d = Compare(ScaleToFrame(reduced), ScaleToFrame(whole));
+    const Deviation d = Compare(picture::ScaleToFrame(reduced), picture::ScaleToFrame(whole));
     EXPECT_LT(d.mean, 1.0) << name;
     EXPECT_LE(d.over8, 0.03) << name;
     std::cout << name << ": mean " << d.mean << ", over 8 levels " << 100 * d.over8
@@ -173,7 +173,7 @@ void ExpectWithinPromise(const std::vector<std::uint8_t>& bytes, const std::stri
 
 TEST(JpegReader, ReducedDecodingStaysWithinItsPromise) {
     // The sample scene has hard, pixel-sharp edges, a harder case than a photograph.
-    const RgbImage scene = MakeSampleScene();
+    const picture::RgbImage scene = MakeSampleScene();
     struct Size {
         int width, height;
     };
@@ -195,7 +195,7 @@ TEST(JpegReader, ReducedDecodingOfLargePhotographsStaysWithinItsPromise) {
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         if (entry.path().extension() != ".jpg") continue;
         const std::vector<std::uint8_t> bytes = ReadBytes(entry.path());
-        const DecodedImage reduced = DecodeImage(bytes, true);
+        const picture::DecodedImage reduced = picture::DecodeImage(bytes, true);
         if (reduced.pixels.width == reduced.fileWidth) continue;
         ++large;
         ExpectWithinPromise(bytes, entry.path().filename().string());

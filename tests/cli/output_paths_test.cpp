@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <sstream>
 
-#include "cli/bmp_writer.h"
+#include "picture/bmp_writer.h"
 #include "cli/command_line.h"
-#include "cli/png_codec.h"
+#include "picture/png_codec.h"
 #include "cli/sample_scene.h"
 #include "cli/stage_dump.h"
 #include "cli_run.h"
@@ -24,7 +24,7 @@ class OutputPaths : public ::testing::Test {
   protected:
     void SetUp() override {
         sample = (dir / "sample.png").string();
-        WriteBytes(sample, EncodePng(MakeSampleScene()));
+        WriteBytes(sample, picture::EncodePng(MakeSampleScene()));
     }
 
     TempDir dir;
@@ -81,8 +81,8 @@ TEST_F(OutputPaths, OutputsThatWouldReplaceAPictureOrOneAnotherAreRefused) {
     fs::create_directory(dir / "photos");
     const std::string png = (dir / "photos" / "eu1.png").string();
     const std::string bmp = (dir / "photos" / "eu1.bmp").string();
-    WriteBytes(png, EncodePng(MakeSampleScene()));
-    WriteBytes(bmp, EncodeBmp(MakeSampleScene()));
+    WriteBytes(png, picture::EncodePng(MakeSampleScene()));
+    WriteBytes(bmp, picture::EncodeBmp(MakeSampleScene()));
     const std::vector<std::uint8_t> bmpBefore = ReadBytes(bmp);
     const std::string photos = (dir / "photos").string();
     struct Case {
@@ -109,7 +109,7 @@ TEST_F(OutputPaths, OutputsThatWouldReplaceAPictureOrOneAnotherAreRefused) {
          "--dump-stages would replace the picture '" + (dir / "photos" / "frame.png").string() +
              "'"},
     };
-    WriteBytes(dir / "photos" / "frame.png", EncodePng(MakeSampleScene()));
+    WriteBytes(dir / "photos" / "frame.png", picture::EncodePng(MakeSampleScene()));
     fs::create_symlink(bmp, dir / "link.bmp");
     fs::create_hard_link(bmp, dir / "hard.bmp");
     for (const Case& c : cases) {

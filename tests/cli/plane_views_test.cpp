@@ -5,7 +5,7 @@
 
 #include <limits>
 
-#include "cli/frame_scaler.h"
+#include "picture/frame_scaler.h"
 #include "cli/sample_scene.h"
 #include "plate/localization_run.h"
 #include "plate/memory_host.h"
@@ -58,7 +58,7 @@ TEST(PlaneViews, HeatMapDrawsEachBlockAsEightByEightPixels) {
     BlockGrid grid(GridSize, 0);
     grid[BlockIndex(47, 35)] = 64;
     grid[BlockIndex(1, 0)] = 32;
-    const RgbImage map = HeatMapView(grid.data());
+    const picture::RgbImage map = HeatMapView(grid.data());
     EXPECT_EQ(FrameColor(map, 383, 287), MakeColor(255, 255, 255));
     EXPECT_EQ(FrameColor(map, 376, 280), MakeColor(255, 255, 255));
     EXPECT_EQ(FrameColor(map, 375, 287), MakeColor(0, 0, 0));
@@ -69,7 +69,7 @@ TEST(PlaneViews, HeatMapDrawsEachBlockAsEightByEightPixels) {
 
 // The sample is what the README's first run shows, so the localization must find its plate.
 TEST(SampleScene, TheBestWindowLiesOnThePlate) {
-    const RgbImage scene = MakeSampleScene();
+    const picture::RgbImage scene = MakeSampleScene();
     ASSERT_EQ(scene.width, 384);
     ASSERT_EQ(scene.height, 288);
     EXPECT_EQ(MakeSampleScene().samples, scene.samples);  // the same picture every time
@@ -79,7 +79,7 @@ TEST(SampleScene, TheBestWindowLiesOnThePlate) {
         void resultImageDone(const double*, const CandidateWindows& w) override { windows = w; }
     } seen;
     MemoryHost host;
-    host.source = ScaleToFrame(scene);
+    host.source = picture::ScaleToFrame(scene);
     LocalizationEngine engine;
     engine.run(host, &seen);
 

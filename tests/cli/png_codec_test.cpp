@@ -1,11 +1,11 @@
 // PNG reading of every colour type, and what the command line writes as PNG.
-#include "cli/png_codec.h"
+#include "picture/png_codec.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
 #include <zlib.h>
 
-#include "cli/image_error.h"
+#include "picture/image_error.h"
 #include "test_support.h"
 
 namespace plate::cli {
@@ -16,8 +16,8 @@ using testing::NoiseImage;
 using testing::PngLayout;
 
 TEST(PngCodec, RgbRoundTripIsExact) {
-    const RgbImage image = NoiseImage(37, 11, 3);
-    const RgbImage back = DecodePng(EncodePng(image));
+    const picture::RgbImage image = NoiseImage(37, 11, 3);
+    const picture::RgbImage back = picture::DecodePng(picture::EncodePng(image));
     EXPECT_EQ(back.width, 37);
     EXPECT_EQ(back.height, 11);
     EXPECT_EQ(back.samples, image.samples);
@@ -25,7 +25,7 @@ TEST(PngCodec, RgbRoundTripIsExact) {
 
 TEST(PngCodec, GrayViewIsEightBitGray) {
     const std::vector<std::uint8_t> grays = {0, 17, 128, 255, 3, 99};
-    const RgbImage back = DecodePng(EncodeGrayPng(3, 2, grays));
+    const picture::RgbImage back = picture::DecodePng(picture::EncodeGrayPng(3, 2, grays));
     ASSERT_EQ(back.samples.size(), 18u);
     for (std::size_t i = 0; i < grays.size(); ++i) {
         EXPECT_EQ(back.samples[3 * i], grays[i]);
@@ -83,20 +83,20 @@ std::vector<PngCase> PngCases() {
 
 TEST(PngCodec, DecodesEveryColourTypeToRgb) {
     for (const PngCase& c : PngCases()) {
-        const RgbImage image = DecodePng(EncodePngLayout(c.layout));
+        const picture::RgbImage image = picture::DecodePng(EncodePngLayout(c.layout));
         EXPECT_EQ(image.width, 2) << c.name;
         EXPECT_EQ(image.samples, c.expected) << c.name;
     }
 }
 
 TEST(PngCodec, DecodesInterlacedFiles) {
-    const RgbImage image = NoiseImage(19, 13, 8);
+    const picture::RgbImage image = NoiseImage(19, 13, 8);
     PngLayout layout{19, 13, PNG_COLOR_TYPE_RGB, 8, true, image.samples, {}, {}};
-    EXPECT_EQ(DecodePng(EncodePngLayout(layout)).samples, image.samples);
+    EXPECT_EQ(picture::DecodePng(EncodePngLayout(layout)).samples, image.samples);
 }
 
 TEST(PngCodec, ReportsDamageWithLibpngsReason) {
-    const std::vector<std::uint8_t> good = EncodePng(NoiseImage(8, 8, 1));
+    const std::vector<std::uint8_t> good = picture::EncodePng(NoiseImage(8, 8, 1));
     struct Case {
         const char* name;
         std::vector<std::uint8_t> bytes;
@@ -115,13 +115,13 @@ TEST(PngCodec, ReportsDamageWithLibpngsReason) {
     };
     for (const Case& c : cases) {
         try {
-            DecodePng(c.bytes);
+            picture::DecodePng(c.bytes);
             ADD_FAILURE() << c.name << ": decoded";
-        } catch (const ImageError& error) {
+        } catch (const picture::ImageError& error) {
             EXPECT_STREQ(error.what(), c.message) << c.name;
         }
     }
-    EXPECT_THROW(DecodePng(badData), ImageError);
+    EXPECT_THROW(picture::DecodePng(badData), picture::ImageError);
 }
 
 TEST(PngCodec, RefusesHugeDimensionsBeforeAllocating) {
@@ -136,9 +136,9 @@ TEST(PngCodec, RefusesHugeDimensionsBeforeAllocating) {
     put32(20, 100000);
     put32(29, std::uint32_t(crc32(0, bytes.data() + 12, 17)));
     try {
-        DecodePng(bytes);
+        picture::DecodePng(bytes);
         ADD_FAILURE() << "decoded";
-    } catch (const ImageError& error) {
+    } catch (const picture::ImageError& error) {
         EXPECT_STREQ(error.what(), "image too large (100000 x 100000)");
     }
 }

@@ -47,15 +47,15 @@ std::string ReadText(const std::filesystem::path& path) {
     return std::string(bytes.begin(), bytes.end());
 }
 
-RgbImage NoiseImage(int width, int height, std::uint32_t seed) {
-    RgbImage image(width, height);
+picture::RgbImage NoiseImage(int width, int height, std::uint32_t seed) {
+    picture::RgbImage image(width, height);
     std::mt19937 random(seed);
     for (auto& sample : image.samples) sample = static_cast<std::uint8_t>(random() & 0xFF);
     return image;
 }
 
-RgbImage SolidImage(int width, int height, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
-    RgbImage image(width, height);
+picture::RgbImage SolidImage(int width, int height, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    picture::RgbImage image(width, height);
     for (std::size_t i = 0; i < image.samples.size(); i += 3) {
         image.samples[i] = r;
         image.samples[i + 1] = g;
@@ -64,12 +64,12 @@ RgbImage SolidImage(int width, int height, std::uint8_t r, std::uint8_t g, std::
     return image;
 }
 
-RgbImage Enlarged(const RgbImage& image, int factorX, int factorY) {
+picture::RgbImage Enlarged(const picture::RgbImage& image, int factorX, int factorY) {
     return Resampled(image, image.width * factorX, image.height * factorY);
 }
 
-RgbImage Resampled(const RgbImage& image, int width, int height) {
-    RgbImage out(width, height);
+picture::RgbImage Resampled(const picture::RgbImage& image, int width, int height) {
+    picture::RgbImage out(width, height);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             const std::uint8_t* p = image.at(int(std::int64_t{x} * image.width / width),
@@ -126,26 +126,26 @@ void WriteToVector(png_structp png, png_bytep data, png_size_t length) {
 
 }  // namespace
 
-std::vector<std::uint8_t> EncodeJpeg(const RgbImage& image, int quality, bool progressive,
+std::vector<std::uint8_t> EncodeJpeg(const picture::RgbImage& image, int quality, bool progressive,
                                      bool arithmetic) {
     return Compress(image.width, image.height, 3, JCS_RGB, image.samples.data(), quality,
                     progressive, arithmetic);
 }
 
 namespace {
-std::vector<std::uint8_t> RedChannel(const RgbImage& image) {
+std::vector<std::uint8_t> RedChannel(const picture::RgbImage& image) {
     std::vector<std::uint8_t> gray(std::size_t(image.width) * std::size_t(image.height));
     for (std::size_t i = 0; i < gray.size(); ++i) gray[i] = image.samples[3 * i];
     return gray;
 }
 }  // namespace
 
-std::vector<std::uint8_t> EncodeGrayJpeg(const RgbImage& image, int quality) {
+std::vector<std::uint8_t> EncodeGrayJpeg(const picture::RgbImage& image, int quality) {
     return Compress(image.width, image.height, 1, JCS_GRAYSCALE, RedChannel(image).data(),
                     quality);
 }
 
-std::vector<std::uint8_t> EncodeGrayJpegOfManyScans(const RgbImage& image, int topBit) {
+std::vector<std::uint8_t> EncodeGrayJpegOfManyScans(const picture::RgbImage& image, int topBit) {
     std::vector<jpeg_scan_info> scans;
     scans.push_back({1, {0}, 0, 0, 0, 0});  // DC
     for (int band = 1; band < 64; ++band) {

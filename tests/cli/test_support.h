@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/rgb_image.h"
+#include "picture/rgb_image.h"
 
 namespace plate::cli::testing {
 
@@ -29,23 +29,23 @@ void WriteBytes(const std::filesystem::path& path, const std::vector<std::uint8_
 std::string ReadText(const std::filesystem::path& path);
 
 // Pseudo-random samples, the same for the same seed.
-RgbImage NoiseImage(int width, int height, std::uint32_t seed);
+picture::RgbImage NoiseImage(int width, int height, std::uint32_t seed);
 // Every pixel one colour.
-RgbImage SolidImage(int width, int height, std::uint8_t r, std::uint8_t g, std::uint8_t b);
+picture::RgbImage SolidImage(int width, int height, std::uint8_t r, std::uint8_t g, std::uint8_t b);
 // Each source pixel repeated factorX x factorY times.
-RgbImage Enlarged(const RgbImage& image, int factorX, int factorY);
+picture::RgbImage Enlarged(const picture::RgbImage& image, int factorX, int factorY);
 // Nearest-pixel resampling to any size (for making large test pictures of a scene).
-RgbImage Resampled(const RgbImage& image, int width, int height);
+picture::RgbImage Resampled(const picture::RgbImage& image, int width, int height);
 
 // JPEG through libjpeg's encoder, 4:2:0, at the given quality; baseline or progressive, with
 // Huffman or arithmetic coding.
-std::vector<std::uint8_t> EncodeJpeg(const RgbImage& image, int quality, bool progressive = false,
+std::vector<std::uint8_t> EncodeJpeg(const picture::RgbImage& image, int quality, bool progressive = false,
                                      bool arithmetic = false);
 // A one-component (gray) JPEG of the image's red channel.
-std::vector<std::uint8_t> EncodeGrayJpeg(const RgbImage& image, int quality);
+std::vector<std::uint8_t> EncodeGrayJpeg(const picture::RgbImage& image, int quality);
 // The same, progressive, quality 75, with every AC coefficient band sent in its own scan and
 // then refined bit by bit from bit `topBit` down: 1 + 63 (topBit + 1) scans, all valid.
-std::vector<std::uint8_t> EncodeGrayJpegOfManyScans(const RgbImage& image, int topBit);
+std::vector<std::uint8_t> EncodeGrayJpegOfManyScans(const picture::RgbImage& image, int topBit);
 // A four-component JPEG from CMYK samples, stored the way Adobe's programs store them
 // (inverted, with the Adobe marker).
 std::vector<std::uint8_t> EncodeCmykJpeg(int width, int height,

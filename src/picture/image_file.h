@@ -6,9 +6,9 @@
 #include <span>
 #include <vector>
 
-#include "cli/rgb_image.h"
+#include "picture/rgb_image.h"
 
-namespace plate::cli {
+namespace plate::picture {
 
 // No picture within the size limit needs a larger file: 2^27 pixels of 16-bit RGBA, stored
 // without compression, take 1 GiB.
@@ -32,4 +32,4 @@ DecodedImage DecodeImage(std::span<const std::uint8_t> bytes, bool reduceLargeJp
 // an archive or a device such as /dev/zero given by mistake is refused at once.
 DecodedImage ReadImageFile(const std::filesystem::path& path, bool reduceLargeJpegs);
 
-}  // namespace plate::cli
+}  // namespace plate::picture

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace plate::cli {
+namespace plate::picture {
 
 struct RgbImage {
     int width = 0;
@@ -49,4 +49,4 @@ inline constexpr std::int64_t MaxImagePixels = std::int64_t{1} << 27;  // 134 me
 inline constexpr std::int64_t MaxImageSide = 65535;  // the most a JPEG file can hold
 void CheckImageSize(std::int64_t width, std::int64_t height);
 
-}  // namespace plate::cli
+}  // namespace plate::picture

@@ -1,14 +1,14 @@
-#include "cli/bmp_reader.h"
+#include "picture/bmp_reader.h"
 
 #include <array>
 #include <bit>
 #include <string>
 #include <vector>
 
-#include "cli/byte_order.h"
-#include "cli/image_error.h"
+#include "picture/byte_order.h"
+#include "picture/image_error.h"
 
-namespace plate::cli {
+namespace plate::picture {
 
 namespace {
 
@@ -188,4 +188,4 @@ RgbImage DecodeBmp(std::span<const std::uint8_t> bytes) {
     return image;
 }
 
-}  // namespace plate::cli
+}  // namespace plate::picture

@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "cli/rgb_image.h"
+#include "picture/rgb_image.h"
 
-namespace plate::cli {
+namespace plate::picture {
 
 std::vector<std::uint8_t> EncodeBmp(const RgbImage& image);
 
-}  // namespace plate::cli
+}  // namespace plate::picture

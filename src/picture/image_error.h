@@ -4,11 +4,11 @@
 #include <stdexcept>
 #include <string>
 
-namespace plate::cli {
+namespace plate::picture {
 
 class ImageError : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
 };
 
-}  // namespace plate::cli
+}  // namespace plate::picture

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace plate::cli {
+namespace plate::picture {
 
 inline std::uint16_t ReadLe16(const std::uint8_t* p) {
     return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
@@ -27,4 +27,4 @@ inline void AppendLe64(std::vector<std::uint8_t>& out, std::uint64_t v) {
         out.push_back(static_cast<std::uint8_t>(v >> shift));
 }
 
-}  // namespace plate::cli
+}  // namespace plate::picture

@@ -6,9 +6,9 @@
 #include <optional>
 #include <span>
 
-#include "cli/rgb_image.h"
+#include "picture/rgb_image.h"
 
-namespace plate::cli {
+namespace plate::picture {
 
 bool LooksLikeJpeg(std::span<const std::uint8_t> bytes);
 
@@ -31,4 +31,4 @@ int JpegScaleEighths(int width, int height, ScaleFloor floor);
 DecodedImage DecodeJpeg(std::span<const std::uint8_t> bytes,
                         std::optional<ScaleFloor> floor = std::nullopt);
 
-}  // namespace plate::cli
+}  // namespace plate::picture

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <span>
 
-#include "cli/rgb_image.h"
+#include "picture/rgb_image.h"
 
-namespace plate::cli {
+namespace plate::picture {
 
 bool LooksLikeBmp(std::span<const std::uint8_t> bytes);
 
@@ -16,4 +16,4 @@ bool LooksLikeBmp(std::span<const std::uint8_t> bytes);
 // is ignored, as the frame has none.
 RgbImage DecodeBmp(std::span<const std::uint8_t> bytes);
 
-}  // namespace plate::cli
+}  // namespace plate::picture

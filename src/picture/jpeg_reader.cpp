@@ -1,4 +1,4 @@
-#include "cli/jpeg_reader.h"
+#include "picture/jpeg_reader.h"
 
 #include <csetjmp>
 #include <string>
@@ -11,9 +11,9 @@
 #include <jpeglib.h>
 // clang-format on
 
-#include "cli/image_error.h"
+#include "picture/image_error.h"
 
-namespace plate::cli {
+namespace plate::picture {
 
 namespace {
 
@@ -176,4 +176,4 @@ DecodedImage DecodeJpeg(std::span<const std::uint8_t> bytes, std::optional<Scale
     return decoded;
 }
 
-}  // namespace plate::cli
+}  // namespace plate::picture

@@ -1,8 +1,8 @@
-#include "cli/frame_scaler.h"
+#include "picture/frame_scaler.h"
 
 #include <algorithm>
 
-namespace plate::cli {
+namespace plate::picture {
 
 namespace {
 
@@ -176,4 +176,4 @@ PixelWindow FootprintInImage(const PixelWindow& frameWindow, int width, int heig
             CeilDiv((frameWindow.y1 + 1) * height, FrameHeight) - 1};
 }
 
-}  // namespace plate::cli
+}  // namespace plate::picture

@@ -1,8 +1,8 @@
-#include "cli/bmp_writer.h"
+#include "picture/bmp_writer.h"
 
-#include "cli/byte_order.h"
+#include "picture/byte_order.h"
 
-namespace plate::cli {
+namespace plate::picture {
 
 std::vector<std::uint8_t> EncodeBmp(const RgbImage& image) {
     constexpr std::uint32_t HeadersSize = 14 + 40;
@@ -42,4 +42,4 @@ std::vector<std::uint8_t> EncodeBmp(const RgbImage& image) {
     return out;
 }
 
-}  // namespace plate::cli
+}  // namespace plate::picture

@@ -15,11 +15,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "cli/rgb_image.h"
+#include "picture/rgb_image.h"
 #include "plate/frame.h"
 #include "plate/result_image.h"
 
-namespace plate::cli {
+namespace plate::picture {
 
 // Source pixel `source` enters with weight / denominator of the plan.
 struct AxisTap {
@@ -47,4 +47,4 @@ ColorFrame ScaleToFrame(const DecodedImage& decoded);
 // The pixels of a picture of width x height that a non-empty window of frame pixels covers.
 PixelWindow FootprintInImage(const PixelWindow& frameWindow, int width, int height);
 
-}  // namespace plate::cli
+}  // namespace plate::picture

@@ -1,10 +1,10 @@
-#include "cli/rgb_image.h"
+#include "picture/rgb_image.h"
 
 #include <string>
 
-#include "cli/image_error.h"
+#include "picture/image_error.h"
 
-namespace plate::cli {
+namespace plate::picture {
 
 void CheckImageSize(std::int64_t width, std::int64_t height) {
     if (width <= 0 || height <= 0)
@@ -29,4 +29,4 @@ std::uint8_t* RgbImage::appendRow() {
     return samples.data() + samples.size() - rowBytes;
 }
 
-}  // namespace plate::cli
+}  // namespace plate::picture

@@ -1,4 +1,4 @@
-#include "cli/png_codec.h"
+#include "picture/png_codec.h"
 
 #include <png.h>
 
@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "cli/image_error.h"
+#include "picture/image_error.h"
 
-namespace plate::cli {
+namespace plate::picture {
 
 namespace {
 
@@ -186,4 +186,4 @@ std::vector<std::uint8_t> EncodeGrayPng(int width, int height,
     return Encode(width, height, PNG_COLOR_TYPE_GRAY, 1, grays.data());
 }
 
-}  // namespace plate::cli
+}  // namespace plate::picture

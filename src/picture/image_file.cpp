@@ -1,4 +1,4 @@
-#include "cli/image_file.h"
+#include "picture/image_file.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -6,13 +6,13 @@
 #include <fstream>
 #include <string>
 
-#include "cli/bmp_reader.h"
-#include "cli/image_error.h"
-#include "cli/jpeg_reader.h"
-#include "cli/png_codec.h"
+#include "picture/bmp_reader.h"
+#include "picture/image_error.h"
+#include "picture/jpeg_reader.h"
+#include "picture/png_codec.h"
 #include "plate/frame.h"
 
-namespace plate::cli {
+namespace plate::picture {
 
 namespace {
 
@@ -109,4 +109,4 @@ DecodedImage ReadImageFile(const std::filesystem::path& path, bool reduceLargeJp
     return DecodeImage(bytes, reduceLargeJpegs);
 }
 
-}  // namespace plate::cli
+}  // namespace plate::picture

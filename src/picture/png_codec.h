@@ -5,9 +5,9 @@
 #include <span>
 #include <vector>
 
-#include "cli/rgb_image.h"
+#include "picture/rgb_image.h"
 
-namespace plate::cli {
+namespace plate::picture {
 
 bool LooksLikePng(std::span<const std::uint8_t> bytes);
 
@@ -22,4 +22,4 @@ std::vector<std::uint8_t> EncodePng(const RgbImage& image);
 // 8-bit gray from one sample per pixel, row-major.
 std::vector<std::uint8_t> EncodeGrayPng(int width, int height, std::span<const std::uint8_t> grays);
 
-}  // namespace plate::cli
+}  // namespace plate::picture
