@@ -2,7 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 
@@ -11,12 +14,14 @@
 #include "picture/image_error.h"
 #include "picture/image_file.h"
 #include "cli/image_job.h"
+#include "cli/input_feed.h"
 #include "cli/options.h"
 #include "cli/output_names.h"
 #include "picture/png_codec.h"
 #include "cli/progress_bar.h"
 #include "cli/sample_scene.h"
 #include "cli/stage_dump.h"
+#include "cli/video_job.h"
 
 namespace plate::cli {
 
@@ -36,11 +41,14 @@ void PrepareFolder(const fs::path& folder, const char* option) {
     if (error) throw picture::ImageError("cannot create folder " + folder.string() + ": " + error.message());
 }
 
-// Whether --result names a folder rather than a file: always with several pictures, and with
+// Whether the command may have several inputs: more than one argument, or a list.
+bool Several(const Options& options) { return options.inputs.size() > 1 || options.filesFrom; }
+
+// Whether --result names a folder rather than a file: always with several inputs, and with
 // one when the path is an existing folder or ends in a slash (a shell pattern that happened to
 // match a single picture should not turn the folder into a file name).
 bool ResultIsFolder(const Options& options) {
-    if (options.inputs.size() > 1) return true;
+    if (Several(options)) return true;
     const std::string& path = *options.resultPath;
     std::error_code error;
     return path.ends_with('/') || fs::is_directory(path, error);
@@ -48,7 +56,7 @@ bool ResultIsFolder(const Options& options) {
 
 std::vector<ImageJob> PlanJobs(const Options& options) {
     std::vector<ImageJob> jobs(options.inputs.size());
-    const bool several = options.inputs.size() > 1;
+    const bool several = Several(options);
     const bool resultFolder = options.resultPath && ResultIsFolder(options);
     const std::vector<std::string> names = OutputNames(options.inputs);
     for (std::size_t i = 0; i < jobs.size(); ++i) {
@@ -129,22 +137,51 @@ std::string Describe(const ImageReport& report) {
     return "run stopped in " + report.stoppedIn + ": " + *report.error;
 }
 
+// The --files-from list, opened; none without the option.
+std::unique_ptr<std::ifstream> OpenList(const Options& options, const Console& console,
+                                        std::istream*& list) {
+    list = nullptr;
+    if (!options.filesFrom) return nullptr;
+    if (*options.filesFrom == "-") {
+        if (!console.in) throw UsageError("--files-from=-: no standard input");
+        list = console.in;
+        return nullptr;
+    }
+    errno = 0;
+    auto file = std::make_unique<std::ifstream>(*options.filesFrom);
+    if (!*file)
+        throw UsageError("--files-from: cannot open '" + *options.filesFrom +
+                         "': " + std::strerror(errno));
+    list = file.get();
+    return file;
+}
+
 }  // namespace
 
 int RunCommandLine(const std::vector<std::string>& arguments, const Console& console) {
     Options options;
     std::vector<ImageJob> jobs;
+    std::unique_ptr<std::ifstream> listFile;
+    std::optional<InputFeed> feed;
+    // Outputs named after the inputs must all be known before the first is written, so that none
+    // replaces a picture still to come; without them, a list is read as the work goes.
+    bool streaming = false;
     try {
         options = ParseArguments(arguments, console.cores);
         if (options.help) {
             console.out << UsageText() << std::flush;
             return StandardOutputWritten(console) ? ExitSuccess : ExitFailure;
         }
-        jobs = PlanJobs(options);
+        std::istream* list = nullptr;
+        listFile = OpenList(options, console, list);
+        feed.emplace(options.inputs, list);
+        streaming = list && !options.resultPath && !options.dumpDirectory;
+        if (list && !streaming) options.inputs = AllInputs(*feed);
+        if (!streaming) jobs = PlanJobs(options);
         CheckOutputsAreDistinct(jobs);
         if (options.resultPath && ResultIsFolder(options))
             PrepareFolder(*options.resultPath, "--result");
-        if (options.dumpDirectory && options.inputs.size() > 1)
+        if (options.dumpDirectory && Several(options))
             PrepareFolder(*options.dumpDirectory, "--dump-stages");
         if (options.samplePath) WriteSample(*options.samplePath);
     } catch (const UsageError& error) {
@@ -156,18 +193,36 @@ int RunCommandLine(const std::vector<std::string>& arguments, const Console& con
         return ExitFailure;
     }
 
-    bool allSucceeded = true;
-    ProgressBar progress(console.err, jobs.size(), console.errIsTerminal);
-    std::size_t finished = 0;
+    const auto stopRequested = [&] { return console.interrupted && console.interrupted->load(); };
+    bool allSucceeded = true, cutShort = false;
+    std::optional<std::size_t> count;
+    if (!streaming) count = jobs.size();
+    ProgressBar progress(console.err, count.value_or(ProgressBar::UnknownTotal),
+                         console.errIsTerminal);
+    std::size_t finished = 0, given = 0;
     BatchCallbacks callbacks;
-    callbacks.process = [&](std::size_t index, LocalizationEngine& engine) {
-        return ProcessImage(jobs[index], options, engine);
+    callbacks.next = [&]() -> std::optional<ImageJob> {
+        const bool more = streaming ? !feed->exhausted() : given < jobs.size();
+        if (stopRequested()) {
+            cutShort = cutShort || more;
+            return std::nullopt;
+        }
+        if (!streaming) {
+            if (!more) return std::nullopt;
+            return std::move(jobs[given++]);
+        }
+        std::optional<std::string> input = feed->next();
+        if (!input) return std::nullopt;
+        return ImageJob{std::move(*input), std::nullopt, std::nullopt};
+    };
+    callbacks.process = [&](const ImageJob& job, JobState& state) {
+        return ProcessImage(job, options, state);
     };
     callbacks.progress = [&](std::size_t done) {
         finished = done;
         progress.update(done);
     };
-    callbacks.emit = [&](ImageReport&& report) {
+    const auto print = [&](ImageReport&& report) {
         console.out << JsonLine(report) << '\n' << std::flush;
         if (report.succeeded()) return;
         allSucceeded = false;
@@ -177,9 +232,22 @@ int RunCommandLine(const std::vector<std::string>& arguments, const Console& con
             progress.update(finished);
         }
     };
-    RunBatch(jobs.size(), options.jobs, callbacks);
+    // Videos and streams run on this thread when their turn in the output comes, with a state
+    // of their own, made on first use.
+    std::unique_ptr<JobState> videoState;
+    callbacks.emit = [&](ImageReport&& report) {
+        if (!report.framesToRead) return print(std::move(report));
+        if (!videoState) videoState = std::make_unique<JobState>();
+        ProcessVideo(report.input, options, *videoState, print, stopRequested);
+    };
+    RunBatch(options.jobs, count, callbacks);
     progress.finish();
+    if (feed->listFailed()) {
+        console.err << Program << ": --files-from: cannot read '" << *options.filesFrom << "'\n";
+        allSucceeded = false;
+    }
     if (!StandardOutputWritten(console)) return ExitFailure;
+    if (cutShort) return ExitInterrupted;
     return allSucceeded ? ExitSuccess : ExitFailure;
 }
 

@@ -2,6 +2,8 @@
 // status back. Only this level prints errors and chooses the exit status.
 #pragma once
 
+#include <atomic>
+#include <istream>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@ enum ExitStatus : int {
     ExitSuccess = 0,  // every picture read and its run completed
     ExitFailure = 1,  // a picture not read or written, or a run stopped early
     ExitUsage = 2,    // the command line itself is wrong
+    ExitInterrupted = 130,  // Ctrl-C left inputs unread (128 + SIGINT, as a shell reports it)
 };
 
 struct Console {
@@ -19,6 +22,10 @@ struct Console {
     std::ostream& err;  // messages and the progress bar
     bool errIsTerminal = false;
     unsigned cores = 1;  // the default of --jobs
+    std::istream* in = nullptr;  // what --files-from=- reads; none refuses it
+    // Set (from a signal handler) when the user asks to stop: no further input is started, a
+    // video or stream ends at its next frame, and the lines so far are written.
+    const std::atomic<bool>* interrupted = nullptr;
 };
 
 // `arguments` excludes the program name.

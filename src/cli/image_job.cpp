@@ -13,7 +13,8 @@
 #include "picture/png_codec.h"
 #include "cli/stage_dump.h"
 #include "plate/errors.h"
-#include "plate/memory_host.h"
+#include "video/stream_address.h"
+#include "video/video_file.h"
 
 namespace plate::cli {
 
@@ -59,8 +60,8 @@ void Note(ImageReport& report, const std::string& message) {
     if (!report.error) report.error = message;
 }
 
-void WriteResult(const MemoryHost& host, const std::filesystem::path& path) {
-    const picture::RgbImage image = FrameImage(host.resultImage.data());
+void WriteResult(const FrameHost& host, const std::filesystem::path& path) {
+    const picture::RgbImage image = FrameImage(host.result.data());
     picture::WriteFileBytes(path, IsPngPath(path) ? picture::EncodePng(image) : picture::EncodeBmp(image));
 }
 
@@ -73,45 +74,68 @@ bool IsPngPath(const std::filesystem::path& path) {
     return extension == ".png";
 }
 
-ImageReport ProcessImage(const ImageJob& job, const Options& options, LocalizationEngine& engine) {
+ImageReport ProcessImage(const ImageJob& job, const Options& options, JobState& state) {
     ImageReport report;
     report.input = job.input;
+    // A stream is read frame by frame when its turn comes (ProcessVideo); this report, which
+    // carries the address as given, is never printed.
+    if (video::IsStreamAddress(job.input)) {
+        report.isVideo = report.framesToRead = true;
+        return report;
+    }
     try {
-        std::unique_ptr<MemoryHost> host;
-        {
-            const picture::DecodedImage decoded = picture::ReadImageFile(job.input, !options.fullDecode);
-            report.width = decoded.fileWidth;
-            report.height = decoded.fileHeight;
-            host = std::make_unique<MemoryHost>();
-            host->source = picture::ScaleToFrame(decoded);
-        }  // the decoded picture is not needed any more
-        for (ParameterField field : AllParameterFields) host->setText(field, options.text(field));
-        host->conversionSettings = options.conversion;
+        const picture::DecodedImage decoded = picture::ReadImageFile(job.input, !options.fullDecode);
+        report.width = decoded.fileWidth;
+        report.height = decoded.fileHeight;
+        state.host.frame = picture::ScaleToFrame(decoded);
+    } catch (const picture::ImageError& failure) {
+        // Not a picture: it may be a video, recognised by its content as pictures are.
+        if (video::IsVideoFile(job.input)) {
+            report.isVideo = report.framesToRead = true;
+            return report;
+        }
+        Note(report, failure.what());
+        return report;
+    } catch (const std::exception& failure) {
+        Note(report, failure.what());
+        return report;
+    }
+    RunOnFrame(state, options, report, job.resultFile, job.dumpDirectory);
+    return report;
+}
+
+void RunOnFrame(JobState& state, const Options& options, ImageReport& report,
+                const std::optional<std::filesystem::path>& resultFile,
+                const std::optional<std::filesystem::path>& dumpDirectory) {
+    try {
+        FrameHost& host = state.host;
+        for (ParameterField field : AllParameterFields) host.setText(field, options.text(field));
+        host.conversion = options.conversion;
 
         std::optional<StageDump> dump;
-        if (job.dumpDirectory) {
+        if (dumpDirectory) {
             try {
-                dump.emplace(*job.dumpDirectory);
-                dump->frameGiven(host->source.data());
+                dump.emplace(*dumpDirectory);
+                dump->frameGiven(host.frame.data());
             } catch (const picture::ImageError& error) {
                 Note(report, error.what());
             }
         }
         RunRecorder recorder(report, dump ? &*dump : nullptr);
         try {
-            engine.run(*host, &recorder);
+            state.engine.run(host, &recorder);
         } catch (const std::exception& stop) {
             // PlateError carries the user's message; anything else (memory) is reported as well.
-            report.stoppedIn = std::string(StageName(engine.stage()));
+            report.stoppedIn = std::string(StageName(state.engine.stage()));
             report.error = stop.what();
             if (dump && dump->error()) Note(report, *dump->error());
-            return report;
+            return;
         }
-        report.stoppedIn = std::string(StageName(engine.stage()));
+        report.stoppedIn = std::string(StageName(state.engine.stage()));
         if (dump && dump->error()) Note(report, *dump->error());
-        if (job.resultFile) {
+        if (resultFile) {
             try {
-                WriteResult(*host, *job.resultFile);
+                WriteResult(host, *resultFile);
             } catch (const picture::ImageError& error) {
                 Note(report, error.what());
             }
@@ -119,7 +143,6 @@ ImageReport ProcessImage(const ImageJob& job, const Options& options, Localizati
     } catch (const std::exception& failure) {
         Note(report, failure.what());
     }
-    return report;
 }
 
 }  // namespace plate::cli

@@ -7,7 +7,7 @@
 
 #include "cli/image_report.h"
 #include "cli/options.h"
-#include "plate/localization_run.h"
+#include "cli/job_state.h"
 
 namespace plate::cli {
 
@@ -19,9 +19,16 @@ struct ImageJob {
     std::optional<std::filesystem::path> dumpDirectory;
 };
 
-// Never throws: whatever goes wrong ends up in the report. The engine is the calling thread's
-// own; its planes are overwritten by the run.
-ImageReport ProcessImage(const ImageJob& job, const Options& options, LocalizationEngine& engine);
+// Never throws: whatever goes wrong ends up in the report. The state is the calling thread's
+// own; its frame and planes are overwritten. A video or a stream is only recognised here
+// (isVideo in the report); its frames are read by ReadVideo when its turn in the output comes.
+ImageReport ProcessImage(const ImageJob& job, const Options& options, JobState& state);
+
+// The run over the frame in state.host, its outcome added to the report; writes the result image
+// and the intermediate planes when asked. Never throws.
+void RunOnFrame(JobState& state, const Options& options, ImageReport& report,
+                const std::optional<std::filesystem::path>& resultFile = std::nullopt,
+                const std::optional<std::filesystem::path>& dumpDirectory = std::nullopt);
 
 // Whether a result path names a PNG file (".png" in any letter case).
 bool IsPngPath(const std::filesystem::path& path);

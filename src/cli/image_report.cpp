@@ -1,5 +1,6 @@
 #include "cli/image_report.h"
 
+#include <charconv>
 #include <cstdio>
 
 #include "picture/frame_scaler.h"
@@ -40,6 +41,13 @@ std::string Array(Numbers... numbers) {
     ((text += std::to_string(numbers), text += ','), ...);
     text.back() = ']';
     return text;
+}
+
+// The shortest text that reads back as the same double.
+std::string Number(double value) {
+    char text[32];
+    const auto [end, error] = std::to_chars(text, text + sizeof text, value);
+    return error == std::errc() ? std::string(text, end) : "null";
 }
 
 std::string Triple(const PlateCandidate& c) { return Array(c.score, c.column, c.row); }
@@ -96,6 +104,10 @@ std::string JsonString(const std::string& text) {
 
 std::string JsonLine(const ImageReport& report) {
     std::string line = "{\"input\":" + JsonString(report.input);
+    if (report.isVideo) {
+        line += ",\"frame\":" + (report.frame ? std::to_string(*report.frame) : "null");
+        line += ",\"time\":" + (report.time ? Number(*report.time) : "null");
+    }
     line += ",\"size\":";
     line += report.width && report.height ? Array(*report.width, *report.height) : "null";
     line += ",\"best\":" + (report.best ? Triple(*report.best) : "null");

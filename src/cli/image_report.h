@@ -1,6 +1,7 @@
 // What the command line found out about one picture, and its JSON line.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -14,6 +15,15 @@ inline constexpr const char* ReadStage = "read";
 
 struct ImageReport {
     std::string input;
+    // The input is a video or a stream: its lines carry the frame's number and time.
+    bool isVideo = false;
+    // Set by the worker that recognised a video or a stream, whose frames are read and reported
+    // only when its turn in the output comes; such a report is never printed itself.
+    bool framesToRead = false;
+    // A video frame's number from 0, and its time in seconds from the stream's start (from its
+    // timestamps); absent on a video's error line, and the time when the frame has none.
+    std::optional<std::uint64_t> frame;
+    std::optional<double> time;
     // The picture's own size, once it was read.
     std::optional<int> width, height;
     // Present once the candidate search finished.
@@ -35,7 +45,7 @@ struct ImageReport {
 //  "error":null,"stopped_in":"completed"}
 // Windows are inclusive and clipped to the frame; image_windows are the pixels of the picture
 // that they cover. A window that lies wholly outside the frame is null; so is every field that
-// the run did not get to.
+// the run did not get to. A video's lines have "frame" and "time" after "input".
 std::string JsonLine(const ImageReport& report);
 
 // A JSON string literal. Bytes that are not UTF-8 become U+FFFD.

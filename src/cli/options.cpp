@@ -24,6 +24,16 @@ unsigned ParseJobs(const std::string& text) {
     return value;
 }
 
+// A whole number from 1 up, as --every and --max-frames take it.
+std::uint64_t ParseCount(const std::string& name, const std::string& text) {
+    std::uint64_t value = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc() || stop != end || value < 1)
+        throw UsageError("--" + name + " needs a whole number from 1 up, not '" + text + "'");
+    return value;
+}
+
 }  // namespace
 
 const std::string& Options::text(ParameterField field) const { return texts[SlotOf(field)]; }
@@ -76,6 +86,13 @@ Options ParseArguments(const std::vector<std::string>& arguments, unsigned defau
             options.dumpDirectory = value();
         } else if (name == "jobs") {
             options.jobs = ParseJobs(value());
+        } else if (name == "files-from") {
+            if (options.filesFrom) throw UsageError("--files-from may be given only once");
+            options.filesFrom = value();
+        } else if (name == "every") {
+            options.every = ParseCount(name, value());
+        } else if (name == "max-frames") {
+            options.maxFrames = ParseCount(name, value());
         } else if (name == "make-sample") {
             options.samplePath = value();
         } else if (name == "decimal-separator") {
@@ -90,22 +107,30 @@ Options ParseArguments(const std::vector<std::string>& arguments, unsigned defau
     }
     for (const auto& [path, label] : {std::pair{&options.resultPath, "--result"},
                                       std::pair{&options.dumpDirectory, "--dump-stages"},
-                                      std::pair{&options.samplePath, "--make-sample"}})
+                                      std::pair{&options.samplePath, "--make-sample"},
+                                      std::pair{&options.filesFrom, "--files-from"}})
         if (*path && (*path)->empty()) throw UsageError(std::string(label) + " needs a path");
     if (options.jobs == 0) options.jobs = std::max(1u, defaultJobs);
-    if (options.inputs.empty() && !options.help && !options.samplePath)
+    if (options.inputs.empty() && !options.filesFrom && !options.help && !options.samplePath)
         throw UsageError("no image given");
     return options;
 }
 
 std::string UsageText() {
-    return R"(Usage: plate-localize [options] IMAGE...
+    return R"(Usage: plate-localize [options] INPUT...
 
 Finds the two most plate-like places of each picture. Every picture (PNG, JPEG or BMP)
 is fitted to the 384 x 288 frame: used pixel for pixel at that size, otherwise scaled in
 each direction on its own (area average when shrinking, linear interpolation when
 enlarging; the aspect ratio is not kept). One JSON line per picture goes to standard
 output, in the order given.
+
+An INPUT may also be a video file (recognised by its content) or a stream address:
+rtsp://, rtsps://, http://, https:// or device:N (the camera /dev/videoN). Its frames
+are read through GStreamer and fitted to the frame as the window's preview fits them
+(stretched); each gets a JSON line with "frame" (0, 1, 2, ...) and "time" (seconds from
+the stream's start). A password in an address is shown as ***. Ctrl-C ends a stream
+cleanly, with the lines so far written.
 
 Parameters (texts, passed to the localization unconverted; --name=TEXT takes TEXT exactly
 as written, also when empty or starting with '-'):
@@ -127,7 +152,14 @@ Output:
                          result.f64) with a PNG view of each; one subfolder per picture
                          when there are several
 
+Videos and streams:
+  --every=N              process only every N-th frame (frames 0, N, 2N, ...)
+  --max-frames=N         stop a video or stream after N processed frames
+
 Other:
+  --files-from=FILE      more inputs, one a line, after those given as arguments; - for
+                         standard input. Read as the work goes, not all at first (unless
+                         --result or --dump-stages need every name before the first output)
   --jobs=N               pictures processed at once (default: the number of cores)
   --full-decode          decode large JPEG files at full size (by default files of
                          1535 x 1151 or more are reduced 2, 4 or 8 times by the JPEG
@@ -140,8 +172,10 @@ Every option that takes a value also accepts it as the next argument (--jobs 4).
 Outputs that would replace one of the pictures, or one another, are refused.
 A progress bar goes to standard error when it is a terminal.
 
-Exit status: 0 when every picture was read and its run completed, 1 when a picture could
-not be read or written or a run stopped early, 2 for a usage error.
+Exit status: 0 when every picture and frame was read and its run completed, 1 when a
+picture, video or stream could not be read (or failed, or stalled) or an output not
+written or a run stopped early, 2 for a usage error (or a --files-from list that cannot
+be opened), 130 when Ctrl-C left inputs unread.
 )";
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -35,8 +36,14 @@ inline constexpr std::array<ParameterOption, 7> ParameterOptions = {{
 }};
 
 struct Options {
-    // The picture files, in the order their JSON lines are printed.
+    // The pictures, videos and stream addresses, in the order their JSON lines are printed.
     std::vector<std::string> inputs;
+    // A file (or "-" for standard input) naming more inputs, one a line, taken after `inputs`.
+    std::optional<std::string> filesFrom;
+    // Of a video or a stream, only every N-th frame is processed (frames 0, N, 2N, ...).
+    std::uint64_t every = 1;
+    // A video or a stream stops after this many processed frames.
+    std::optional<std::uint64_t> maxFrames;
     // The text of each parameter field, indexed like AllParameterFields; the window's defaults
     // unless an option set them. Handed to the engine unconverted, so bad texts stop the run with
     // the engine's own messages.

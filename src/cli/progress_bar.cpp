@@ -24,13 +24,22 @@ ProgressBar::ProgressBar(std::ostream& out, std::size_t total, bool enabled)
 
 std::string ProgressBar::Line(std::size_t done, std::size_t total,
                               std::chrono::duration<double> elapsed) {
+    const double seconds = elapsed.count();
+    if (total == UnknownTotal) {
+        std::string line = std::to_string(done) + " done";
+        if (done > 0 && seconds > 0) {
+            char text[32];
+            std::snprintf(text, sizeof text, "  %.1f images/s", double(done) / seconds);
+            line += text;
+        }
+        return line;
+    }
     const double fraction = total ? double(done) / double(total) : 1.0;
     const int filled = int(fraction * BarWidth);
     std::string line(1, '[');
     line.append(std::size_t(filled), '#');
     line.append(std::size_t(BarWidth - filled), '.');
     line += "] " + std::to_string(done) + "/" + std::to_string(total);
-    const double seconds = elapsed.count();
     if (done > 0 && seconds > 0) {
         const double rate = double(done) / seconds;
         char text[32];

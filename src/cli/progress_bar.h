@@ -10,6 +10,9 @@ namespace plate::cli {
 
 class ProgressBar {
   public:
+    // The total of a batch whose inputs are read as it goes: the line shows no bar then.
+    static constexpr std::size_t UnknownTotal = std::size_t(-1);
+
     // Draws nothing unless `enabled` (standard error is a terminal).
     ProgressBar(std::ostream& out, std::size_t total, bool enabled);
 

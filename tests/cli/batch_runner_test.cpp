@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <mutex>
 #include <set>
@@ -19,28 +20,51 @@ struct Observed {
     std::vector<std::size_t> progress;
     std::set<const LocalizationEngine*> engines;
     std::set<std::thread::id> threads;
+    // The most items taken beyond those the emit callback had seen.
+    std::size_t mostAhead = 0;
 };
 
-Observed RunNumbered(std::size_t count, unsigned jobs) {
+// Items "0", "1", ...; with `countKnown` false the runner learns the end only from next(), as
+// with a list read as it goes. `emitDelay` makes the output slower than the work.
+Observed RunNumbered(std::size_t count, unsigned jobs, bool countKnown = true,
+                     std::chrono::milliseconds emitDelay = {}) {
     Observed seen;
     std::mutex mutex;
+    std::size_t given = 0;
+    std::atomic<std::size_t> emitted = 0;
     BatchCallbacks callbacks;
-    callbacks.process = [&](std::size_t index, LocalizationEngine& engine) {
+    callbacks.next = [&]() -> std::optional<ImageJob> {
+        if (given == count) return std::nullopt;
+        seen.mostAhead = std::max(seen.mostAhead, given - emitted.load());
+        return ImageJob{std::to_string(given++), std::nullopt, std::nullopt};
+    };
+    callbacks.process = [&](const ImageJob& job, JobState& state) {
         {
             const std::lock_guard lock(mutex);
-            seen.engines.insert(&engine);
+            seen.engines.insert(&state.engine);
             seen.threads.insert(std::this_thread::get_id());
         }
         // Early items take longest, so later ones finish first when there are several threads.
-        std::this_thread::sleep_for(std::chrono::milliseconds(2 * (count - index)));
+        const std::size_t index = std::stoul(job.input);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2 * (count - index) % 40));
         ImageReport report;
-        report.input = std::to_string(index);
+        report.input = job.input;
         return report;
     };
     callbacks.progress = [&](std::size_t done) { seen.progress.push_back(done); };
-    callbacks.emit = [&](ImageReport&& report) { seen.emitted.push_back(report.input); };
-    RunBatch(count, jobs, callbacks);
+    callbacks.emit = [&](ImageReport&& report) {
+        std::this_thread::sleep_for(emitDelay);
+        seen.emitted.push_back(report.input);
+        ++emitted;
+    };
+    RunBatch(jobs, countKnown ? std::optional(count) : std::nullopt, callbacks);
     return seen;
+}
+
+std::vector<std::string> Numbers(std::size_t count) {
+    std::vector<std::string> numbers;
+    for (std::size_t i = 0; i < count; ++i) numbers.push_back(std::to_string(i));
+    return numbers;
 }
 
 TEST(BatchRunner, EmitsInInputOrderWithOneEnginePerThread) {
@@ -52,9 +76,7 @@ TEST(BatchRunner, EmitsInInputOrderWithOneEnginePerThread) {
     const Case cases[] = {{12, 1, 1}, {12, 3, 3}, {2, 8, 2}, {1, 4, 1}, {0, 4, 0}};
     for (const Case& c : cases) {
         const Observed seen = RunNumbered(c.count, c.jobs);
-        std::vector<std::string> expected;
-        for (std::size_t i = 0; i < c.count; ++i) expected.push_back(std::to_string(i));
-        EXPECT_EQ(seen.emitted, expected) << c.count << " items, " << c.jobs << " jobs";
+        EXPECT_EQ(seen.emitted, Numbers(c.count)) << c.count << " items, " << c.jobs << " jobs";
         EXPECT_EQ(seen.threads.size(), c.threads) << c.count << " items, " << c.jobs << " jobs";
         EXPECT_EQ(seen.engines.size(), c.threads) << "engines shared between threads";
         for (std::size_t i = 1; i < seen.progress.size(); ++i)
@@ -63,6 +85,24 @@ TEST(BatchRunner, EmitsInInputOrderWithOneEnginePerThread) {
             EXPECT_EQ(seen.progress.back(), c.count);
         }
     }
+}
+
+// A list read as the work goes: the runner knows the count only at its end.
+TEST(BatchRunner, ItemsOfUnknownCountComeOutInOrder) {
+    for (const auto& [count, jobs] : {std::pair{0u, 3u}, {1u, 3u}, {40u, 3u}, {40u, 1u}}) {
+        const Observed seen = RunNumbered(count, jobs, false);
+        EXPECT_EQ(seen.emitted, Numbers(count)) << count << " items, " << jobs << " jobs";
+        EXPECT_LE(seen.threads.size(), jobs);
+        EXPECT_EQ(seen.progress.empty() ? 0 : seen.progress.back(), count);
+    }
+}
+
+// When the output is slower than the work, the threads wait instead of piling up reports.
+TEST(BatchRunner, ThreadsStayAFewItemsAheadOfTheOutput) {
+    const Observed seen = RunNumbered(60, 2, false, std::chrono::milliseconds(1));
+    EXPECT_EQ(seen.emitted, Numbers(60));
+    // Four items per thread, and those handed to the output but not yet through it.
+    EXPECT_LE(seen.mostAhead, 2 * 4 * 2u);
 }
 
 TEST(BatchRunner, OneJobRunsOnTheCallingThread) {

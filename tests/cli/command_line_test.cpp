@@ -437,7 +437,7 @@ TEST_F(CommandLine, OutputDoesNotDependOnTheNumberOfJobs) {
 TEST_F(CommandLine, HelpUsageErrorsAndSample) {
     const Outcome help = RunCli({"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out.rfind("Usage: plate-localize [options] IMAGE...", 0), 0u);
+    EXPECT_EQ(help.out.rfind("Usage: plate-localize [options] INPUT...", 0), 0u);
     EXPECT_EQ(help.err, "");
 
     const Outcome wrong = RunCli({"--frobnicate", samplePng});

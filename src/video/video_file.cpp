@@ -1,0 +1,39 @@
+#include "video/video_file.h"
+
+#include <gst/base/gsttypefindhelper.h>
+
+#include <fstream>
+#include <string_view>
+#include <vector>
+
+#include "video/gst_objects.h"
+
+namespace plate::video {
+
+namespace {
+
+// Enough for every container's type finder (MPEG transport streams need a few packets).
+constexpr std::size_t HeadBytes = 64 * 1024;
+
+}  // namespace
+
+bool IsVideoFile(const std::filesystem::path& path) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) return false;
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> head(HeadBytes);
+    in.read(head.data(), std::streamsize(head.size()));
+    head.resize(std::size_t(in.gcount()));
+    if (head.empty() || !GstreamerReady()) return false;
+
+    GstTypeFindProbability probability = GST_TYPE_FIND_NONE;
+    const GstCapsPtr caps(gst_type_find_helper_for_data(
+        nullptr, reinterpret_cast<const guint8*>(head.data()), head.size(), &probability));
+    if (!caps || gst_caps_is_empty(caps.get()) || gst_caps_is_any(caps.get())) return false;
+    const std::string_view type = gst_structure_get_name(gst_caps_get_structure(caps.get(), 0));
+    // Pictures have their own readers; a picture format the command line does not take
+    // (GIF, TIFF) is refused as a picture, not tried as a video.
+    return type.starts_with("video/") || type == "application/ogg" || type == "application/x-ogg";
+}
+
+}  // namespace plate::video

@@ -1,0 +1,62 @@
+// Reading a video file or a stream frame by frame through GStreamer, each frame fitted to the
+// 384 x 288 frame as the window's preview fits it (converted, then stretched in each direction).
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "plate/frame.h"
+
+namespace plate::video {
+
+// A video that cannot be opened or read further; the message holds no password.
+class VideoError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+struct FrameInfo {
+    // The frame's number among all frames the stream delivered, from 0.
+    std::uint64_t number = 0;
+    // Seconds from the stream's start, from the frame's timestamp; none without one.
+    std::optional<double> time;
+    // The picture's own size in the stream, before it was fitted to the frame.
+    int width = 0, height = 0;
+};
+
+struct ReaderLimits {
+    // The longest wait for the first frame (a network camera may take a while to answer) and
+    // for each later one, before the stream counts as stalled.
+    std::chrono::milliseconds firstFrame{20000};
+    std::chrono::milliseconds nextFrame{10000};
+};
+
+class VideoReader {
+  public:
+    // `input` is a file path or a stream address (see IsStreamAddress). Starts the pipeline;
+    // throws VideoError when it cannot be built or started.
+    VideoReader(const std::string& input, ReaderLimits limits = {});
+    ~VideoReader();
+    VideoReader(const VideoReader&) = delete;
+    VideoReader& operator=(const VideoReader&) = delete;
+
+    // Waits for the next frame and writes its PlaneSize colours to `frame` (skipped when null).
+    // Returns false at the end of a file, or when `stop` says so (asked about every tenth of a
+    // second while waiting). Throws VideoError when the stream reports an error, delivers
+    // nothing within the limits, or, being live, ends.
+    bool next(ColorValue* frame, FrameInfo& info, const std::function<bool()>& stop);
+
+  private:
+    struct Pipeline;
+    std::unique_ptr<Pipeline> pipeline_;
+    std::string input_;
+    ReaderLimits limits_;
+    std::uint64_t delivered_ = 0;
+};
+
+}  // namespace plate::video
