@@ -7,10 +7,12 @@
 
 namespace plate::cli::testing {
 
-Outcome RunCli(const std::vector<std::string>& arguments, unsigned cores) {
+Outcome RunCli(const std::vector<std::string>& arguments, unsigned cores,
+               const std::string& input) {
     std::ostringstream out, err;
+    std::istringstream in(input);
     Outcome outcome;
-    outcome.status = RunCommandLine(arguments, Console{out, err, false, cores});
+    outcome.status = RunCommandLine(arguments, Console{out, err, false, cores, &in, nullptr});
     outcome.out = out.str();
     outcome.err = err.str();
     std::istringstream lines(outcome.out);

@@ -12,7 +12,9 @@ struct Outcome {
     std::vector<std::string> lines;  // stdout split at newlines
 };
 
-Outcome RunCli(const std::vector<std::string>& arguments, unsigned cores = 2);
+// `input` is what --files-from=- reads.
+Outcome RunCli(const std::vector<std::string>& arguments, unsigned cores = 2,
+               const std::string& input = "");
 
 // The raw JSON text of a top-level field of a line: "[1,2,3]", "null", "\"text\"".
 std::string Field(const std::string& line, const std::string& name);

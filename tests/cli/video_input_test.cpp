@@ -1,0 +1,136 @@
+// Videos and streams on the command line: one line per frame, in order, with rising times; and
+// no password of an address in any output.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "cli/sample_scene.h"
+#include "cli_run.h"
+#include "picture/png_codec.h"
+#include "test_support.h"
+#include "test_video.h"
+
+namespace plate::cli {
+namespace {
+
+using namespace plate::cli::testing;
+
+constexpr int ClipFrames = 12;
+
+class VideoInput : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        folder = new TempDir;
+        // Named as no picture or video is: it is recognised by its content.
+        clip = (*folder / "clip.dat").string();
+        whyNot = WriteTestVideo(clip, ClipFrames, 320, 240);
+    }
+    static void TearDownTestSuite() {
+        delete folder;
+        folder = nullptr;
+    }
+    void SetUp() override {
+        if (!whyNot.empty()) GTEST_SKIP() << "no test video: " << whyNot;
+    }
+
+    static TempDir* folder;
+    static std::string clip, whyNot;
+};
+TempDir* VideoInput::folder = nullptr;
+std::string VideoInput::clip, VideoInput::whyNot;
+
+struct FrameChoice {
+    std::vector<std::string> options;
+    std::vector<int> frames;
+};
+
+class VideoFrames : public VideoInput, public ::testing::WithParamInterface<FrameChoice> {};
+
+TEST_P(VideoFrames, OneLinePerFrameInOrderWithRisingTimes) {
+    std::vector<std::string> arguments = GetParam().options;
+    arguments.push_back(clip);
+    const Outcome run = RunCli(arguments);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const std::vector<int>& frames = GetParam().frames;
+    ASSERT_EQ(run.lines.size(), frames.size()) << run.out;
+    double previous = -1;
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        const std::string& line = run.lines[i];
+        EXPECT_EQ(Field(line, "input"), "\"" + clip + "\"");
+        EXPECT_EQ(Field(line, "frame"), std::to_string(frames[i])) << line;
+        const double time = std::stod(Field(line, "time"));
+        EXPECT_GT(time, previous) << line;
+        EXPECT_NEAR(time, frames[i] / 25.0, 1e-6) << line;  // 25 frames a second from 0
+        previous = time;
+        EXPECT_EQ(Field(line, "size"), "[320,240]");
+        EXPECT_EQ(Field(line, "stopped_in"), "\"completed\"");
+        EXPECT_NE(Field(line, "frame_windows"), "null");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryAndMaxFrames, VideoFrames,
+    ::testing::Values(FrameChoice{{}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
+                      FrameChoice{{"--every=5"}, {0, 5, 10}},
+                      FrameChoice{{"--max-frames=4"}, {0, 1, 2, 3}},
+                      FrameChoice{{"--every=3", "--max-frames=2"}, {0, 3}},
+                      FrameChoice{{"--max-frames=99", "--jobs=1"},
+                                  {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}}));
+
+// The ball moves, so the frames differ; each line must be that frame's own run.
+TEST_F(VideoInput, FramesAreNotAllAlike) {
+    const Outcome run = RunCli({clip});
+    ASSERT_EQ(run.lines.size(), std::size_t(ClipFrames));
+    std::set<std::string> windows;
+    for (const std::string& line : run.lines) windows.insert(Field(line, "frame_windows"));
+    EXPECT_GT(windows.size(), 3u);
+}
+
+TEST_F(VideoInput, AVideoAmongPicturesKeepsItsPlace) {
+    const std::string picture = (*folder / "scene.png").string();
+    WriteBytes(picture, picture::EncodePng(MakeSampleScene()));
+    for (const char* jobs : {"--jobs=1", "--jobs=2"}) {
+        const Outcome run = RunCli({jobs, picture, clip, picture, clip, "--max-frames=2"});
+        EXPECT_EQ(run.status, 0) << run.err;
+        ASSERT_EQ(run.lines.size(), 6u) << run.out;
+        const std::vector<std::string> expected = {"null", "0", "1", "null", "0", "1"};
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            const bool isPicture = expected[i] == "null";
+            EXPECT_EQ(Field(run.lines[i], "input"), "\"" + (isPicture ? picture : clip) + "\"");
+            if (!isPicture) EXPECT_EQ(Field(run.lines[i], "frame"), expected[i]);
+            else EXPECT_EQ(run.lines[i].find("\"frame\""), std::string::npos);
+        }
+    }
+}
+
+// A stream that cannot be reached gives one error line, at once, and its password shows nowhere.
+TEST(StreamAddress, PasswordNeverShowsAndFailureIsAnErrorLine) {
+    const std::string port = std::to_string(RefusingPort());
+    const std::string secret = "Pw5ecr3t";
+    const std::vector<std::pair<std::string, std::string>> addresses = {
+        {"rtsp://viewer:" + secret + "@127.0.0.1:" + port + "/live",
+         "rtsp://viewer:***@127.0.0.1:" + port + "/live"},
+        {"http://viewer:" + secret + "@127.0.0.1:" + port + "/cam.mjpg",
+         "http://viewer:***@127.0.0.1:" + port + "/cam.mjpg"},
+        // A password holding '/' and '@' unencoded is masked whole.
+        {"rtsp://viewer:" + secret + "/@x@127.0.0.1:" + port + "/live",
+         "rtsp://viewer:***@127.0.0.1:" + port + "/live"},
+    };
+    for (const auto& [address, shown] : addresses) {
+        const Outcome run = RunCli({"--max-frames=3", address});
+        EXPECT_EQ(run.status, 1);
+        ASSERT_EQ(run.lines.size(), 1u) << run.out;
+        EXPECT_EQ(Field(run.lines[0], "input"), "\"" + shown + "\"");
+        EXPECT_EQ(Field(run.lines[0], "frame"), "null");
+        EXPECT_NE(Field(run.lines[0], "error"), "null");
+        EXPECT_EQ(run.out.find(secret), std::string::npos) << run.out;
+        EXPECT_EQ(run.err.find(secret), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(shown), std::string::npos) << run.err;
+    }
+}
+
+}  // namespace
+}  // namespace plate::cli
