@@ -68,89 +68,75 @@ FlatPlan Flatten(const AxisPlan& plan) {
     return flat;
 }
 
-constexpr std::size_t RowSamples = std::size_t{FrameWidth} * 3;
+// Each frame row is made in two steps: first the source rows it covers are added up, every
+// sample weighted by its row's weight ("down"), then the columns of that sum are weighed across.
+// Taking the rows first makes the inner loop a plain multiply-add over a whole row, which the
+// compiler vectorizes, and leaves the tap-by-tap work across to one row per frame row instead
+// of one per source row. The sums are exact integers, so the order of the additions cannot
+// change them: the frame is the same, bit for bit, as weighing across first.
+//
+// Bounds: a direction's weights add up to its denominator (n when shrinking, 2m when
+// enlarging), at most 65,535, so a "down" sum stays below 65,535 x 255 < 2^24 and fits 32 bits;
+// the full sum below 2^16 x 2^24 = 2^40 fits 64.
 
-// A source row scaled across: the column-weighted sums of each frame column's three channels.
-// Neighbouring frame rows share source rows (the boundary row when shrinking, both rows for a
-// long stretch when enlarging), so the last few rows are kept.
-class AcrossRows {
+// down[i] = weight * row[i] (the first row) or down[i] += weight * row[i] (the others) for the
+// `count` samples of a source row.
+void AddWeightedRow(const std::uint8_t* row, std::size_t count, std::uint32_t weight,
+                    std::uint32_t* down, bool first) {
+    if (first)
+        for (std::size_t i = 0; i < count; ++i) down[i] = weight * std::uint32_t(row[i]);
+    else
+        for (std::size_t i = 0; i < count; ++i) down[i] += weight * std::uint32_t(row[i]);
+}
+
+// v / d rounded to the nearest integer, halves upwards: floor((2v + d) / (2d)), without an
+// integer division per channel. With q = (2v + d) / (2d) <= 256 and 2d < 2^33 (d is the
+// product of two denominators of at most 65,535), q is either an integer or at least 2^-33 below
+// the next one. Both operands are exact in a double (2v + d < 2^42), and the product with the
+// rounded reciprocal is within 2^-44 of q, so adding 2^-40 lifts an integer q that came out
+// just below itself back to it while a q below an integer stays below it: the floor is exact.
+class Rounding {
   public:
-    AcrossRows(const RgbImage& image, const FlatPlan& columns) : image_(image), columns_(columns) {
-        for (Slot& slot : slots_) slot.sums.resize(RowSamples);
-    }
-
-    const std::uint64_t* row(int source) {
-        ++clock_;
-        Slot* oldest = &slots_[0];
-        for (Slot& slot : slots_) {
-            if (slot.source == source) {
-                slot.used = clock_;
-                return slot.sums.data();
-            }
-            if (slot.used < oldest->used) oldest = &slot;
-        }
-        oldest->source = source;
-        oldest->used = clock_;
-        compute(image_.row(source), oldest->sums.data());
-        return oldest->sums.data();
+    explicit Rounding(std::uint64_t denominator)
+        : d_(double(denominator)), reciprocal_(1.0 / (2.0 * double(denominator))) {}
+    unsigned operator()(std::uint64_t v) const {
+        return unsigned((2.0 * double(v) + d_) * reciprocal_ + 0x1p-40);
     }
 
   private:
-    struct Slot {
-        int source = -1;
-        std::uint64_t used = 0;
-        std::vector<std::uint64_t> sums;
-    };
-
-    void compute(const std::uint8_t* source, std::uint64_t* out) const {
-        const AxisTap* taps = columns_.taps.data();
-        for (int x = 0; x < FrameWidth; ++x, out += 3) {
-            std::uint64_t r = 0, g = 0, b = 0;
-            for (std::uint32_t t = columns_.first[std::size_t(x)];
-                 t < columns_.first[std::size_t(x) + 1]; ++t) {
-                const std::uint8_t* p = source + std::size_t(taps[t].source) * 3;
-                const std::uint64_t w = taps[t].weight;
-                r += w * p[0];
-                g += w * p[1];
-                b += w * p[2];
-            }
-            out[0] = r;
-            out[1] = g;
-            out[2] = b;
-        }
-    }
-
-    const RgbImage& image_;
-    const FlatPlan& columns_;
-    Slot slots_[3];
-    std::uint64_t clock_ = 0;
+    double d_, reciprocal_;
 };
 
-}  // namespace
-
-namespace {
+// One frame row from the rows' weighted sum: across by the column taps, rounded once.
+void FinishRow(const std::uint32_t* down, const FlatPlan& columns, std::uint64_t denominator,
+               ColorValue* out) {
+    const Rounding round(denominator);
+    const AxisTap* taps = columns.taps.data();
+    for (int x = 0; x < FrameWidth; ++x) {
+        std::uint64_t r = 0, g = 0, b = 0;
+        for (std::uint32_t t = columns.first[std::size_t(x)]; t < columns.first[std::size_t(x) + 1];
+             ++t) {
+            const std::uint32_t* p = down + std::size_t(taps[t].source) * 3;
+            const std::uint64_t w = taps[t].weight;
+            r += w * p[0];
+            g += w * p[1];
+            b += w * p[2];
+        }
+        out[x] = MakeColor(round(r), round(g), round(b));
+    }
+}
 
 ColorFrame Scale(const RgbImage& image, const FlatPlan& columns, const FlatPlan& rows) {
     const std::uint64_t denominator = columns.denominator * rows.denominator;
-    const auto round = [denominator](std::uint64_t v) {
-        return unsigned((2 * v + denominator) / (2 * denominator));
-    };
-
-    AcrossRows across(image, columns);
+    const std::size_t samples = std::size_t(image.width) * 3;
+    std::vector<std::uint32_t> down(samples);
     ColorFrame frame(PlaneSize);
-    std::vector<std::uint64_t> sums(RowSamples);
     for (int y = 0; y < FrameHeight; ++y) {
-        std::fill(sums.begin(), sums.end(), 0);
-        for (std::uint32_t t = rows.first[std::size_t(y)]; t < rows.first[std::size_t(y) + 1];
-             ++t) {
-            const std::uint64_t* row = across.row(rows.taps[t].source);
-            const std::uint64_t w = rows.taps[t].weight;
-            for (std::size_t i = 0; i < RowSamples; ++i) sums[i] += w * row[i];
-        }
-        for (int x = 0; x < FrameWidth; ++x) {
-            const std::uint64_t* s = &sums[3 * std::size_t(x)];
-            frame[PixelIndex(x, y)] = MakeColor(round(s[0]), round(s[1]), round(s[2]));
-        }
+        const std::uint32_t begin = rows.first[std::size_t(y)];
+        for (std::uint32_t t = begin; t < rows.first[std::size_t(y) + 1]; ++t)
+            AddWeightedRow(image.row(rows.taps[t].source), samples, rows.taps[t].weight,
+                           down.data(), t == begin);
+        FinishRow(down.data(), columns, denominator, frame.data() + PixelIndex(0, y));
     }
     return frame;
 }

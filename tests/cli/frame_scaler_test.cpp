@@ -123,6 +123,62 @@ TEST(FrameScaler, HalfwayValuesRoundUp) {
     EXPECT_EQ(GreenOf(picture::ScaleToFrame(image)[PixelIndex(10, 10)]), 1u);
 }
 
+// The frame straight from the rule: every frame pixel the sum over its row and column taps of
+// the two weights times the sample, rounded once (v / d to the nearest, halves upwards), in
+// plain 64-bit integers. The scaler's own order of summing, its 32-bit partial sums and its
+// rounding without a division must give exactly this.
+ColorFrame ByTheRule(const picture::RgbImage& image) {
+    const picture::AxisPlan columns = picture::PlanAxis(image.width, FrameWidth);
+    const picture::AxisPlan rows = picture::PlanAxis(image.height, FrameHeight);
+    const std::uint64_t d = columns.denominator * rows.denominator;
+    ColorFrame frame(PlaneSize);
+    for (int y = 0; y < FrameHeight; ++y)
+        for (int x = 0; x < FrameWidth; ++x) {
+            std::uint64_t sums[3] = {0, 0, 0};
+            for (const picture::AxisTap& row : rows.taps[std::size_t(y)])
+                for (const picture::AxisTap& column : columns.taps[std::size_t(x)])
+                    for (int c = 0; c < 3; ++c)
+                        sums[c] += std::uint64_t(row.weight) * column.weight *
+                                   image.at(column.source, row.source)[c];
+            unsigned channel[3];
+            for (int c = 0; c < 3; ++c) channel[c] = unsigned((2 * sums[c] + d) / (2 * d));
+            frame[PixelIndex(x, y)] = MakeColor(channel[0], channel[1], channel[2]);
+        }
+    return frame;
+}
+
+TEST(FrameScaler, EqualsTheRuleAtEverySize) {
+    struct Size {
+        int width, height;
+    };
+    // Shrinking, enlarging, both at once, the frame size, odd sizes, one pixel, a long thin
+    // picture (the largest denominators), and pictures of only dark or only bright samples.
+    const Size sizes[] = {{1000, 750}, {2048, 1536}, {200, 150},  {384, 288}, {385, 287},
+                          {1, 1},      {7, 1000},    {1001, 13},  {653, 224}, {65535, 3},
+                          {3, 20000},  {777, 577}};
+    for (std::uint32_t seed = 0; seed < std::size(sizes); ++seed) {
+        const Size s = sizes[seed];
+        const picture::RgbImage image = NoiseImage(s.width, s.height, seed + 11);
+        ASSERT_EQ(picture::ScaleToFrame(image), ByTheRule(image)) << s.width << "x" << s.height;
+    }
+    // Every sample 255: the largest sums; a checkerboard of 0 and 1: halves everywhere.
+    picture::RgbImage bright = SolidImage(4097, 3001, 255, 255, 255), halves(768, 576);
+    for (int y = 0; y < 576; ++y)
+        for (int x = 0; x < 768; ++x) halves.at(x, y)[0] = std::uint8_t((x + y) % 2);
+    EXPECT_EQ(picture::ScaleToFrame(bright), ByTheRule(bright));
+    EXPECT_EQ(picture::ScaleToFrame(halves), ByTheRule(halves));
+    // Columns of 0 and 1, 128 wide: frame column 1 lies exactly midway between source columns 0
+    // and 1, so it is 1/2 exactly, which rounds up to 1. With 309 rows the denominator is
+    // 768 x 309, whose reciprocal in a double times the quotient's numerator comes out just
+    // below 1: the case the rounding must not get wrong.
+    picture::RgbImage columns(128, 309);
+    for (int y = 0; y < 309; ++y)
+        for (int x = 1; x < 128; x += 2) columns.at(x, y)[1] = 1;
+    const ColorFrame frame = picture::ScaleToFrame(columns);
+    EXPECT_EQ(GreenOf(frame[PixelIndex(1, 100)]), 1u);
+    EXPECT_EQ(frame, ByTheRule(columns));
+}
+
 TEST(FrameScaler, AnyPlainColourStaysThatColour) {
     struct Size {
         int width, height;
