@@ -167,13 +167,13 @@ TEST(FrameScaler, EqualsTheRuleAtEverySize) {
         for (int x = 0; x < 768; ++x) halves.at(x, y)[0] = std::uint8_t((x + y) % 2);
     EXPECT_EQ(picture::ScaleToFrame(bright), ByTheRule(bright));
     EXPECT_EQ(picture::ScaleToFrame(halves), ByTheRule(halves));
-    // Columns of 0 and 1, 128 wide: frame column 1 lies exactly midway between source columns 0
+    // Columns of 0 and 1, 256 wide: frame column 1 lies exactly midway between source columns 0
     // and 1, so it is 1/2 exactly, which rounds up to 1. With 309 rows the denominator is
     // 768 x 309, whose reciprocal in a double times the quotient's numerator comes out just
     // below 1: the case the rounding must not get wrong.
-    picture::RgbImage columns(128, 309);
+    picture::RgbImage columns(256, 309);
     for (int y = 0; y < 309; ++y)
-        for (int x = 1; x < 128; x += 2) columns.at(x, y)[1] = 1;
+        for (int x = 1; x < 256; x += 2) columns.at(x, y)[1] = 1;
     const ColorFrame frame = picture::ScaleToFrame(columns);
     EXPECT_EQ(GreenOf(frame[PixelIndex(1, 100)]), 1u);
     EXPECT_EQ(frame, ByTheRule(columns));
