@@ -87,7 +87,7 @@ ImageReport ProcessImage(const ImageJob& job, const Options& options, JobState& 
         const picture::DecodedImage decoded = picture::ReadImageFile(job.input, !options.fullDecode);
         report.width = decoded.fileWidth;
         report.height = decoded.fileHeight;
-        state.host.frame = picture::ScaleToFrame(decoded);
+        picture::ScaleToFrame(decoded, state.host.frame);
     } catch (const picture::ImageError& failure) {
         // Not a picture: it may be a video, recognised by its content as pictures are.
         if (video::IsVideoFile(job.input)) {

@@ -126,11 +126,12 @@ void FinishRow(const std::uint32_t* down, const FlatPlan& columns, std::uint64_t
     }
 }
 
-ColorFrame Scale(const RgbImage& image, const FlatPlan& columns, const FlatPlan& rows) {
+void Scale(const RgbImage& image, const FlatPlan& columns, const FlatPlan& rows,
+           ColorFrame& frame) {
     const std::uint64_t denominator = columns.denominator * rows.denominator;
     const std::size_t samples = std::size_t(image.width) * 3;
     std::vector<std::uint32_t> down(samples);
-    ColorFrame frame(PlaneSize);
+    frame.resize(PlaneSize);  // every pixel is written below
     for (int y = 0; y < FrameHeight; ++y) {
         const std::uint32_t begin = rows.first[std::size_t(y)];
         for (std::uint32_t t = begin; t < rows.first[std::size_t(y) + 1]; ++t)
@@ -138,21 +139,26 @@ ColorFrame Scale(const RgbImage& image, const FlatPlan& columns, const FlatPlan&
                            down.data(), t == begin);
         FinishRow(down.data(), columns, denominator, frame.data() + PixelIndex(0, y));
     }
-    return frame;
 }
 
 }  // namespace
 
 ColorFrame ScaleToFrame(const RgbImage& image) {
-    return Scale(image, Flatten(PlanAxis(image.width, FrameWidth)),
-                 Flatten(PlanAxis(image.height, FrameHeight)));
+    ColorFrame frame;
+    Scale(image, Flatten(PlanAxis(image.width, FrameWidth)),
+          Flatten(PlanAxis(image.height, FrameHeight)), frame);
+    return frame;
 }
 
 ColorFrame ScaleToFrame(const DecodedImage& decoded) {
-    if (decoded.reduction == 1) return ScaleToFrame(decoded.pixels);
-    return Scale(decoded.pixels,
-                 Flatten(PlanAxis(decoded.fileWidth, FrameWidth, decoded.reduction)),
-                 Flatten(PlanAxis(decoded.fileHeight, FrameHeight, decoded.reduction)));
+    ColorFrame frame;
+    ScaleToFrame(decoded, frame);
+    return frame;
+}
+
+void ScaleToFrame(const DecodedImage& decoded, ColorFrame& frame) {
+    Scale(decoded.pixels, Flatten(PlanAxis(decoded.fileWidth, FrameWidth, decoded.reduction)),
+          Flatten(PlanAxis(decoded.fileHeight, FrameHeight, decoded.reduction)), frame);
 }
 
 PixelWindow FootprintInImage(const PixelWindow& frameWindow, int width, int height) {

@@ -43,6 +43,9 @@ AxisPlan PlanAxis(int sourceLength, int frameLength, int reduction = 1);
 ColorFrame ScaleToFrame(const RgbImage& image);
 // The same for a picture decoded at a reduced scale; `decoded.pixels` is the reduced picture.
 ColorFrame ScaleToFrame(const DecodedImage& decoded);
+// The same into a frame that already has its storage (a job's frame, reused from picture to
+// picture): nothing allocated, nothing cleared first.
+void ScaleToFrame(const DecodedImage& decoded, ColorFrame& frame);
 
 // The pixels of a picture of width x height that a non-empty window of frame pixels covers.
 PixelWindow FootprintInImage(const PixelWindow& frameWindow, int width, int height);
