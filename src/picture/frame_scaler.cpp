@@ -157,6 +157,14 @@ ColorFrame ScaleToFrame(const DecodedImage& decoded) {
 }
 
 void ScaleToFrame(const DecodedImage& decoded, ColorFrame& frame) {
+    const RgbImage& image = decoded.pixels;
+    if (decoded.reduction == 1 && image.width == FrameWidth && image.height == FrameHeight) {
+        // Pixel for pixel: what the plans' single taps of weight 1 give, without the sums.
+        frame.resize(PlaneSize);
+        const std::uint8_t* p = image.samples.data();
+        for (std::size_t i = 0; i < PlaneSize; ++i, p += 3) frame[i] = MakeColor(p[0], p[1], p[2]);
+        return;
+    }
     Scale(decoded.pixels, Flatten(PlanAxis(decoded.fileWidth, FrameWidth, decoded.reduction)),
           Flatten(PlanAxis(decoded.fileHeight, FrameHeight, decoded.reduction)), frame);
 }
