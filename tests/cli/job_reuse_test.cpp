@@ -60,8 +60,9 @@ TEST(JobReuse, ABatchEqualsOneCallPerPicture) {
             const auto inBatch =
                 std::filesystem::path(folder) / (std::filesystem::path(inputs[i]).stem().string() + ".bmp");
             ASSERT_EQ(std::filesystem::exists(alone), std::filesystem::exists(inBatch)) << inputs[i];
-            if (std::filesystem::exists(alone))
+            if (std::filesystem::exists(alone)) {
                 EXPECT_EQ(ReadBytes(alone), ReadBytes(inBatch)) << inputs[i] << " " << jobs;
+            }
         }
     }
 }

@@ -100,8 +100,11 @@ TEST_F(VideoInput, AVideoAmongPicturesKeepsItsPlace) {
         for (std::size_t i = 0; i < expected.size(); ++i) {
             const bool isPicture = expected[i] == "null";
             EXPECT_EQ(Field(run.lines[i], "input"), "\"" + (isPicture ? picture : clip) + "\"");
-            if (!isPicture) EXPECT_EQ(Field(run.lines[i], "frame"), expected[i]);
-            else EXPECT_EQ(run.lines[i].find("\"frame\""), std::string::npos);
+            if (isPicture) {
+                EXPECT_EQ(run.lines[i].find("\"frame\""), std::string::npos);
+            } else {
+                EXPECT_EQ(Field(run.lines[i], "frame"), expected[i]);
+            }
         }
     }
 }
