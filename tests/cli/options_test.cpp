@@ -65,6 +65,19 @@ TEST(Options, OutputsJobsAndSwitches) {
     EXPECT_FALSE(options.help);
 }
 
+TEST(Options, VideoChoicesAndAList) {
+    const Options options =
+        ParseArguments({"--every=5", "--max-frames", "100", "--files-from=-"}, 2);
+    EXPECT_EQ(options.every, 5u);
+    EXPECT_EQ(options.maxFrames, 100u);
+    EXPECT_EQ(options.filesFrom, "-");
+    EXPECT_TRUE(options.inputs.empty());  // a list is enough
+    const Options defaults = ParseArguments({"a"}, 2);
+    EXPECT_EQ(defaults.every, 1u);
+    EXPECT_FALSE(defaults.maxFrames);
+    EXPECT_FALSE(defaults.filesFrom);
+}
+
 TEST(Options, HelpAndSampleNeedNoPicture) {
     EXPECT_TRUE(ParseArguments({"--help"}, 1).help);
     EXPECT_TRUE(ParseArguments({"-h"}, 1).help);
@@ -94,6 +107,12 @@ TEST(Options, UsageErrorsSayWhatIsWrong) {
         {{"--dump-stages=", "a"}, "--dump-stages needs a path"},
         {{"--decimal-separator=", "a"}, "--decimal-separator needs one character, not ''"},
         {{"--decimal-separator=ab", "a"}, "--decimal-separator needs one character, not 'ab'"},
+        {{"--every=0", "a"}, "--every needs a whole number from 1 up, not '0'"},
+        {{"--every=-2", "a"}, "--every needs a whole number from 1 up, not '-2'"},
+        {{"--max-frames=ten", "a"}, "--max-frames needs a whole number from 1 up, not 'ten'"},
+        {{"--max-frames=", "a"}, "--max-frames needs a whole number from 1 up, not ''"},
+        {{"--files-from="}, "--files-from needs a path"},
+        {{"--files-from=a", "--files-from=b"}, "--files-from may be given only once"},
     };
     for (const Case& c : cases) {
         try {
@@ -111,7 +130,8 @@ TEST(Options, HelpDescribesEveryOption) {
         EXPECT_NE(help.find("--" + std::string(option.name) + "="), std::string::npos)
             << option.name;
     for (const char* option : {"--result", "--dump-stages", "--jobs", "--full-decode",
-                               "--make-sample", "--decimal-separator", "--help"})
+                               "--make-sample", "--decimal-separator", "--help", "--every",
+                               "--max-frames", "--files-from"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
 }
 
