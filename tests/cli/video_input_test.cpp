@@ -42,6 +42,7 @@ TempDir* VideoInput::folder = nullptr;
 std::string VideoInput::clip, VideoInput::whyNot;
 
 struct FrameChoice {
+    std::string name;
     std::vector<std::string> options;
     std::vector<int> frames;
 };
@@ -73,12 +74,13 @@ TEST_P(VideoFrames, OneLinePerFrameInOrderWithRisingTimes) {
 
 INSTANTIATE_TEST_SUITE_P(
     EveryAndMaxFrames, VideoFrames,
-    ::testing::Values(FrameChoice{{}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
-                      FrameChoice{{"--every=5"}, {0, 5, 10}},
-                      FrameChoice{{"--max-frames=4"}, {0, 1, 2, 3}},
-                      FrameChoice{{"--every=3", "--max-frames=2"}, {0, 3}},
-                      FrameChoice{{"--max-frames=99", "--jobs=1"},
-                                  {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}}));
+    ::testing::Values(FrameChoice{"all", {}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
+                      FrameChoice{"every5", {"--every=5"}, {0, 5, 10}},
+                      FrameChoice{"max4", {"--max-frames=4"}, {0, 1, 2, 3}},
+                      FrameChoice{"every3max2", {"--every=3", "--max-frames=2"}, {0, 3}},
+                      FrameChoice{"maxBeyondTheEndOneJob", {"--max-frames=99", "--jobs=1"},
+                                  {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}}),
+    [](const ::testing::TestParamInfo<FrameChoice>& info) { return info.param.name; });
 
 // The ball moves, so the frames differ; each line must be that frame's own run.
 TEST_F(VideoInput, FramesAreNotAllAlike) {
