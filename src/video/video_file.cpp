@@ -3,9 +3,13 @@
 #include <gst/base/gsttypefindhelper.h>
 
 #include <fstream>
+#include <span>
 #include <string_view>
 #include <vector>
 
+#include "picture/bmp_reader.h"
+#include "picture/jpeg_reader.h"
+#include "picture/png_codec.h"
 #include "video/gst_objects.h"
 
 namespace plate::video {
@@ -24,7 +28,13 @@ bool IsVideoFile(const std::filesystem::path& path) {
     std::vector<char> head(HeadBytes);
     in.read(head.data(), std::streamsize(head.size()));
     head.resize(std::size_t(in.gcount()));
-    if (head.empty() || !GstreamerReady()) return false;
+    // A picture that could not be read (too large, damaged) is no video either, and starting
+    // GStreamer (its plugin registry: tens of megabytes) for it would be waste.
+    const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(head.data()),
+                                              head.size());
+    if (head.empty() || picture::LooksLikeJpeg(bytes) || picture::LooksLikePng(bytes) ||
+        picture::LooksLikeBmp(bytes) || !GstreamerReady())
+        return false;
 
     GstTypeFindProbability probability = GST_TYPE_FIND_NONE;
     const GstCapsPtr caps(gst_type_find_helper_for_data(
