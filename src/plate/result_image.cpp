@@ -15,7 +15,10 @@ CandidateWindows WindowsFor(const PlateCandidate& BestCandidate,
                             const PlateCandidate& SecondCandidate, LazyInt& PlateWidth,
                             LazyInt& PlateHeight) {
     const std::int64_t ph2 = PlateHeight.get() / 2;
-    const std::int64_t pw2 = PlateWidth.get() / 2;
+    // The width is converted at the start of a window's row. Both windows have 2 ph2 + 1 rows,
+    // none when the height is -2 or less: the width is then never needed, not even converted,
+    // and the windows are empty whatever their columns.
+    const std::int64_t pw2 = ph2 < 0 ? 0 : PlateWidth.get() / 2;
     CandidateWindows windows;
     const std::int64_t bx = std::int64_t{BlockSize} * BestCandidate.column;
     const std::int64_t by = std::int64_t{BlockSize} * BestCandidate.row;

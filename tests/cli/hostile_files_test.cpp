@@ -126,7 +126,7 @@ TEST(HostileFiles, ClaimedSizesCostNothingUntilThePixelsArrive) {
          "damaged JPEG file: too short for 11000 x 11000 pixels"},
         // Arithmetic coding has no floor of bytes per block, so the picture's size decides.
         {"jpeg_arithmetic_progressive", JpegClaiming(true, 11000, 11000, true),
-         "damaged JPEG file: arithmetic-coded progressive picture too large (over 128 MB of "
+         "damaged JPEG file: arithmetic-coded picture too large (over 128 MB of "
          "coefficients)"},
         {"jpeg_arithmetic", JpegClaiming(false, 11000, 11000, true),
          "damaged JPEG file: Premature end of JPEG file"},
@@ -168,8 +168,8 @@ TEST(HostileFiles, EndlessAndHugeFilesAreRefusedUnread) {
         std::string message;
     };
     std::vector<Case> cases = {{huge, "file too large (1153433600 bytes)"}};
-    // Endless: refused by its first bytes instead of being read until memory runs out.
-    if (fs::exists("/dev/zero")) cases.push_back({"/dev/zero", "not a PNG, JPEG or BMP image"});
+    // Endless: refused as no regular file instead of being read until memory runs out.
+    if (fs::exists("/dev/zero")) cases.push_back({"/dev/zero", "not a regular file"});
     for (const Case& c : cases) {
         Outcome run;
         const long growth = PeakGrowthKilobytes([&] { run = RunCli({c.path.string()}); });
