@@ -46,10 +46,9 @@ JpegSession* SessionOf(j_common_ptr info) { return static_cast<JpegSession*>(inf
 
 // The most memory libjpeg may take for the coefficients of an arithmetic-coded file that keeps
 // them (a progressive one, or a sequential one of several scans, each of one component). Such a
-// file has no floor of bytes per block (see HoldsItsBlocks): a few hundred bytes can describe a
-// picture of the full size limit, whose coefficients take hundreds of megabytes as the first
-// scan walks over them. No camera writes arithmetic coding; 128 MB hold those of about 40
-// megapixels in 4:2:0. A file of one interleaved scan keeps no coefficients and is not limited.
+// file may hold 64 blocks in a byte (see HoldsItsBlocks), so 16 KB could otherwise claim the
+// coefficients of 40 megapixels. No camera writes arithmetic coding; 128 MB hold those of about
+// 40 megapixels in 4:2:0. A file of one interleaved scan keeps no coefficients.
 constexpr long MaxArithmeticMemory = 128L << 20;
 
 void OnError(j_common_ptr info) {
@@ -117,16 +116,20 @@ void OnMessage(j_common_ptr info, int level) {
 
 // Whether the file is long enough to hold the picture its header claims. With Huffman coding
 // every 8 x 8 block of every component costs at least one bit (its first DC code), so a file
-// of fewer bytes than blocks / 8 is a header without its picture; refusing it before
-// jpeg_start_decompress keeps a few hundred bytes from reserving the coefficient memory of a
-// progressive picture of many megapixels. Arithmetic coding has no such floor.
+// of fewer bytes than blocks / 8 is a header without its picture. Arithmetic coding adapts its
+// probabilities and has no such floor, but a real picture, even of one plain colour, takes far
+// more than a byte per 64 blocks (libjpeg writes a plain 2048 x 1536 picture at about 8 blocks
+// a byte). Refusing a shorter file before jpeg_start_decompress keeps a few hundred bytes from
+// reserving the coefficient memory of a picture of many megapixels, or from keeping the decoder
+// busy for seconds over blocks that the file does not hold.
+constexpr std::uint64_t MaxArithmeticBlocksPerByte = 64;
+
 bool HoldsItsBlocks(const jpeg_decompress_struct& info, std::size_t fileBytes) {
-    if (info.arith_code) return true;
     std::uint64_t blocks = 0;
     for (int c = 0; c < info.num_components; ++c)
         blocks +=
             std::uint64_t(info.comp_info[c].width_in_blocks) * info.comp_info[c].height_in_blocks;
-    return std::uint64_t(fileBytes) * 8 >= blocks;
+    return std::uint64_t(fileBytes) * (info.arith_code ? MaxArithmeticBlocksPerByte : 8) >= blocks;
 }
 
 // CMYK to RGB. Adobe's files store the inks inverted (255 = no ink).

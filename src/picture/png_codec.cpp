@@ -81,6 +81,7 @@ constexpr std::uint64_t MaxDeflateRatio = 1032;
 // pixels the header claims even at deflate's highest ratio, so that no memory is taken for
 // them. Returns the reason, or an empty text.
 std::string CheckChunks(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() < sizeof Signature) return {};  // libpng's to refuse
     std::size_t at = sizeof Signature;
     std::uint64_t pixelBytes = 0, imageData = 0;
     std::uint32_t width = 0, height = 0;
@@ -88,8 +89,14 @@ std::string CheckChunks(std::span<const std::uint8_t> bytes) {
         const std::uint64_t length = ReadBe32(bytes.data() + at);
         const std::string type(reinterpret_cast<const char*>(bytes.data() + at + 4), 4);
         const std::uint64_t left = bytes.size() - at - 8;
-        // libpng's own words for a file that ends inside a chunk.
-        if (length + 4 > left) return "file is truncated";
+        if (length + 4 > left) {
+            const bool named = std::all_of(type.begin(), type.end(), [](char c) {
+                return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+            });
+            return "file is truncated (" + (named ? "chunk " + type : std::string("a chunk")) +
+                   " claims " + std::to_string(length) + " bytes, " +
+                   std::to_string(left) + " are left)";
+        }
         const std::uint8_t* data = bytes.data() + at + 8;
         if (type == "IHDR" && length >= 13) {
             width = ReadBe32(data);
