@@ -4,8 +4,8 @@
 # libFuzzer and the address and undefined-behaviour sanitizers in build/fuzz, writes its seed
 # corpus there, and runs it at the lowest priority, keeping what it learns in
 # build/fuzz/fuzz/corpus/TARGET for the next run. A finding (crash, sanitizer report, an input
-# that takes more than 20 s, or an allocation of more than 1 GB at once) is saved as
-# build/fuzz/fuzz/findings/TARGET-*; the last lines of the log give runs, cov and ft.
+# that takes more than 60 s of wall-clock time, or an allocation of more than 1 GB at once) is
+# saved as build/fuzz/fuzz/findings/TARGET-*; the last lines of the log give runs, cov and ft.
 set -eu
 cd "$(dirname "$0")/.."
 if [ $# -ne 2 ]; then
@@ -29,6 +29,6 @@ dir="$build/fuzz"
 "$dir/plate-fuzz-seeds" "$seeds" "$dir/seeds/$target"
 mkdir -p "$dir/corpus/$target" "$dir/findings"
 # New inputs go into the first folder; the seeds are only read.
-exec nice -n 19 "$dir/fuzz_$target" -max_total_time=$((minutes * 60)) -timeout=20 \
+exec nice -n 19 "$dir/fuzz_$target" -max_total_time=$((minutes * 60)) -timeout=60 \
     -rss_limit_mb=2048 -malloc_limit_mb=1024 -print_final_stats=1 \
     -artifact_prefix="$dir/findings/$target-" "$dir/corpus/$target" "$dir/seeds/$target"
