@@ -6,9 +6,9 @@
 #include <memory>
 
 #include "picture/bmp_writer.h"
-#include "picture/frame_scaler.h"
+#include "picture/frame_loader.h"
 #include "picture/image_error.h"
-#include "picture/image_file.h"
+#include "cli/output_file.h"
 #include "cli/plane_views.h"
 #include "picture/png_codec.h"
 #include "cli/stage_dump.h"
@@ -62,7 +62,7 @@ void Note(ImageReport& report, const std::string& message) {
 
 void WriteResult(const FrameHost& host, const std::filesystem::path& path) {
     const picture::RgbImage image = FrameImage(host.result.data());
-    picture::WriteFileBytes(path, IsPngPath(path) ? picture::EncodePng(image) : picture::EncodeBmp(image));
+    WriteOutputFile(path, IsPngPath(path) ? picture::EncodePng(image) : picture::EncodeBmp(image));
 }
 
 }  // namespace
@@ -84,10 +84,12 @@ ImageReport ProcessImage(const ImageJob& job, const Options& options, JobState& 
         return report;
     }
     try {
-        const picture::DecodedImage decoded = picture::ReadImageFile(job.input, !options.fullDecode);
-        report.width = decoded.fileWidth;
-        report.height = decoded.fileHeight;
-        picture::ScaleToFrame(decoded, state.host.frame);
+        // The decoder's rows go straight into the job's frame; the loader keeps its buffers
+        // for the job's next picture.
+        const picture::PictureSize size =
+            state.loader.load(job.input, !options.fullDecode, state.host.frame);
+        report.width = size.width;
+        report.height = size.height;
     } catch (const picture::ImageError& failure) {
         // Not a picture: it may be a video, recognised by its content as pictures are.
         if (video::IsVideoFile(job.input)) {

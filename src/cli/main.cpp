@@ -11,22 +11,30 @@
 #include <vector>
 
 #include "cli/command_line.h"
+#include "cli/output_file.h"
 
 namespace {
 
 std::atomic<bool> interrupted{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
 
-extern "C" void OnInterrupt(int) { interrupted.store(true); }
+// What SIGINT did before CatchInterrupt: remove the temporary output files and end.
+struct sigaction beforeInterrupt {};
 
-// The first Ctrl-C asks the command to stop after the lines in progress; the handler then
-// reverts to the default, so that a second one ends the program at once.
+extern "C" void OnInterrupt(int) {
+    interrupted.store(true);
+    sigaction(SIGINT, &beforeInterrupt, nullptr);
+}
+
+// The first Ctrl-C asks the command to stop after the lines in progress (outputs being written
+// are finished and renamed as usual); the handler then reverts to the one before, so that a
+// second Ctrl-C ends the program at once, still without leaving temporary files.
 void CatchInterrupt() {
     struct sigaction action {};
     action.sa_handler = OnInterrupt;
-    action.sa_flags = SA_RESETHAND | SA_RESTART;
+    action.sa_flags = SA_RESTART;
     sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGINT, &action, &beforeInterrupt);
 }
 
 // Pictures come one after another at similar sizes, and each needs its file's bytes and its
@@ -48,6 +56,7 @@ void KeepPictureMemory() {
 int main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
     KeepPictureMemory();
+    plate::cli::RemoveTemporaryFilesOnSignals();
     CatchInterrupt();
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     const plate::cli::Console console{std::cout,

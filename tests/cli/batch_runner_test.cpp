@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -20,17 +22,24 @@ struct Observed {
     std::vector<std::size_t> progress;
     std::set<const LocalizationEngine*> engines;
     std::set<std::thread::id> threads;
+    bool stalled = false;  // the first items were not all running at once
     // The most items taken beyond those the emit callback had seen.
     std::size_t mostAhead = 0;
 };
 
-// Items "0", "1", ...; with `countKnown` false the runner learns the end only from next(), as
-// with a list read as it goes. `emitDelay` makes the output slower than the work.
+// Runs items "0", "1", ... on `jobs` jobs; with `countKnown` false the runner learns the end
+// only from next(), as with a list read as it goes. `emitDelay` makes the output slower than the
+// work. The first min(jobs, count) items each wait until all of them have started, so they are
+// held by that many threads at once whatever the scheduler does: a runner that starts fewer
+// threads never lets them all start, which the wait notices (after a minute, far beyond any
+// machine's load) instead of hanging the suite.
 Observed RunNumbered(std::size_t count, unsigned jobs, bool countKnown = true,
                      std::chrono::milliseconds emitDelay = {}) {
     Observed seen;
     std::mutex mutex;
-    std::size_t given = 0;
+    std::condition_variable started;
+    const std::size_t together = std::min<std::size_t>(std::max(jobs, 1u), count);
+    std::size_t arrived = 0, given = 0;
     std::atomic<std::size_t> emitted = 0;
     BatchCallbacks callbacks;
     callbacks.next = [&]() -> std::optional<ImageJob> {
@@ -39,13 +48,21 @@ Observed RunNumbered(std::size_t count, unsigned jobs, bool countKnown = true,
         return ImageJob{std::to_string(given++), std::nullopt, std::nullopt};
     };
     callbacks.process = [&](const ImageJob& job, JobState& state) {
+        const std::size_t index = std::stoul(job.input);
         {
-            const std::lock_guard lock(mutex);
+            std::unique_lock lock(mutex);
             seen.engines.insert(&state.engine);
             seen.threads.insert(std::this_thread::get_id());
+            if (index < together) {
+                ++arrived;
+                started.notify_all();
+                if (!started.wait_for(lock, std::chrono::minutes(1),
+                                      [&] { return arrived == together; }))
+                    seen.stalled = true;
+            }
         }
-        // Early items take longest, so later ones finish first when there are several threads.
-        const std::size_t index = std::stoul(job.input);
+        // Early items take longest, so later ones finish first when there are several threads;
+        // the order of the output must not depend on it either way.
         std::this_thread::sleep_for(std::chrono::milliseconds(2 * (count - index) % 40));
         ImageReport report;
         report.input = job.input;
@@ -77,6 +94,7 @@ TEST(BatchRunner, EmitsInInputOrderWithOneEnginePerThread) {
     for (const Case& c : cases) {
         const Observed seen = RunNumbered(c.count, c.jobs);
         EXPECT_EQ(seen.emitted, Numbers(c.count)) << c.count << " items, " << c.jobs << " jobs";
+        EXPECT_FALSE(seen.stalled) << c.count << " items, " << c.jobs << " jobs";
         EXPECT_EQ(seen.threads.size(), c.threads) << c.count << " items, " << c.jobs << " jobs";
         EXPECT_EQ(seen.engines.size(), c.threads) << "engines shared between threads";
         for (std::size_t i = 1; i < seen.progress.size(); ++i)
@@ -92,7 +110,8 @@ TEST(BatchRunner, ItemsOfUnknownCountComeOutInOrder) {
     for (const auto& [count, jobs] : {std::pair{0u, 3u}, {1u, 3u}, {40u, 3u}, {40u, 1u}}) {
         const Observed seen = RunNumbered(count, jobs, false);
         EXPECT_EQ(seen.emitted, Numbers(count)) << count << " items, " << jobs << " jobs";
-        EXPECT_LE(seen.threads.size(), jobs);
+        EXPECT_FALSE(seen.stalled) << count << " items, " << jobs << " jobs";
+        EXPECT_EQ(seen.threads.size(), std::min<std::size_t>(count, jobs));
         EXPECT_EQ(seen.progress.empty() ? 0 : seen.progress.back(), count);
     }
 }
