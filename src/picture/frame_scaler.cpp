@@ -82,28 +82,10 @@ void AddWeightedRow(const std::uint8_t* row, std::size_t count, std::uint32_t we
         for (std::size_t i = 0; i < count; ++i) down[i] += weight * std::uint32_t(row[i]);
 }
 
-// v / d rounded to the nearest integer, halves upwards: floor((2v + d) / (2d)), without an
-// integer division per channel. With q = (2v + d) / (2d) <= 256 and 2d < 2^33 (d is the
-// product of two denominators of at most 65,535), q is either an integer or at least 2^-33 below
-// the next one. Both operands are exact in a double (2v + d < 2^42), and the product with the
-// rounded reciprocal is within 2^-44 of q, so adding 2^-40 lifts an integer q that came out
-// just below itself back to it while a q below an integer stays below it: the floor is exact.
-class Rounding {
-  public:
-    explicit Rounding(std::uint64_t denominator)
-        : d_(double(denominator)), reciprocal_(1.0 / (2.0 * double(denominator))) {}
-    unsigned operator()(std::uint64_t v) const {
-        return unsigned((2.0 * double(v) + d_) * reciprocal_ + 0x1p-40);
-    }
-
-  private:
-    double d_, reciprocal_;
-};
-
 // One frame row from the rows' weighted sum: across by the column taps, rounded once.
 void FinishRow(const std::uint32_t* down, const FlatPlan& columns, std::uint64_t denominator,
                ColorValue* out) {
-    const Rounding round(denominator);
+    const FrameRounding round(denominator);
     const AxisTap* taps = columns.taps.data();
     for (int x = 0; x < FrameWidth; ++x) {
         std::uint64_t r = 0, g = 0, b = 0;

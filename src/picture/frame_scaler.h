@@ -47,6 +47,25 @@ struct FlatPlan {
 };
 FlatPlan Flatten(const AxisPlan& plan);
 
+// A frame sum v over its denominator d (the product of the two directions' denominators),
+// rounded to the nearest integer, halves upwards: floor((2v + d) / (2d)), without an integer
+// division per channel. With q = (2v + d) / (2d) <= 256 and 2d < 2^33 (d is the
+// product of two denominators of at most 65,535), q is either an integer or at least 2^-33 below
+// the next one. Both operands are exact in a double (2v + d < 2^42), and the product with the
+// rounded reciprocal is within 2^-44 of q, so adding 2^-40 lifts an integer q that came out
+// just below itself back to it while a q below an integer stays below it: the floor is exact.
+class FrameRounding {
+  public:
+    explicit FrameRounding(std::uint64_t denominator)
+        : d_(double(denominator)), reciprocal_(1.0 / (2.0 * double(denominator))) {}
+    unsigned operator()(std::uint64_t v) const {
+        return unsigned((2.0 * double(v) + d_) * reciprocal_ + 0x1p-40);
+    }
+
+  private:
+    double d_, reciprocal_;
+};
+
 // The frame for a picture: its colours at 384 x 288, row-major.
 ColorFrame ScaleToFrame(const RgbImage& image);
 // The same for a picture decoded at a reduced scale; `decoded.pixels` is the reduced picture.

@@ -50,14 +50,17 @@ void RowScaler::rowDone() {
     const std::uint32_t end = firstEntry_[std::size_t(source) + 1];
     if (begin == end) return;  // a row that no frame pixel covers (none when shrinking)
 
+    // A row's sums across stay below 2^24 (the column weights add up to at most 65,535), so
+    // they are formed in 32 bits; the frame sums, weighted once more, need 64. The widening
+    // multiply-add below is one the compiler vectorizes.
     const AxisTap* taps = columns_.taps.data();
-    std::uint64_t* out = across_.data();
+    std::uint32_t* out = across_.data();
     for (int x = 0; x < FrameWidth; ++x, out += 3) {
-        std::uint64_t r = 0, g = 0, b = 0;
+        std::uint32_t r = 0, g = 0, b = 0;
         for (std::uint32_t t = columns_.first[std::size_t(x)];
              t < columns_.first[std::size_t(x) + 1]; ++t) {
             const std::uint8_t* p = row_.data() + std::size_t(taps[t].source) * 3;
-            const std::uint64_t w = taps[t].weight;
+            const std::uint32_t w = taps[t].weight;
             r += w * p[0];
             g += w * p[1];
             b += w * p[2];
@@ -68,8 +71,10 @@ void RowScaler::rowDone() {
     }
     for (std::uint32_t e = begin; e < end; ++e) {
         std::uint64_t* sums = sums_.data() + std::size_t(entries_[e].frameRow) * RowSamples;
-        const std::uint64_t w = entries_[e].weight;
-        for (std::size_t i = 0; i < RowSamples; ++i) sums[i] += w * across_[i];
+        const std::uint32_t w = std::uint32_t(entries_[e].weight);
+        const std::uint32_t* across = across_.data();
+        for (std::size_t i = 0; i < RowSamples; ++i)
+            sums[i] += std::uint64_t(w) * std::uint64_t(across[i]);
     }
 }
 
@@ -78,10 +83,7 @@ void RowScaler::finish() {
         throw ImageError("picture ended after " + std::to_string(nextRow_) + " of " +
                          std::to_string(geometry_.height) + " rows");
     if (direct_) return;
-    const std::uint64_t denominator = denominator_;
-    const auto round = [denominator](std::uint64_t v) {
-        return unsigned((2 * v + denominator) / (2 * denominator));
-    };
+    const FrameRounding round(denominator_);
     ColorValue* out = frame_->data();
     for (std::size_t i = 0; i < PlaneSize; ++i) {
         const std::uint64_t* s = &sums_[3 * i];

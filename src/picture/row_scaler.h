@@ -46,7 +46,7 @@ class RowScaler : public RowSink {
     std::vector<std::uint32_t> firstEntry_;
     std::vector<Entry> entries_;
     std::vector<std::uint8_t> row_;      // the decoded row being delivered
-    std::vector<std::uint64_t> across_;  // that row scaled across, 384 x 3 sums
+    std::vector<std::uint32_t> across_;  // that row scaled across, 384 x 3 sums
     std::vector<std::uint64_t> sums_;    // every frame row's sums, 288 x 384 x 3
 };
 
