@@ -32,7 +32,6 @@ LiveLocalization::LiveLocalization(QWidget& panel, camera::PreviewWidget& previe
     toggle_->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+L")));
 
     menu_ = std::make_unique<QMenu>(QStringLiteral("局部化方法"));
-    menu_->setFont(panel.window()->font());
     localizers_ = new QActionGroup(this);
     localizers_->setExclusive(true);
     for (const LocalizerOption& option : LiveLocalizers()) {
