@@ -9,7 +9,7 @@ namespace {
 // Keeps the candidates and their windows; the planes are not needed, which lets a fast run skip
 // writing them.
 class CandidateRecorder : public plate::StageObserver {
-public:
+  public:
     bool wantsPlanes() const override { return false; }
     void candidatesDone(const std::int32_t*, const std::int32_t*, const plate::PlateCandidate& best,
                         const plate::PlateCandidate& second) override {
@@ -27,7 +27,7 @@ public:
         return boxes;
     }
 
-private:
+  private:
     static void Add(std::vector<ScoredBox>& boxes, const plate::PixelWindow& window,
                     const plate::PlateCandidate& candidate) {
         const plate::PixelWindow inside = window.clippedToFrame();

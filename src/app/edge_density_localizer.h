@@ -9,7 +9,7 @@
 namespace app {
 
 class EdgeDensityLocalizer : public FrameLocalizer {
-public:
+  public:
     // Boxes: the first window (the best candidate's) and then the second, each clipped to the
     // frame, scored with its candidate's density. A candidate of density 0 (no edges at all)
     // gives no box. A run that stops throws its PlateError.
@@ -20,7 +20,7 @@ public:
     // the menu command's runs and the measurement tool read.
     const plate::LocalizationEngine& engine() const { return engine_; }
 
-private:
+  private:
     plate::LocalizationEngine engine_;
     // Reused from frame to frame, so that a run allocates nothing.
     plate::MemoryHost host_;

@@ -30,11 +30,13 @@ struct ParameterTexts {
     const std::string& text(plate::ParameterField field) const {
         return texts[static_cast<std::size_t>(field)];
     }
-    std::string& text(plate::ParameterField field) { return texts[static_cast<std::size_t>(field)]; }
+    std::string& text(plate::ParameterField field) {
+        return texts[static_cast<std::size_t>(field)];
+    }
 };
 
 class FrameLocalizer {
-public:
+  public:
     virtual ~FrameLocalizer() = default;
     // The boxes of one frame (FrameWidth x FrameHeight colours, row-major), best first; none when
     // the frame holds nothing plate-like. Throws an exception whose what() the user may read when

@@ -49,8 +49,8 @@ LiveLocalization::LiveLocalization(QWidget& panel, camera::PreviewWidget& previe
     panel.addAction(menu_->menuAction());
 
     overlay_ = new LiveOverlay(panel.parentWidget());
-    overlay_->setGeometry(QRect(panel.geometry().topLeft(),
-                                QSize(plate::FrameWidth, plate::FrameHeight)));
+    overlay_->setGeometry(
+        QRect(panel.geometry().topLeft(), QSize(plate::FrameWidth, plate::FrameHeight)));
     overlay_->hide();
 
     connect(toggle_, &QAction::toggled, this, &LiveLocalization::switchOn);

@@ -28,7 +28,7 @@ struct LocalizerOption;
 
 class LiveLocalization : public QObject {
     Q_OBJECT
-public:
+  public:
     // `panel` holds `preview`; the overlay is laid over the panel's frame area. `parameters`
     // reads the window's fields at the moment a frame is shown.
     LiveLocalization(QWidget& panel, camera::PreviewWidget& preview,
@@ -52,7 +52,7 @@ public:
     bool runWaitingFrame();
     const LiveRunner* runner() const { return runner_.get(); }
 
-private:
+  private:
     void switchOn(bool on);
     void restart();
     void frameShown(const QImage& frame);

@@ -51,9 +51,8 @@ void LiveOverlay::paintEvent(QPaintEvent*) {
         painter.drawText(label, Qt::AlignCenter | Qt::TextSingleLine, score);
     }
     if (!status_.isEmpty()) {
-        const QRect corner(QPoint(0, 0),
-                           metrics.size(Qt::TextSingleLine, status_) +
-                               QSize(2 * TextPadding, 2 * TextPadding));
+        const QRect corner(QPoint(0, 0), metrics.size(Qt::TextSingleLine, status_) +
+                                             QSize(2 * TextPadding, 2 * TextPadding));
         painter.fillRect(corner, QColor(0, 0, 0, 170));
         painter.setPen(Qt::white);
         painter.drawText(corner, Qt::AlignCenter | Qt::TextSingleLine, status_);

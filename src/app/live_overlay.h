@@ -15,7 +15,7 @@ namespace app {
 
 class LiveOverlay : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit LiveOverlay(QWidget* parent = nullptr);
 
     void showBoxes(std::vector<ScoredBox> boxes, const QString& status);
@@ -28,10 +28,10 @@ public:
     static QColor BestColor() { return QColor(0, 230, 0); }
     static QColor OtherColor() { return QColor(255, 200, 0); }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     std::vector<ScoredBox> boxes_;
     QString status_;
 };

@@ -88,7 +88,8 @@ LiveResult LiveRunner::run(const Job& job) {
     } catch (...) {
         result.error = QStringLiteral("the localizer stopped");
     }
-    const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
+    const std::chrono::duration<double, std::milli> spent =
+        std::chrono::steady_clock::now() - start;
     result.runMilliseconds = spent.count();
     return result;
 }

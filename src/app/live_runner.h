@@ -21,13 +21,13 @@ namespace app {
 
 struct LiveResult {
     std::vector<ScoredBox> boxes;
-    QString error;             // why the run stopped; empty when it completed
+    QString error;               // why the run stopped; empty when it completed
     double runMilliseconds = 0;  // the localizer's own time for the frame
 };
 
 class LiveRunner : public QObject {
     Q_OBJECT
-public:
+  public:
     enum class Mode {
         Thread,  // a worker thread runs each frame as soon as it can
         Manual,  // frames wait for runWaitingFrame(): tests drive the runs one by one
@@ -47,11 +47,11 @@ public:
     // Frames that were replaced before a run took them.
     quint64 skippedFrames() const;
 
-signals:
+  signals:
     // On the GUI thread, once per run, in the order of the runs.
     void finished(const app::LiveResult& result);
 
-private:
+  private:
     struct Job {
         QImage frame;
         ParameterTexts parameters;

@@ -7,7 +7,7 @@
 namespace app {
 
 class RateMeter {
-public:
+  public:
     using Clock = std::chrono::steady_clock;
 
     void add(Clock::time_point at);
@@ -16,7 +16,7 @@ public:
     double rate() const;
     void reset() { moments_.clear(); }
 
-private:
+  private:
     std::deque<Clock::time_point> moments_;
 };
 

@@ -27,7 +27,8 @@ QImage FrameImage(const plate::ColorFrame& colors) {
     for (int y = 0; y < plate::FrameHeight; ++y) {
         auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < plate::FrameWidth; ++x, ++in)
-            out[x] = qRgb(int(plate::RedOf(*in)), int(plate::GreenOf(*in)), int(plate::BlueOf(*in)));
+            out[x] =
+                qRgb(int(plate::RedOf(*in)), int(plate::GreenOf(*in)), int(plate::BlueOf(*in)));
     }
     return image;
 }

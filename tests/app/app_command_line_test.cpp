@@ -77,8 +77,8 @@ private slots:
 
     void helpDescribesLiveLocalization() {
         const QString text = app::UsageText();
-        for (const char* part : {"--live[=LOCALIZER]", "edge-density", "即時局部化", "Ctrl+Shift+L",
-                                 "局部化方法", "right click"})
+        for (const char* part : {"--live[=LOCALIZER]", "edge-density", "即時局部化",
+                                 "Ctrl+Shift+L", "局部化方法", "right click"})
             QVERIFY2(text.contains(QString::fromUtf8(part)), part);
     }
 
@@ -86,7 +86,8 @@ private slots:
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<Action>("action");
         QTest::addColumn<QString>("localizer");
-        QTest::newRow("off without the option") << QStringList{"--source", "test"} << Action::Run << "";
+        QTest::newRow("off without the option")
+            << QStringList{"--source", "test"} << Action::Run << "";
         QTest::newRow("--live: the first localizer") << QStringList{"--live"} << Action::Run
                                                      << "edge-density";
         QTest::newRow("--live=KEY") << QStringList{"--source=none", "--live=edge-density"}
@@ -116,9 +117,11 @@ private slots:
             QVERIFY(testing_app::MakeUniformFrame(qRgb(40, 90, 160)).save(&buffer, "PNG"));
         }
         QTest::newRow("PNG cut short") << png.left(png.size() / 2);
-        QTest::newRow("PNG signature, then text") << QByteArray("\x89PNG\r\n\x1a\nnot a picture", 21);
+        QTest::newRow("PNG signature, then text")
+            << QByteArray("\x89PNG\r\n\x1a\nnot a picture", 21);
         QTest::newRow("JPEG start, then text") << QByteArray("\xFF\xD8\xFF\xE0 not a picture", 19);
-        QTest::newRow("BMP header without pixels") << QByteArray("BM\0\0\0\0\0\0\0\0\x36\0\0\0", 14);
+        QTest::newRow("BMP header without pixels")
+            << QByteArray("BM\0\0\0\0\0\0\0\0\x36\0\0\0", 14);
     }
     // A still picture that the shared reader cannot read stops the program at once, with the
     // reader's own reason, like a missing file.

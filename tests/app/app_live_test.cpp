@@ -58,11 +58,14 @@ std::vector<ScoredBox> ReferenceBoxes(const QImage& frame,
         plate::PlateCandidate best, second;
         plate::CandidateWindows windows;
         void candidatesDone(const std::int32_t*, const std::int32_t*,
-                            const plate::PlateCandidate& b, const plate::PlateCandidate& s) override {
+                            const plate::PlateCandidate& b,
+                            const plate::PlateCandidate& s) override {
             best = b;
             second = s;
         }
-        void resultImageDone(const double*, const plate::CandidateWindows& w) override { windows = w; }
+        void resultImageDone(const double*, const plate::CandidateWindows& w) override {
+            windows = w;
+        }
     } recorder;
     plate::LocalizationEngine engine(plate::Kernels::Reference);
     plate::MemoryHost host;
@@ -70,11 +73,12 @@ std::vector<ScoredBox> ReferenceBoxes(const QImage& frame,
     for (const auto& [field, text] : texts) host.setText(field, text);
     engine.run(host, &recorder);
     std::vector<ScoredBox> boxes;
-    for (const auto& [window, candidate] :
-         {std::pair{recorder.windows.first, recorder.best}, std::pair{recorder.windows.second, recorder.second}}) {
+    for (const auto& [window, candidate] : {std::pair{recorder.windows.first, recorder.best},
+                                            std::pair{recorder.windows.second, recorder.second}}) {
         const plate::PixelWindow in = window.clippedToFrame();
         if (candidate.score > 0 && !in.empty())
-            boxes.push_back({int(in.x0), int(in.y0), int(in.x1), int(in.y1), double(candidate.score)});
+            boxes.push_back(
+                {int(in.x0), int(in.y0), int(in.x1), int(in.y1), double(candidate.score)});
     }
     return boxes;
 }
@@ -86,7 +90,7 @@ QByteArray ReadAll(const QString& path) {
 
 // A localizer that reports which frame it saw: one box whose score is the frame's top-left red.
 class RedProbe : public app::FrameLocalizer {
-public:
+  public:
     std::vector<ScoredBox> localize(const plate::ColorFrame& frame,
                                     const app::ParameterTexts&) override {
         ++runs;
@@ -113,7 +117,7 @@ struct LiveWindow {
 class LiveTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void initTestCase() {
         QCoreApplication::setApplicationName("plate-localizer");
         QLocale::setDefault(QLocale::c());
@@ -144,8 +148,10 @@ private slots:
         QCOMPARE(localizer.localize(ColorsOf(frame), DefaultTexts()), expected);
         // Again on the same localizer (its host and planes reused): the same boxes.
         QCOMPARE(localizer.localize(ColorsOf(frame), DefaultTexts()), expected);
-        if (QTest::currentDataTag() == QString("uniform: no edges")) QVERIFY(expected.empty());
-        else QCOMPARE(expected.size(), std::size_t(2));
+        if (QTest::currentDataTag() == QString("uniform: no edges"))
+            QVERIFY(expected.empty());
+        else
+            QCOMPARE(expected.size(), std::size_t(2));
     }
 
     // The window's texts apply: a bad one stops the run with the engine's message, a changed
@@ -164,7 +170,8 @@ private slots:
         app::ParameterTexts wide = DefaultTexts();
         wide.text(ParameterField::Edit4) = "120";
         const std::vector<ScoredBox> boxes = localizer.localize(frame, wide);
-        QCOMPARE(boxes, ReferenceBoxes(testing_app::MakeStreetScene(0), {{ParameterField::Edit4, "120"}}));
+        QCOMPARE(boxes,
+                 ReferenceBoxes(testing_app::MakeStreetScene(0), {{ParameterField::Edit4, "120"}}));
         QVERIFY(boxes != ReferenceBoxes(testing_app::MakeStreetScene(0)));
         // A decimal comma where the settings say so.
         app::ParameterTexts comma = DefaultTexts();
@@ -182,7 +189,8 @@ private slots:
         app::LiveRunner runner(std::move(probe), app::LiveRunner::Mode::Manual);
         QSignalSpy results(&runner, &app::LiveRunner::finished);
         QVERIFY(!runner.runWaitingFrame());
-        for (int red : {10, 20, 30}) runner.offer(testing_app::MakeUniformFrame(qRgb(red, 0, 0)), {});
+        for (int red : {10, 20, 30})
+            runner.offer(testing_app::MakeUniformFrame(qRgb(red, 0, 0)), {});
         QVERIFY(runner.runWaitingFrame());
         QVERIFY(!runner.runWaitingFrame());
         QCOMPARE(seen->runs, 1);
@@ -196,7 +204,8 @@ private slots:
     }
 
     void reportsWhyARunStopped() {
-        app::LiveRunner runner(std::make_unique<app::EdgeDensityLocalizer>(), app::LiveRunner::Mode::Manual);
+        app::LiveRunner runner(std::make_unique<app::EdgeDensityLocalizer>(),
+                               app::LiveRunner::Mode::Manual);
         QSignalSpy results(&runner, &app::LiveRunner::finished);
         app::ParameterTexts bad = DefaultTexts();
         bad.text(ParameterField::Edit2) = "5x";
@@ -222,10 +231,12 @@ private slots:
     // On the worker thread: one frame offered, one result, equal to the manual run's.
     void workerThreadDeliversOnTheGuiThread() {
         const QImage frame = testing_app::MakeStreetScene(1);
-        app::LiveRunner runner(std::make_unique<app::EdgeDensityLocalizer>(), app::LiveRunner::Mode::Thread);
+        app::LiveRunner runner(std::make_unique<app::EdgeDensityLocalizer>(),
+                               app::LiveRunner::Mode::Thread);
         QSignalSpy results(&runner, &app::LiveRunner::finished);
         QThread* deliveredOn = nullptr;
-        connect(&runner, &app::LiveRunner::finished, this, [&] { deliveredOn = QThread::currentThread(); });
+        connect(&runner, &app::LiveRunner::finished, this,
+                [&] { deliveredOn = QThread::currentThread(); });
         runner.offer(frame, DefaultTexts());
         QTRY_COMPARE_WITH_TIMEOUT(results.count(), 1, 20000);
         QCOMPARE(deliveredOn, QThread::currentThread());
@@ -307,7 +318,9 @@ private slots:
         const std::vector<ScoredBox> expected = ReferenceBoxes(frame);
         QCOMPARE(form.Live()->overlay()->boxes(), expected);
         const QString status = form.Live()->overlay()->status();
-        QVERIFY2(QRegularExpression("^[0-9]+\\.[0-9] fps  [0-9]+\\.[0-9]{2} ms$").match(status).hasMatch(),
+        QVERIFY2(QRegularExpression("^[0-9]+\\.[0-9] fps  [0-9]+\\.[0-9]{2} ms$")
+                     .match(status)
+                     .hasMatch(),
                  qPrintable(status));
 
         // On the screen, over the panel: the best box's outline in its colour, the frame inside.
@@ -333,7 +346,8 @@ private slots:
         form.Edit11->setText("x");
         form.CaptureWindow->showFrame(testing_app::MakeStreetScene(0));
         QVERIFY(form.Live()->runWaitingFrame());
-        QCOMPARE(form.Live()->overlay()->status(), QString("'x' is not a valid floating point value"));
+        QCOMPARE(form.Live()->overlay()->status(),
+                 QString("'x' is not a valid floating point value"));
         QVERIFY(form.Live()->overlay()->boxes().empty());
         QCOMPARE(errors.texts, QStringList());
     }
@@ -341,7 +355,8 @@ private slots:
     void runsTheNewestShownFrame() {
         LiveWindow window(true);
         TForm1& form = *window.form;
-        for (int variant : {0, 1, 2, 3}) form.CaptureWindow->showFrame(testing_app::MakeStreetScene(variant));
+        for (int variant : {0, 1, 2, 3})
+            form.CaptureWindow->showFrame(testing_app::MakeStreetScene(variant));
         QVERIFY(form.Live()->runWaitingFrame());
         QVERIFY(!form.Live()->runWaitingFrame());
         QCOMPARE(form.Live()->runner()->skippedFrames(), quint64(3));
@@ -375,10 +390,12 @@ private slots:
             gray[on] = window.engine.GrayPlane();
             files[on][0] = ReadAll(QStringLiteral("原始.bmp"));
             files[on][1] = ReadAll(QStringLiteral("運算.bmp"));
-            QVERIFY(QFile::remove(QStringLiteral("原始.bmp")) && QFile::remove(QStringLiteral("運算.bmp")));
+            QVERIFY(QFile::remove(QStringLiteral("原始.bmp")) &&
+                    QFile::remove(QStringLiteral("運算.bmp")));
         }
         QCOMPARE(capture[1], capture[0]);
-        QCOMPARE(capture[1], testing_app::MakeStreetScene(1).convertToFormat(QImage::Format_RGB888));
+        QCOMPARE(capture[1],
+                 testing_app::MakeStreetScene(1).convertToFormat(QImage::Format_RGB888));
         QCOMPARE(image1[1], image1[0]);
         QCOMPARE(image2[1], image2[0]);
         QVERIFY(gray[1] == gray[0]);
@@ -400,7 +417,7 @@ private slots:
         QVERIFY(!app::FindLiveLocalizer("no-such-localizer"));
     }
 
-private:
+  private:
     std::unique_ptr<QTemporaryDir> folder_;
     QString previous_;
 };

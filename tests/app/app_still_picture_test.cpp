@@ -38,11 +38,12 @@ QImage Deep(const QImage& scene) {
         for (int x = 0; x < scene.width(); ++x) {
             const QRgb c = scene.pixel(x, y);
             const auto wobble = [&](int v, int k) {
-                return quint16(std::clamp(v * 257 + ((x * 37 + y * 11 + k * 101) % 255) - 127, 0,
-                                          65535));
+                return quint16(
+                    std::clamp(v * 257 + ((x * 37 + y * 11 + k * 101) % 255) - 127, 0, 65535));
             };
             deep.setPixelColor(
-                x, y, QColor::fromRgba64(wobble(qRed(c), 0), wobble(qGreen(c), 1), wobble(qBlue(c), 2)));
+                x, y,
+                QColor::fromRgba64(wobble(qRed(c), 0), wobble(qGreen(c), 1), wobble(qBlue(c), 2)));
         }
     return deep;
 }
@@ -76,7 +77,7 @@ std::pair<int, int> PngDepthAndType(const QString& path) {
 class StillPictureTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void initTestCase() {
         QCoreApplication::setApplicationName("plate-localizer");
         QVERIFY(folder_.isValid());
@@ -132,7 +133,7 @@ private slots:
         CompareFrontEnds(saved);
     }
 
-private:
+  private:
     // Opens the window on the file, runs the menu command, and runs plate-localize on the same
     // file: the grabbed frames and the result pictures must be equal.
     void CompareFrontEnds(const QString& file) {
@@ -149,9 +150,8 @@ private:
         QTemporaryDir out;
         QVERIFY(out.isValid());
         QProcess cli;
-        cli.start(PLATE_LOCALIZE_EXECUTABLE,
-                  {"--dump-stages=" + out.filePath("stages"), "--result=" + out.filePath("result.bmp"),
-                   file});
+        cli.start(PLATE_LOCALIZE_EXECUTABLE, {"--dump-stages=" + out.filePath("stages"),
+                                              "--result=" + out.filePath("result.bmp"), file});
         QVERIFY(cli.waitForFinished(60000));
         QVERIFY2(cli.exitCode() == 0, cli.readAllStandardError().constData());
 

@@ -128,8 +128,9 @@ private slots:
             QFAIL("accepted");
         } catch (const camera::SourceError& error) {
             const QString message = QString::fromUtf8(error.what());
-            QVERIFY2(message.startsWith("--source " + path + ": "), qPrintable(message));
-            QVERIFY2(message.size() > QString("--source " + path + ": ").size(), qPrintable(message));
+            const QString prefix = "--source " + path + ": ";
+            QVERIFY2(message.startsWith(prefix), qPrintable(message));
+            QVERIFY2(message.size() > prefix.size(), qPrintable(message));
         }
     }
 
