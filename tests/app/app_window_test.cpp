@@ -276,7 +276,7 @@ private slots:
 
     // ---- Runs ----------------------------------------------------------------------------
 
-    // The still picture travels through GStreamer into the preview; the menu command grabs
+    // The still picture travels through the shared reader into the preview; the menu command grabs
     // exactly that and shows what the engine gives for it.
     void runFromMenuShowsTheEngineResult() {
         testing_app::RecordedErrors errors;
