@@ -417,6 +417,24 @@ class LiveTest : public QObject {
         QVERIFY(!app::FindLiveLocalizer("no-such-localizer"));
     }
 
+    // The real thing: the moving test pattern, runs on the worker thread, and the window closed
+    // while frames and runs are under way.
+    void closingWhileLiveRuns() {
+        testing_app::RecordedErrors errors;
+        plate::LocalizationEngine engine;
+        auto form = std::make_unique<TForm1>(SourceChoice{SourceKind::TestPattern, 0, {}}, engine);
+        form->show();
+        form->Live()->toggleAction()->setChecked(true);
+        QTRY_VERIFY_WITH_TIMEOUT(!form->Live()->overlay()->status().isEmpty(), 20000);
+        QVERIFY2(form->Live()->overlay()->status().endsWith(" ms"),
+                 qPrintable(form->Live()->overlay()->status()));
+        form->close();
+        form.reset();
+        QTest::qWait(100);  // results posted before the close go nowhere
+        QCOMPARE(errors.texts, QStringList());
+        QCOMPARE(engine.stage(), plate::RunStage::Idle);
+    }
+
   private:
     std::unique_ptr<QTemporaryDir> folder_;
     QString previous_;
