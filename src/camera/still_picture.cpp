@@ -6,8 +6,7 @@
 #include <span>
 
 #include "picture/bmp_reader.h"
-#include "picture/frame_scaler.h"
-#include "picture/image_file.h"
+#include "picture/frame_loader.h"
 #include "picture/jpeg_reader.h"
 #include "picture/png_codec.h"
 #include "plate/frame.h"
@@ -47,12 +46,14 @@ bool IsSharedReaderPicture(const QString& path) {
            plate::picture::LooksLikeBmp(bytes);
 }
 
-// The one place where the window reads a still picture: large JPEGs decoded at a reduced scale as
-// plate-localize does by default, then fitted to the frame.
+// The one place where the window reads a still picture: the command line's own route, the rows
+// going straight into the frame's scaler, large JPEGs decoded at a reduced scale as plate-localize
+// does by default.
 QImage ReadStillFrame(const QString& path) {
-    const plate::picture::DecodedImage decoded =
-        plate::picture::ReadImageFile(NativePath(path), /*reduceLargeJpegs=*/true);
-    return FrameImage(plate::picture::ScaleToFrame(decoded));
+    plate::picture::FrameLoader loader;
+    plate::ColorFrame frame;
+    loader.load(NativePath(path), /*reduceLargeJpegs=*/true, frame);
+    return FrameImage(frame);
 }
 
 }  // namespace camera
