@@ -7,7 +7,7 @@
 #include <exception>
 
 #include "app/command_line.h"
-#include "picture/image_file.h"
+#include "picture/frame_loader.h"
 #include "test_scene.h"
 
 using Action = app::CommandLine::Action;
@@ -136,7 +136,9 @@ private slots:
         file.close();
         QString reason;
         try {
-            plate::picture::ReadImageFile(QFile::encodeName(path).toStdString(), true);
+            plate::picture::FrameLoader loader;
+            plate::ColorFrame frame;
+            loader.load(QFile::encodeName(path).toStdString(), true, frame);
         } catch (const std::exception& error) {
             reason = QString::fromUtf8(error.what());
         }
