@@ -65,13 +65,18 @@ void Collect(const cv::Mat& mask, bool light, int level, std::vector<Glyph>& gly
 }  // namespace
 
 void FindGlyphs(const cv::Mat& gray, int level, std::vector<Glyph>& glyphs, InkMasks& masks) {
-    cv::Mat mean, difference;
-    cv::blur(gray, mean, cv::Size(ThresholdBlock, ThresholdBlock), cv::Point(-1, -1),
-             cv::BORDER_REPLICATE);
+    const cv::Size block(ThresholdBlock, ThresholdBlock);
+    cv::Mat mean, deviation, offset, difference;
+    cv::blur(gray, mean, block, cv::Point(-1, -1), cv::BORDER_REPLICATE);
+    // The local contrast: the mean absolute deviation from the local mean.
+    cv::absdiff(gray, mean, difference);
+    cv::blur(difference, deviation, block, cv::Point(-1, -1), cv::BORDER_REPLICATE);
+    cv::convertScaleAbs(deviation, offset, ContrastFactor);
+    cv::max(offset, cv::Scalar(MinThresholdOffset), offset);
     cv::subtract(mean, gray, difference);  // saturates at 0: only the darker pixels remain
-    cv::threshold(difference, masks.dark, ThresholdOffset, 255, cv::THRESH_BINARY);
+    cv::compare(difference, offset, masks.dark, cv::CMP_GT);
     cv::subtract(gray, mean, difference);
-    cv::threshold(difference, masks.light, ThresholdOffset, 255, cv::THRESH_BINARY);
+    cv::compare(difference, offset, masks.light, cv::CMP_GT);
     Collect(masks.dark, false, level, glyphs);
     Collect(masks.light, true, level, glyphs);
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include <opencv2/imgproc.hpp>
 
@@ -79,6 +81,7 @@ std::vector<PlateBox> FindPlates(const GrayView& picture, int maxPlates, FinderT
         // a quarter above and below.
         candidates.push_back({row.x0 - 0.4 * h, row.y0 - 0.25 * h, row.x1 + 0.4 * h,
                               row.y1 + 0.25 * h, f.score});
+        if (getenv("FINDER_DUMP")) { PlateBox b = ToPicture(candidates.back(), work, picture); fprintf(stderr, "R %d %d %d %d %d %d %.3f %.3f %.3f %.3f %.3f %.3f\n", b.x0,b.y0,b.x1,b.y1, row.level, f.length, f.heightSpread, f.misalignment, f.contrast, f.marginInk, row.height, f.score); fprintf(stderr, "F %.3f %.3f %.3f %.1f %.1f %d\n", f.gapSpread, f.inkFraction, f.strokeContrast, f.groundLevel, f.inkLevel, int(row.light)); }
     }
     std::sort(candidates.begin(), candidates.end(),
               [](const Scored& a, const Scored& b) { return a.score > b.score; });

@@ -73,16 +73,48 @@ RowFeatures ScoreRow(const CharacterRow& row, const std::vector<Glyph>& glyphs,
         cv::meanStdDev(level.gray(around), inkMean, inkDev, ink(around));
         cv::meanStdDev(level.gray(around), groundMean, groundDev, ground);
         f.contrast = std::abs(groundMean[0] - inkMean[0]) / (groundDev[0] + 5.0);
+        f.groundLevel = groundMean[0];
+        f.inkLevel = inkMean[0];
     }
     const cv::Rect above = OnLevel(row.x0, row.y0 - 0.5 * h, row.x1, row.y0 - 0.1 * h, row.level,
                                    level.gray);
     const cv::Rect below = OnLevel(row.x0, row.y1 + 0.1 * h, row.x1, row.y1 + 0.5 * h, row.level,
                                    level.gray);
     f.marginInk = 0.5 * (InkFraction(ink, above) + InkFraction(ink, below));
+    f.inkFraction = InkFraction(ink, OnLevel(row.x0, row.y0, row.x1, row.y1, row.level, level.gray));
+    {
+        std::vector<double> gaps;
+        for (std::size_t i = 1; i < row.members.size(); ++i)
+            gaps.push_back(glyphs[row.members[i]].x0 - glyphs[row.members[i - 1]].x1);
+        double m = 0, v = 0;
+        for (double g : gaps) m += g;
+        m /= gaps.size();
+        for (double g : gaps) v += (g - m) * (g - m);
+        f.gapSpread = std::sqrt(v / gaps.size()) / h;
+    }
+    {
+        // Stroke edges: where the gray level changes by more than the threshold's offset from one
+        // pixel to the next along a row.
+        const auto strokes = [&](double y0, double y1) {
+            const cv::Rect r = OnLevel(row.x0, y0, row.x1, y1, row.level, level.gray);
+            if (r.width < 2 || r.height < 1) return 0.0;
+            cv::Mat a = level.gray(cv::Rect(r.x, r.y, r.width - 1, r.height));
+            cv::Mat b = level.gray(cv::Rect(r.x + 1, r.y, r.width - 1, r.height));
+            cv::Mat d;
+            cv::absdiff(a, b, d);
+            cv::threshold(d, d, 20, 255, cv::THRESH_BINARY);
+            return double(cv::countNonZero(d)) / d.total();
+        };
+        const double inside = strokes(row.y0, row.y1);
+        const double up = strokes(row.y0 - 1.0 * h, row.y0 - 0.3 * h);
+        const double down = strokes(row.y1 + 0.3 * h, row.y1 + 1.0 * h);
+        f.strokeContrast = inside - std::max(up, down);
+    }
 
-    f.score = std::min(f.length, 8) + (f.length >= 4 ? 1.0 : 0.0) -
-              0.5 * std::max(0, f.length - 9) - 20.0 * f.misalignment - 8.0 * f.heightSpread +
-              1.5 * std::min(f.contrast, 4.0) - 6.0 * f.marginInk;
+    f.score = 1.5 * std::min(f.length, 8) + (f.length >= 4 ? 3.0 : 0.0) -
+              2.0 * std::max(0, f.length - 9) - 16.0 * f.heightSpread - 20.0 * f.misalignment -
+              4.0 * f.gapSpread + 1.5 * std::min(f.contrast, 4.0) + 6.0 * f.marginInk +
+              8.0 * f.strokeContrast;
     return f;
 }
 

@@ -22,6 +22,11 @@ struct RowFeatures {
     double misalignment = 0;    // RMS distance of tops and bottoms from their lines / height
     double contrast = 0;        // ink against ground, over the ground's deviation
     double marginInk = 0;       // ink fraction in the bands just above and below
+    double gapSpread = 0;       // deviation of the gaps between members / height
+    double inkFraction = 0;     // ink in the members' union box
+    double strokeContrast = 0;  // horizontal stroke edges in the row's band against the bands above and below
+    double groundLevel = 0;     // mean gray of the ground around the characters
+    double inkLevel = 0;
     double score = 0;
 };
 
