@@ -1,5 +1,7 @@
 #include "cli/evaluate_command.h"
 
+#include <time.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cctype>
@@ -90,6 +92,12 @@ EvaluateOptions Parse(const std::vector<std::string>& arguments) {
     return options;
 }
 
+double ThreadCpuMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) * 1e-6;
+}
+
 bool IsPictureName(const fs::path& path) {
     std::string extension = path.extension().string();
     std::transform(extension.begin(), extension.end(), extension.begin(),
@@ -120,9 +128,11 @@ PictureEvaluation Evaluate(const fs::path& path, const EvaluateOptions& options,
         e.truth = TruthBox{annotation.x, annotation.y, annotation.x + annotation.width,
                            annotation.y + annotation.height};
         const picture::DecodedImage decoded = picture::ReadImageFile(path, /*reduceLargeJpegs=*/true);
+        const double cpuStart = ThreadCpuMilliseconds();
         const auto start = std::chrono::steady_clock::now();
         e.plates = LocalizePicture(decoded, options.localizer, options.plates, engine);
         e.milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        e.cpuMilliseconds = ThreadCpuMilliseconds() - cpuStart;
         Judge(e);
         if (options.report)
             e.thumbnailPng = picture::EncodePng(
@@ -161,7 +171,8 @@ against the picture's annotation NAME.txt beside it: one line, tab-separated
 "<image file> <x> <y> <width> <height> <plate text>", the plate's box in the picture's pixels.
 Prints one JSON line per picture (its boxes with scores, the annotated box, whether the plate's
 centre is in the best box and in any box, the best box's IoU, the localizer's time in ms,
-decoding excluded), then a summary table per folder.
+decoding excluded; wall clock and the thread's processor time), then a summary table
+per folder.
 
   --localizer=NAME   characters (default): the character-row finder on the picture at its own
                      size; density: the edge-density engine with its default parameters on the

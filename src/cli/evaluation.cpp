@@ -22,6 +22,15 @@ std::string Score(double value) {
     return text;
 }
 
+void MedianAndP95(std::vector<double> times, double& median, double& p95) {
+    if (times.empty()) return;
+    std::sort(times.begin(), times.end());
+    const std::size_t n = times.size();
+    median = n % 2 ? times[n / 2] : 0.5 * (times[n / 2 - 1] + times[n / 2]);
+    // Nearest rank: the smallest time that at least 95 % of the pictures do not exceed.
+    p95 = times[std::size_t(std::ceil(0.95 * double(n))) - 1];
+}
+
 }  // namespace
 
 bool CentreInside(const TruthBox& truth, const PlateBox& box) {
@@ -52,7 +61,7 @@ void Judge(PictureEvaluation& e) {
 FolderSummary Summarize(const std::string& folder, const std::vector<PictureEvaluation>& pictures) {
     FolderSummary s;
     s.folder = folder;
-    std::vector<double> times;
+    std::vector<double> times, cpuTimes;
     for (const PictureEvaluation& e : pictures) {
         if (e.error) {
             ++s.errors;
@@ -63,14 +72,10 @@ FolderSummary Summarize(const std::string& folder, const std::vector<PictureEval
         s.anyHits += e.centreHitAny;
         s.iouHits += e.iou >= 0.5;
         times.push_back(e.milliseconds);
+        cpuTimes.push_back(e.cpuMilliseconds);
     }
-    if (!times.empty()) {
-        std::sort(times.begin(), times.end());
-        const std::size_t n = times.size();
-        s.medianMs = n % 2 ? times[n / 2] : 0.5 * (times[n / 2 - 1] + times[n / 2]);
-        // Nearest rank: the smallest time that at least 95 % of the pictures do not exceed.
-        s.p95Ms = times[std::size_t(std::ceil(0.95 * double(n))) - 1];
-    }
+    MedianAndP95(times, s.medianMs, s.p95Ms);
+    MedianAndP95(cpuTimes, s.medianCpuMs, s.p95CpuMs);
     return s;
 }
 
@@ -93,11 +98,12 @@ std::string EvaluationJson(const PictureEvaluation& e) {
                           std::to_string(e.truth->x1) + "," + std::to_string(e.truth->y1) + "]"
                     : std::string("null");
     if (e.error) {
-        line += ",\"centre_hit\":null,\"centre_hit_any\":null,\"iou\":null,\"ms\":null";
+        line += ",\"centre_hit\":null,\"centre_hit_any\":null,\"iou\":null,\"ms\":null,\"cpu_ms\":null";
     } else {
         line += std::string(",\"centre_hit\":") + (e.centreHit ? "true" : "false");
         line += std::string(",\"centre_hit_any\":") + (e.centreHitAny ? "true" : "false");
-        line += ",\"iou\":" + Fixed(e.iou, 3) + ",\"ms\":" + Fixed(e.milliseconds, 3);
+        line += ",\"iou\":" + Fixed(e.iou, 3) + ",\"ms\":" + Fixed(e.milliseconds, 3) +
+                ",\"cpu_ms\":" + Fixed(e.cpuMilliseconds, 3);
     }
     line += ",\"error\":" + (e.error ? JsonString(*e.error) : std::string("null")) + "}";
     return line;
@@ -107,15 +113,16 @@ double Percent(int part, int whole) { return whole ? 100.0 * part / whole : 0.0;
 
 std::string SummaryTable(const std::vector<FolderSummary>& summaries, int maxPlates) {
     char line[512];
-    std::snprintf(line, sizeof line, "%-32s %8s %6s %11s %11s %10s %9s %9s\n", "folder", "pictures",
-                  "errors", "centre-best", ("centre-any" + std::to_string(maxPlates)).c_str(),
-                  "IoU>=0.5", "median-ms", "p95-ms");
+    std::snprintf(line, sizeof line, "%-32s %8s %6s %11s %11s %10s %9s %9s %9s %9s\n", "folder",
+                  "pictures", "errors", "centre-best",
+                  ("centre-any" + std::to_string(maxPlates)).c_str(), "IoU>=0.5", "median-ms",
+                  "p95-ms", "med-cpu", "p95-cpu");
     std::string table = line;
     for (const FolderSummary& s : summaries) {
-        std::snprintf(line, sizeof line, "%-32s %8d %6d %10.1f%% %10.1f%% %9.1f%% %9.2f %9.2f\n",
+        std::snprintf(line, sizeof line, "%-32s %8d %6d %10.1f%% %10.1f%% %9.1f%% %9.2f %9.2f %9.2f %9.2f\n",
                       s.folder.c_str(), s.pictures, s.errors, Percent(s.centreHits, s.pictures),
                       Percent(s.anyHits, s.pictures), Percent(s.iouHits, s.pictures), s.medianMs,
-                      s.p95Ms);
+                      s.p95Ms, s.medianCpuMs, s.p95CpuMs);
         table += line;
     }
     return table;

@@ -24,7 +24,9 @@ struct PictureEvaluation {
     bool centreHit = false;     // the plate's centre lies in the best box
     bool centreHitAny = false;  // ... in any of the boxes
     double iou = 0;             // of the best box with the plate (0 without a box)
-    double milliseconds = 0;    // the localizer alone: decoding excluded
+    double milliseconds = 0;    // the localizer alone: decoding excluded; wall clock
+    double cpuMilliseconds = 0; // the same in the thread's processor time, which other
+                                // programs on a busy machine do not inflate as much
     std::optional<std::string> error;
     std::vector<std::uint8_t> thumbnailPng;  // for the report; empty when none was asked for
 };
@@ -41,13 +43,14 @@ struct FolderSummary {
     int errors = 0;    // not judged
     int centreHits = 0, anyHits = 0, iouHits = 0;
     double medianMs = 0, p95Ms = 0;
+    double medianCpuMs = 0, p95CpuMs = 0;
 };
 
 // Pictures with an error count as errors only; the times are those of the judged pictures.
 FolderSummary Summarize(const std::string& folder, const std::vector<PictureEvaluation>& pictures);
 
 // {"input":...,"plates":[{"box":[x0,y0,x1,y1],"score":S},...],"truth":[x0,y0,x1,y1],
-//  "centre_hit":true,"centre_hit_any":true,"iou":0.71,"ms":2.31,"error":null}
+//  "centre_hit":true,"centre_hit_any":true,"iou":0.71,"ms":2.31,"cpu_ms":2.25,"error":null}
 std::string EvaluationJson(const PictureEvaluation& evaluation);
 // "plates":[...] as in EvaluationJson (also plate-localize's field), without the key.
 std::string PlatesJson(const std::vector<PlateBox>& plates);

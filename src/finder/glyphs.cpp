@@ -11,11 +11,14 @@ namespace {
 struct Extent {
     int x0, y0, x1, y1, area;
 };
+static_assert(sizeof(Extent) == 5 * sizeof(int));
 
 // Bounding boxes and pixel counts of the labelled components, gathered run by run: OpenCV's
 // own statistics also compute centroids, which costs twice the labelling itself.
-void Measure(const cv::Mat& labels, int count, std::vector<Extent>& extents) {
-    extents.assign(std::size_t(count), Extent{labels.cols, labels.rows, -1, -1, 0});
+void Measure(const cv::Mat& labels, int count, std::vector<int>& storage) {
+    storage.resize(std::size_t(count) * 5);
+    Extent* extents = reinterpret_cast<Extent*>(storage.data());
+    std::fill(extents, extents + count, Extent{labels.cols, labels.rows, -1, -1, 0});
     for (int y = 0; y < labels.rows; ++y) {
         const int* row = labels.ptr<int>(y);
         for (int x = 0; x < labels.cols;) {
@@ -36,14 +39,14 @@ void Measure(const cv::Mat& labels, int count, std::vector<Extent>& extents) {
     }
 }
 
-void Collect(const cv::Mat& mask, bool light, int level, std::vector<Glyph>& glyphs) {
-    cv::Mat labels;
-    const int count = cv::connectedComponents(mask, labels, 8, CV_32S);
-    std::vector<Extent> extents;
-    Measure(labels, count, extents);
+void Collect(const cv::Mat& mask, bool light, int level, std::vector<Glyph>& glyphs,
+             GlyphScratch& scratch) {
+    const int count = cv::connectedComponents(mask, scratch.labels, 8, CV_32S);
+    Measure(scratch.labels, count, scratch.extents);
+    const Extent* extents = reinterpret_cast<const Extent*>(scratch.extents.data());
     const int scale = 1 << level;
     for (int i = 1; i < count; ++i) {
-        const Extent& e = extents[std::size_t(i)];
+        const Extent& e = extents[i];
         const int w = e.x1 - e.x0, h = e.y1 - e.y0;
         if (h < MinGlyphHeight || h > MaxGlyphHeight) continue;
         // Shapes of characters: from a narrow "1" to a wide "W", neither a speck nor a solid block.
@@ -64,21 +67,18 @@ void Collect(const cv::Mat& mask, bool light, int level, std::vector<Glyph>& gly
 
 }  // namespace
 
-void FindGlyphs(const cv::Mat& gray, int level, std::vector<Glyph>& glyphs, InkMasks& masks) {
-    const cv::Size block(ThresholdBlock, ThresholdBlock);
-    cv::Mat mean, deviation, offset, difference;
-    cv::blur(gray, mean, block, cv::Point(-1, -1), cv::BORDER_REPLICATE);
-    // The local contrast: the mean absolute deviation from the local mean.
-    cv::absdiff(gray, mean, difference);
-    cv::blur(difference, deviation, block, cv::Point(-1, -1), cv::BORDER_REPLICATE);
-    cv::convertScaleAbs(deviation, offset, ContrastFactor);
-    cv::max(offset, cv::Scalar(MinThresholdOffset), offset);
+void FindGlyphs(const cv::Mat& gray, int level, std::vector<Glyph>& glyphs, InkMasks& masks,
+                GlyphScratch& scratch) {
+    cv::Mat& mean = scratch.mean;
+    cv::Mat& difference = scratch.difference;
+    cv::blur(gray, mean, cv::Size(ThresholdBlock, ThresholdBlock), cv::Point(-1, -1),
+             cv::BORDER_REPLICATE);
     cv::subtract(mean, gray, difference);  // saturates at 0: only the darker pixels remain
-    cv::compare(difference, offset, masks.dark, cv::CMP_GT);
+    cv::threshold(difference, masks.dark, ThresholdOffset, 255, cv::THRESH_BINARY);
     cv::subtract(gray, mean, difference);
-    cv::compare(difference, offset, masks.light, cv::CMP_GT);
-    Collect(masks.dark, false, level, glyphs);
-    Collect(masks.light, true, level, glyphs);
+    cv::threshold(difference, masks.light, ThresholdOffset, 255, cv::THRESH_BINARY);
+    Collect(masks.dark, false, level, glyphs, scratch);
+    Collect(masks.light, true, level, glyphs, scratch);
 }
 
 }  // namespace plate::finder

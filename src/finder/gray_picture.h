@@ -19,5 +19,7 @@ struct GrayPicture {
 
 // Luma with the Rec. 601 weights (as JPEG defines its Y), OpenCV's fixed-point rounding.
 GrayPicture ToGray(const picture::RgbImage& image);
+// The same into `gray`, whose memory is reused when it is large enough.
+void ToGray(const picture::RgbImage& image, GrayPicture& gray);
 
 }  // namespace plate::finder

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 #include <opencv2/imgproc.hpp>
 
@@ -19,12 +17,24 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The work image, half of it and a quarter: characters 10 to 30 pixels high on each level are
+// 10 to 120 work pixels high, from a distant car's plate to one that fills the picture.
+constexpr int PyramidLevels = 3;
+
 // Adds the time since `start` to `slot` and restarts the clock.
 void Lap(Clock::time_point& start, double* slot) {
     const auto now = Clock::now();
     if (slot) *slot += std::chrono::duration<double, std::milli>(now - start).count();
     start = now;
 }
+
+// What one thread keeps from picture to picture (see GlyphScratch).
+struct Workspace {
+    cv::Mat work;
+    std::vector<PyramidLevel> levels = std::vector<PyramidLevel>(PyramidLevels);
+    GlyphScratch scratch;
+    std::vector<Glyph> glyphs;
+};
 
 struct Scored {
     double x0, y0, x1, y1;  // work pixels
@@ -56,17 +66,21 @@ PlateBox ToPicture(const Scored& s, const WorkImage& work, const GrayView& pictu
 std::vector<PlateBox> FindPlates(const GrayView& picture, int maxPlates, FinderTimings* timings) {
     if (!picture.pixels || picture.width < 1 || picture.height < 1 || maxPlates < 1) return {};
     auto start = Clock::now();
-    const WorkImage work = MakeWorkImage(picture);
-    std::vector<PyramidLevel> levels(2);
-    levels[0].gray = work.gray;
-    cv::resize(work.gray, levels[1].gray, cv::Size(std::max(1, work.gray.cols / 2),
-                                                   std::max(1, work.gray.rows / 2)),
-               0, 0, cv::INTER_AREA);
+    thread_local Workspace space;
+    std::vector<PyramidLevel>& levels = space.levels;
+    const WorkImage work = MakeWorkImage(picture, levels[0].gray);
+    for (int level = 1; level < PyramidLevels; ++level) {
+        const cv::Mat& above = levels[level - 1].gray;
+        cv::resize(above, levels[level].gray,
+                   cv::Size(std::max(1, above.cols / 2), std::max(1, above.rows / 2)), 0, 0,
+                   cv::INTER_AREA);
+    }
     Lap(start, timings ? &timings->workImage : nullptr);
 
-    std::vector<Glyph> glyphs;
+    std::vector<Glyph>& glyphs = space.glyphs;
+    glyphs.clear();
     for (int level = 0; level < int(levels.size()); ++level)
-        FindGlyphs(levels[level].gray, level, glyphs, levels[level].masks);
+        FindGlyphs(levels[level].gray, level, glyphs, levels[level].masks, space.scratch);
     Lap(start, timings ? &timings->glyphs : nullptr);
 
     const std::vector<CharacterRow> rows = GroupRows(glyphs);
@@ -81,7 +95,6 @@ std::vector<PlateBox> FindPlates(const GrayView& picture, int maxPlates, FinderT
         // a quarter above and below.
         candidates.push_back({row.x0 - 0.4 * h, row.y0 - 0.25 * h, row.x1 + 0.4 * h,
                               row.y1 + 0.25 * h, f.score});
-        if (getenv("FINDER_DUMP")) { PlateBox b = ToPicture(candidates.back(), work, picture); fprintf(stderr, "R %d %d %d %d %d %d %.3f %.3f %.3f %.3f %.3f %.3f\n", b.x0,b.y0,b.x1,b.y1, row.level, f.length, f.heightSpread, f.misalignment, f.contrast, f.marginInk, row.height, f.score); fprintf(stderr, "F %.3f %.3f %.3f %.1f %.1f %d\n", f.gapSpread, f.inkFraction, f.strokeContrast, f.groundLevel, f.inkLevel, int(row.light)); }
     }
     std::sort(candidates.begin(), candidates.end(),
               [](const Scored& a, const Scored& b) { return a.score > b.score; });

@@ -59,6 +59,13 @@ RowFeatures ScoreRow(const CharacterRow& row, const std::vector<Glyph>& glyphs,
         bottoms.emplace_back(cx, g.y1);
     }
     f.heightSpread = (tallest - shortest) / h;
+    {
+        std::vector<double> aspects;
+        for (int m : row.members) aspects.push_back(double(glyphs[m].width()) / glyphs[m].height());
+        std::sort(aspects.begin(), aspects.end());
+        f.medianAspect = aspects[aspects.size() / 2];
+        f.widthSpread = aspects.back() - aspects.front();
+    }
     f.misalignment = std::max(LineResidual(tops), LineResidual(bottoms)) / h;
 
     const PyramidLevel& level = levels[row.level];

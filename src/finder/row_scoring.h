@@ -27,6 +27,8 @@ struct RowFeatures {
     double strokeContrast = 0;  // horizontal stroke edges in the row's band against the bands above and below
     double groundLevel = 0;     // mean gray of the ground around the characters
     double inkLevel = 0;
+    double medianAspect = 0;    // the members' median width / height
+    double widthSpread = 0;
     double score = 0;
 };
 

@@ -7,7 +7,7 @@
 
 namespace plate::finder {
 
-WorkImage MakeWorkImage(const GrayView& picture) {
+WorkImage MakeWorkImage(const GrayView& picture, cv::Mat& buffer) {
     const cv::Mat source(picture.height, picture.width, CV_8UC1,
                          const_cast<std::uint8_t*>(picture.pixels), picture.stride);
     const double area = double(picture.width) * double(picture.height);
@@ -16,10 +16,11 @@ WorkImage MakeWorkImage(const GrayView& picture) {
     const int height = std::max(1, int(std::lround(picture.height * factor)));
     WorkImage work;
     if (width == picture.width && height == picture.height)
-        source.copyTo(work.gray);
+        source.copyTo(buffer);
     else
-        cv::resize(source, work.gray, cv::Size(width, height), 0, 0,
+        cv::resize(source, buffer, cv::Size(width, height), 0, 0,
                    factor < 0.5 ? cv::INTER_AREA : cv::INTER_LINEAR);
+    work.gray = buffer;
     work.scaleX = double(picture.width) / width;
     work.scaleY = double(picture.height) / height;
     return work;

@@ -14,13 +14,14 @@ inline constexpr double WorkArea = 768.0 * 576.0;
 inline constexpr double MaxEnlargement = 4.0;
 
 struct WorkImage {
-    cv::Mat gray;  // CV_8UC1
+    cv::Mat gray;  // CV_8UC1: the buffer given to MakeWorkImage
     // Picture pixels per work pixel, across and down.
     double scaleX = 1, scaleY = 1;
 };
 
 // Resampled keeping the aspect ratio, so that characters keep their shape: area averaging when
 // shrinking, linear interpolation when enlarging.
-WorkImage MakeWorkImage(const GrayView& picture);
+// `buffer` is reused when it has the size already.
+WorkImage MakeWorkImage(const GrayView& picture, cv::Mat& buffer);
 
 }  // namespace plate::finder
