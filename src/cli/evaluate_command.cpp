@@ -72,12 +72,9 @@ EvaluateOptions Parse(const std::vector<std::string>& arguments) {
             return arguments[++i];
         };
         if (name == "localizer") {
-            const std::string text = value();
-            const auto localizer = ParseLocalizer(text);
-            if (!localizer) throw UsageError("--localizer is density or characters, not '" + text + "'");
-            options.localizer = *localizer;
+            options.localizer = ParseLocalizerOption(value());
         } else if (name == "plates") {
-            options.plates = WholeNumber(name, value(), 1, 100);
+            options.plates = ParsePlatesOption(value());
         } else if (name == "jobs") {
             options.jobs = unsigned(WholeNumber(name, value(), 1, 1024));
         } else if (name == "report") {
@@ -130,7 +127,7 @@ PictureEvaluation Evaluate(const fs::path& path, const EvaluateOptions& options,
         const picture::DecodedImage decoded = picture::ReadImageFile(path, /*reduceLargeJpegs=*/true);
         const double cpuStart = ThreadCpuMilliseconds();
         const auto start = std::chrono::steady_clock::now();
-        e.plates = LocalizePicture(decoded, options.localizer, options.plates, engine);
+        e.plates = LocalizePicture(decoded, options.localizer, options.plates, &engine);
         e.milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         e.cpuMilliseconds = ThreadCpuMilliseconds() - cpuStart;
         Judge(e);

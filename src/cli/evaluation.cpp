@@ -16,12 +16,6 @@ std::string Fixed(double value, int digits) {
     return text;
 }
 
-std::string Score(double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.6g", value);
-    return text;
-}
-
 void MedianAndP95(std::vector<double> times, double& median, double& p95) {
     if (times.empty()) return;
     std::sort(times.begin(), times.end());
@@ -77,17 +71,6 @@ FolderSummary Summarize(const std::string& folder, const std::vector<PictureEval
     MedianAndP95(times, s.medianMs, s.p95Ms);
     MedianAndP95(cpuTimes, s.medianCpuMs, s.p95CpuMs);
     return s;
-}
-
-std::string PlatesJson(const std::vector<PlateBox>& plates) {
-    std::string text = "[";
-    for (const PlateBox& p : plates) {
-        if (text.size() > 1) text += ',';
-        text += "{\"box\":[" + std::to_string(p.x0) + "," + std::to_string(p.y0) + "," +
-                std::to_string(p.x1) + "," + std::to_string(p.y1) + "],\"score\":" + Score(p.score) +
-                "}";
-    }
-    return text + "]";
 }
 
 std::string EvaluationJson(const PictureEvaluation& e) {

@@ -52,8 +52,6 @@ FolderSummary Summarize(const std::string& folder, const std::vector<PictureEval
 // {"input":...,"plates":[{"box":[x0,y0,x1,y1],"score":S},...],"truth":[x0,y0,x1,y1],
 //  "centre_hit":true,"centre_hit_any":true,"iou":0.71,"ms":2.31,"cpu_ms":2.25,"error":null}
 std::string EvaluationJson(const PictureEvaluation& evaluation);
-// "plates":[...] as in EvaluationJson (also plate-localize's field), without the key.
-std::string PlatesJson(const std::vector<PlateBox>& plates);
 
 // A percentage of `part` in `whole`, 0 when whole is 0.
 double Percent(int part, int whole);

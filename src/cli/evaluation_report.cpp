@@ -42,17 +42,19 @@ void WriteEvaluationReport(const std::filesystem::path& folder, const std::strin
     std::filesystem::create_directories(folder / "thumbs", error);
     if (error) throw picture::ImageError("cannot create folder " + (folder / "thumbs").string() + ": " + error.message());
 
-    std::string page =
-        "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>plate-evaluate: " +
-        Html(localizer) +
+    std::string page = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>plate-evaluate: ";
+    page += Html(localizer);
+    page +=
         "</title><style>body{font-family:sans-serif}table{border-collapse:collapse}"
         "td,th{border:1px solid #999;padding:2px 6px;text-align:right}"
         "figure{display:inline-block;margin:4px;width:330px;vertical-align:top;font-size:12px}"
         ".miss{background:#fdd}.error{background:#fbb}.loose{background:#ffd}</style></head><body>\n";
-    page += "<h1>Localizer: " + Html(localizer) + "</h1>\n<table><tr><th>folder</th><th>pictures</th>"
-            "<th>errors</th><th>centre in best box</th><th>centre in any of " +
-            std::to_string(maxPlates) +
-            "</th><th>best box IoU &ge; 0.5</th><th>median ms</th><th>95th percentile ms</th></tr>\n";
+    page += "<h1>Localizer: ";
+    page += Html(localizer);
+    page += "</h1>\n<table><tr><th>folder</th><th>pictures</th><th>errors</th>"
+            "<th>centre in best box</th><th>centre in any of ";
+    page += std::to_string(maxPlates);
+    page += "</th><th>best box IoU &ge; 0.5</th><th>median ms</th><th>95th percentile ms</th></tr>\n";
     for (const FolderSummary& s : summaries) {
         char row[512];
         std::snprintf(row, sizeof row,
@@ -62,9 +64,11 @@ void WriteEvaluationReport(const std::filesystem::path& folder, const std::strin
                       Percent(s.anyHits, s.pictures), Percent(s.iouHits, s.pictures), s.medianMs, s.p95Ms);
         page += row;
     }
-    page += "</table>\n<p>Legend: <span style=\"color:" + Css(TruthColour) +
-            "\">&#9632; annotated plate</span>, <span style=\"color:" + Css(FoundColour) +
-            "\">&#9632; found boxes</span> (the best one drawn thicker). Errors first, then pictures "
+    page += "</table>\n<p>Legend: <span style=\"color:";
+    page += Css(TruthColour);
+    page += "\">&#9632; annotated plate</span>, <span style=\"color:";
+    page += Css(FoundColour);
+    page += "\">&#9632; found boxes</span> (the best one drawn thicker). Errors first, then pictures "
             "whose plate centre is not in the best box, then loose hits (IoU below 0.5), then the rest.</p>\n";
 
     std::vector<std::size_t> order(pictures.size());
@@ -75,12 +79,15 @@ void WriteEvaluationReport(const std::filesystem::path& folder, const std::strin
     for (std::size_t i : order) {
         const PictureEvaluation& e = pictures[i];
         const int rank = Rank(e);
-        page += std::string("<figure class=\"") +
-                (rank == 0 ? "error" : rank == 1 ? "miss" : rank == 2 ? "loose" : "hit") + "\">";
+        page += "<figure class=\"";
+        page += rank == 0 ? "error" : rank == 1 ? "miss" : rank == 2 ? "loose" : "hit";
+        page += "\">";
         if (!e.thumbnailPng.empty()) {
             const std::string name = "thumbs/" + std::to_string(i) + ".png";
             picture::WriteFileBytes(folder / name, e.thumbnailPng);
-            page += "<img src=\"" + name + "\" alt=\"\"><br>";
+            page += "<img src=\"";
+            page += name;
+            page += "\" alt=\"\"><br>";
         }
         char facts[160];
         if (e.error)
@@ -88,8 +95,14 @@ void WriteEvaluationReport(const std::filesystem::path& folder, const std::strin
         else
             std::snprintf(facts, sizeof facts, "%s, IoU %.2f, %.2f ms",
                           e.centreHit ? "centre hit" : "miss", e.iou, e.milliseconds);
-        page += "<figcaption>" + Html(e.input) + "<br>" + facts;
-        if (e.error) page += ": " + Html(*e.error);
+        page += "<figcaption>";
+        page += Html(e.input);
+        page += "<br>";
+        page += facts;
+        if (e.error) {
+            page += ": ";
+            page += Html(*e.error);
+        }
         page += "</figcaption></figure>\n";
     }
     page += "</body></html>\n";

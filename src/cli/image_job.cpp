@@ -9,6 +9,8 @@
 #include "picture/frame_scaler.h"
 #include "picture/image_error.h"
 #include "picture/image_file.h"
+#include "cli/finder_job.h"
+#include "cli/localizer.h"
 #include "cli/plane_views.h"
 #include "picture/png_codec.h"
 #include "cli/stage_dump.h"
@@ -74,6 +76,7 @@ bool IsPngPath(const std::filesystem::path& path) {
 }
 
 ImageReport ProcessImage(const ImageJob& job, const Options& options, LocalizationEngine& engine) {
+    if (options.localizer == Localizer::Characters) return ProcessWithFinder(job, options);
     ImageReport report;
     report.input = job.input;
     try {
@@ -108,6 +111,8 @@ ImageReport ProcessImage(const ImageJob& job, const Options& options, Localizati
             return report;
         }
         report.stoppedIn = std::string(StageName(engine.stage()));
+        report.plates = DensityPlates(report);
+        if (int(report.plates->size()) > options.plates) report.plates->resize(options.plates);
         if (dump && dump->error()) Note(report, *dump->error());
         if (job.resultFile) {
             try {

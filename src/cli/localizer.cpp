@@ -1,8 +1,11 @@
 #include "cli/localizer.h"
 
 #include <algorithm>
+#include <charconv>
 #include <memory>
+#include <stdexcept>
 
+#include "cli/options.h"
 #include "finder/gray_picture.h"
 #include "finder/plate_finder.h"
 #include "picture/frame_scaler.h"
@@ -42,6 +45,22 @@ std::string_view LocalizerName(Localizer localizer) {
     return localizer == Localizer::Density ? "density" : "characters";
 }
 
+Localizer ParseLocalizerOption(const std::string& text) {
+    const auto localizer = ParseLocalizer(text);
+    if (!localizer) throw UsageError("--localizer is density or characters, not '" + text + "'");
+    return *localizer;
+}
+
+int ParsePlatesOption(const std::string& text) {
+    int value = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc() || stop != end || value < 1 || value > MaxPlates)
+        throw UsageError("--plates needs a whole number from 1 to " + std::to_string(MaxPlates) +
+                         ", not '" + text + "'");
+    return value;
+}
+
 std::vector<PlateBox> DensityPlates(const ImageReport& report) {
     std::vector<PlateBox> plates;
     if (!report.windows || !report.best || !report.second) return plates;
@@ -67,7 +86,7 @@ PlateBox ToFilePixels(const PlateBox& box, const picture::DecodedImage& decoded)
 }
 
 std::vector<PlateBox> LocalizePicture(const picture::DecodedImage& decoded, Localizer localizer,
-                                      int maxPlates, LocalizationEngine& engine) {
+                                      int maxPlates, LocalizationEngine* engine) {
     std::vector<PlateBox> plates;
     if (localizer == Localizer::Characters) {
         // Kept from picture to picture: a fresh buffer costs a page fault per 4 KiB.
@@ -83,7 +102,8 @@ std::vector<PlateBox> LocalizePicture(const picture::DecodedImage& decoded, Loca
     auto host = std::make_unique<MemoryHost>();  // large: three frames
     host->source = picture::ScaleToFrame(decoded);
     CandidateRecorder recorder(report);
-    engine.run(*host, &recorder);
+    if (!engine) throw std::invalid_argument("the density localizer needs an engine");
+    engine->run(*host, &recorder);
     plates = DensityPlates(report);
     if (int(plates.size()) > maxPlates) plates.resize(std::max(0, maxPlates));
     return plates;

@@ -20,6 +20,10 @@ enum class Localizer { Density, Characters };
 // "density" or "characters"; none for anything else.
 std::optional<Localizer> ParseLocalizer(std::string_view name);
 std::string_view LocalizerName(Localizer localizer);
+// The values of --localizer and --plates; throw UsageError.
+Localizer ParseLocalizerOption(const std::string& text);
+int ParsePlatesOption(const std::string& text);
+inline constexpr int MaxPlates = 100;
 
 using finder::PlateBox;
 
@@ -32,9 +36,9 @@ std::vector<PlateBox> DensityPlates(const ImageReport& report);
 PlateBox ToFilePixels(const PlateBox& box, const picture::DecodedImage& decoded);
 
 // One decoded picture through the chosen localizer, at most `maxPlates` plates. The density
-// engine runs with the default parameters on the calling thread's `engine`; its errors are
-// thrown (PlateError) as the engine throws them.
+// engine runs with the default parameters on the calling thread's `engine` (needed only for
+// it); its errors are thrown (PlateError) as the engine throws them.
 std::vector<PlateBox> LocalizePicture(const picture::DecodedImage& decoded, Localizer localizer,
-                                      int maxPlates, LocalizationEngine& engine);
+                                      int maxPlates, LocalizationEngine* engine);
 
 }  // namespace plate::cli

@@ -76,6 +76,10 @@ Options ParseArguments(const std::vector<std::string>& arguments, unsigned defau
             options.dumpDirectory = value();
         } else if (name == "jobs") {
             options.jobs = ParseJobs(value());
+        } else if (name == "localizer") {
+            options.localizer = ParseLocalizerOption(value());
+        } else if (name == "plates") {
+            options.plates = ParsePlatesOption(value());
         } else if (name == "make-sample") {
             options.samplePath = value();
         } else if (name == "decimal-separator") {
@@ -92,6 +96,8 @@ Options ParseArguments(const std::vector<std::string>& arguments, unsigned defau
                                       std::pair{&options.dumpDirectory, "--dump-stages"},
                                       std::pair{&options.samplePath, "--make-sample"}})
         if (*path && (*path)->empty()) throw UsageError(std::string(label) + " needs a path");
+    if (options.dumpDirectory && options.localizer != Localizer::Density)
+        throw UsageError("--dump-stages writes the planes of --localizer=density only");
     if (options.jobs == 0) options.jobs = std::max(1u, defaultJobs);
     if (options.inputs.empty() && !options.help && !options.samplePath)
         throw UsageError("no image given");
@@ -118,10 +124,17 @@ as written, also when empty or starting with '-'):
   --gain-peak=TEXT       highest contrast gain (GainPeak)                default 3
   --decimal-separator=C  the decimal separator of the floating-point texts (default .)
 
+Localizer:
+  --localizer=NAME       density (default): the edge-density localization above on the
+                         384 x 288 frame; characters: the character-row finder on the
+                         picture at its own size (the parameters above do not apply)
+  --plates=N             plates listed in "plates" (default 2; density gives at most 2)
+
 Output:
   --result=PATH          the result image: a 24-bit BMP, or PNG when PATH ends in .png;
                          with several pictures, or when PATH is a folder or ends in /,
-                         a folder of NAME.bmp files
+                         a folder of NAME.bmp files; with --localizer=characters the
+                         frame with the plates framed in red, the best one thicker
   --dump-stages=DIR      every intermediate plane as raw little-endian data (gray.f64,
                          normalized.f64, edges.f64, filtered.f64, count.i32, density.i32,
                          result.f64) with a PNG view of each; one subfolder per picture
