@@ -5,7 +5,7 @@ set -eu
 
 # The window and its tests draw the labels in the design font, DejaVu Sans Condensed (extra).
 BUILD_PACKAGES="build-essential cmake pkg-config
-  libgtest-dev libbenchmark-dev libpng-dev libjpeg62-turbo-dev
+  libgtest-dev libbenchmark-dev libpng-dev libjpeg62-turbo-dev libopencv-dev
   qt6-base-dev libgl-dev fonts-dejavu-core fonts-dejavu-extra
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good"
