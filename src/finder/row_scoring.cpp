@@ -50,78 +50,58 @@ RowFeatures ScoreRow(const CharacterRow& row, const std::vector<Glyph>& glyphs,
     f.length = int(row.members.size());
     int tallest = 0, shortest = 1 << 30;
     std::vector<cv::Point2d> tops, bottoms;
-    for (int m : row.members) {
-        const Glyph& g = glyphs[m];
+    std::vector<double> gaps;
+    for (std::size_t i = 0; i < row.members.size(); ++i) {
+        const Glyph& g = glyphs[row.members[i]];
         tallest = std::max(tallest, g.height());
         shortest = std::min(shortest, g.height());
         const double cx = 0.5 * (g.x0 + g.x1);
         tops.emplace_back(cx, g.y0);
         bottoms.emplace_back(cx, g.y1);
+        if (i > 0) gaps.push_back(g.x0 - glyphs[row.members[i - 1]].x1);
     }
     f.heightSpread = (tallest - shortest) / h;
-    {
-        std::vector<double> aspects;
-        for (int m : row.members) aspects.push_back(double(glyphs[m].width()) / glyphs[m].height());
-        std::sort(aspects.begin(), aspects.end());
-        f.medianAspect = aspects[aspects.size() / 2];
-        f.widthSpread = aspects.back() - aspects.front();
-    }
     f.misalignment = std::max(LineResidual(tops), LineResidual(bottoms)) / h;
+    double meanGap = 0, gapVariance = 0;
+    for (double g : gaps) meanGap += g / double(gaps.size());
+    for (double g : gaps) gapVariance += (g - meanGap) * (g - meanGap) / double(gaps.size());
+    f.gapSpread = std::sqrt(gapVariance) / h;
 
     const PyramidLevel& level = levels[row.level];
     const cv::Mat& ink = row.light ? level.masks.light : level.masks.dark;
-    // The plate's ground around the characters: even, and well apart from the ink.
     const cv::Rect around = OnLevel(row.x0 - 0.2 * h, row.y0 - 0.2 * h, row.x1 + 0.2 * h,
                                     row.y1 + 0.2 * h, row.level, level.gray);
     if (around.area() > 0) {
         cv::Mat ground;
         cv::bitwise_not(ink(around), ground);
-        cv::Scalar inkMean, inkDev, groundMean, groundDev;
-        cv::meanStdDev(level.gray(around), inkMean, inkDev, ink(around));
-        cv::meanStdDev(level.gray(around), groundMean, groundDev, ground);
-        f.contrast = std::abs(groundMean[0] - inkMean[0]) / (groundDev[0] + 5.0);
-        f.groundLevel = groundMean[0];
-        f.inkLevel = inkMean[0];
+        cv::Scalar inkMean, inkDeviation, groundMean, groundDeviation;
+        cv::meanStdDev(level.gray(around), inkMean, inkDeviation, ink(around));
+        cv::meanStdDev(level.gray(around), groundMean, groundDeviation, ground);
+        // 5 gray levels added: a perfectly even ground is not infinitely better than a nearly even one.
+        f.contrast = std::abs(groundMean[0] - inkMean[0]) / (groundDeviation[0] + 5.0);
     }
-    const cv::Rect above = OnLevel(row.x0, row.y0 - 0.5 * h, row.x1, row.y0 - 0.1 * h, row.level,
-                                   level.gray);
-    const cv::Rect below = OnLevel(row.x0, row.y1 + 0.1 * h, row.x1, row.y1 + 0.5 * h, row.level,
-                                   level.gray);
-    f.marginInk = 0.5 * (InkFraction(ink, above) + InkFraction(ink, below));
-    f.inkFraction = InkFraction(ink, OnLevel(row.x0, row.y0, row.x1, row.y1, row.level, level.gray));
-    {
-        std::vector<double> gaps;
-        for (std::size_t i = 1; i < row.members.size(); ++i)
-            gaps.push_back(glyphs[row.members[i]].x0 - glyphs[row.members[i - 1]].x1);
-        double m = 0, v = 0;
-        for (double g : gaps) m += g;
-        m /= gaps.size();
-        for (double g : gaps) v += (g - m) * (g - m);
-        f.gapSpread = std::sqrt(v / gaps.size()) / h;
-    }
-    {
-        // Stroke edges: where the gray level changes by more than the threshold's offset from one
-        // pixel to the next along a row.
-        const auto strokes = [&](double y0, double y1) {
-            const cv::Rect r = OnLevel(row.x0, y0, row.x1, y1, row.level, level.gray);
-            if (r.width < 2 || r.height < 1) return 0.0;
-            cv::Mat a = level.gray(cv::Rect(r.x, r.y, r.width - 1, r.height));
-            cv::Mat b = level.gray(cv::Rect(r.x + 1, r.y, r.width - 1, r.height));
-            cv::Mat d;
-            cv::absdiff(a, b, d);
-            cv::threshold(d, d, 20, 255, cv::THRESH_BINARY);
-            return double(cv::countNonZero(d)) / d.total();
-        };
-        const double inside = strokes(row.y0, row.y1);
-        const double up = strokes(row.y0 - 1.0 * h, row.y0 - 0.3 * h);
-        const double down = strokes(row.y1 + 0.3 * h, row.y1 + 1.0 * h);
-        f.strokeContrast = inside - std::max(up, down);
-    }
+    const cv::Rect above =
+        OnLevel(row.x0, row.y0 - 0.5 * h, row.x1, row.y0 - 0.1 * h, row.level, level.gray);
+    const cv::Rect below =
+        OnLevel(row.x0, row.y1 + 0.1 * h, row.x1, row.y1 + 0.5 * h, row.level, level.gray);
+    f.frameInk = 0.5 * (InkFraction(ink, above) + InkFraction(ink, below));
+
+    // Stroke edges: the gray level changes by more than 20 from one pixel to the next along a row.
+    const auto strokes = [&](double y0, double y1) {
+        const cv::Rect r = OnLevel(row.x0, y0, row.x1, y1, row.level, level.gray);
+        if (r.width < 2 || r.height < 1) return 0.0;
+        cv::Mat step;
+        cv::absdiff(level.gray(cv::Rect(r.x, r.y, r.width - 1, r.height)),
+                    level.gray(cv::Rect(r.x + 1, r.y, r.width - 1, r.height)), step);
+        return double(cv::countNonZero(step > 20)) / double(step.total());
+    };
+    f.strokeExcess = strokes(row.y0, row.y1) - std::max(strokes(row.y0 - h, row.y0 - 0.3 * h),
+                                                        strokes(row.y1 + 0.3 * h, row.y1 + h));
 
     f.score = 1.5 * std::min(f.length, 8) + (f.length >= 4 ? 3.0 : 0.0) -
               2.0 * std::max(0, f.length - 9) - 16.0 * f.heightSpread - 20.0 * f.misalignment -
-              4.0 * f.gapSpread + 1.5 * std::min(f.contrast, 4.0) + 6.0 * f.marginInk +
-              8.0 * f.strokeContrast;
+              4.0 * f.gapSpread + 1.5 * std::min(f.contrast, 4.0) + 6.0 * f.frameInk +
+              8.0 * f.strokeExcess;
     return f;
 }
 

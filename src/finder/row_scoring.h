@@ -19,19 +19,26 @@ struct PyramidLevel {
 struct RowFeatures {
     int length = 0;             // members
     double heightSpread = 0;    // (tallest - shortest) / median height
-    double misalignment = 0;    // RMS distance of tops and bottoms from their lines / height
+    double misalignment = 0;    // RMS distance of tops or bottoms from their lines / height
+    double gapSpread = 0;       // standard deviation of the gaps between members / height
     double contrast = 0;        // ink against ground, over the ground's deviation
-    double marginInk = 0;       // ink fraction in the bands just above and below
-    double gapSpread = 0;       // deviation of the gaps between members / height
-    double inkFraction = 0;     // ink in the members' union box
-    double strokeContrast = 0;  // horizontal stroke edges in the row's band against the bands above and below
-    double groundLevel = 0;     // mean gray of the ground around the characters
-    double inkLevel = 0;
-    double medianAspect = 0;    // the members' median width / height
-    double widthSpread = 0;
+    double frameInk = 0;        // ink fraction in the bands just above and below
+    double strokeExcess = 0;    // stroke edges in the row's band less those above or below
     double score = 0;
 };
 
+// The score weighs what sets a plate's characters apart from other rows of blobs (grass,
+// gravel, fences, brickwork, lettering on a car):
+//  - length: plates hold 4 to 9 characters; one row of 3 may be a plate cut by a mark or a
+//    merged pair, a row of more than 9 is print;
+//  - capitals and digits of one font: equal heights, tops and bottoms on two straight lines,
+//    even spacing;
+//  - the ink stands out from an even ground (a plate is painted, texture is not);
+//  - a plate ends a little above and below its characters at a frame, a border or the car's
+//    body, which the threshold marks as ink of the characters' polarity;
+//  - strokes: dense vertical stroke edges in the row's band, fewer just above and below it
+//    (a texture goes on).
+// The weights are round values, set on both photograph folders together.
 RowFeatures ScoreRow(const CharacterRow& row, const std::vector<Glyph>& glyphs,
                      const std::vector<PyramidLevel>& levels);
 
