@@ -1,6 +1,8 @@
 #include "finder/glyphs.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include <opencv2/imgproc.hpp>
 
@@ -8,28 +10,33 @@ namespace plate::finder {
 
 namespace {
 
-struct Extent {
-    int x0, y0, x1, y1, area;
-};
-static_assert(sizeof(Extent) == 5 * sizeof(int));
-
-// Bounding boxes and pixel counts of the labelled components, gathered run by run: OpenCV's
-// own statistics also compute centroids, which costs twice the labelling itself.
-void Measure(const cv::Mat& labels, int count, std::vector<int>& storage) {
-    storage.resize(std::size_t(count) * 5);
-    Extent* extents = reinterpret_cast<Extent*>(storage.data());
-    std::fill(extents, extents + count, Extent{labels.cols, labels.rows, -1, -1, 0});
+// Boxes and pixel counts of the labelled components, gathered run by run: OpenCV's own
+// statistics also compute centroids, which costs twice the labelling itself. Most of a mask is
+// empty, so it is skipped eight pixels at a time before the labels are looked at.
+void Measure(const cv::Mat& mask, const cv::Mat& labels, int count,
+             std::vector<ComponentExtent>& extents) {
+    extents.assign(std::size_t(count), ComponentExtent{labels.cols, labels.rows, -1, -1, 0});
+    const int width = labels.cols;
     for (int y = 0; y < labels.rows; ++y) {
+        const std::uint8_t* ink = mask.ptr<std::uint8_t>(y);
         const int* row = labels.ptr<int>(y);
-        for (int x = 0; x < labels.cols;) {
+        for (int x = 0; x < width;) {
+            if (x + 8 <= width) {
+                std::uint64_t eight;
+                std::memcpy(&eight, ink + x, sizeof eight);
+                if (eight == 0) {
+                    x += 8;
+                    continue;
+                }
+            }
             const int label = row[x];
             if (label == 0) {
                 ++x;
                 continue;
             }
             const int start = x;
-            while (x < labels.cols && row[x] == label) ++x;
-            Extent& e = extents[std::size_t(label)];
+            while (x < width && row[x] == label) ++x;
+            ComponentExtent& e = extents[std::size_t(label)];
             e.x0 = std::min(e.x0, start);
             e.x1 = std::max(e.x1, x);
             e.y0 = std::min(e.y0, y);
@@ -42,11 +49,11 @@ void Measure(const cv::Mat& labels, int count, std::vector<int>& storage) {
 void Collect(const cv::Mat& mask, bool light, int level, std::vector<Glyph>& glyphs,
              GlyphScratch& scratch) {
     const int count = cv::connectedComponents(mask, scratch.labels, 8, CV_32S);
-    Measure(scratch.labels, count, scratch.extents);
-    const Extent* extents = reinterpret_cast<const Extent*>(scratch.extents.data());
+    Measure(mask, scratch.labels, count, scratch.extents);
+    const std::vector<ComponentExtent>& extents = scratch.extents;
     const int scale = 1 << level;
     for (int i = 1; i < count; ++i) {
-        const Extent& e = extents[i];
+        const ComponentExtent& e = extents[std::size_t(i)];
         const int w = e.x1 - e.x0, h = e.y1 - e.y0;
         if (h < MinGlyphHeight || h > MaxGlyphHeight) continue;
         // Shapes of characters: from a narrow "1" to a wide "W", neither a speck nor a solid block.

@@ -43,9 +43,13 @@ struct InkMasks {
 
 // Buffers that one thread reuses from call to call: fresh ones would cost a page fault per 4 KiB
 // on every picture, which on a busy machine takes longer than the labelling itself.
+// A labelled component's box (x1/y1 exclusive) and pixel count.
+struct ComponentExtent {
+    int x0, y0, x1, y1, area;
+};
 struct GlyphScratch {
     cv::Mat mean, difference, labels;
-    std::vector<int> extents;
+    std::vector<ComponentExtent> extents;
 };
 
 // Appends the glyphs of `gray` (one pyramid level) in both polarities, their boxes multiplied by
