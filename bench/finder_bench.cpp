@@ -20,11 +20,16 @@ constexpr std::size_t StageCount = std::size(StageNames);
 
 double StageMs(const finder::FinderTimings& t, std::size_t stage) {
     switch (stage) {
-        case 0: return t.workImage;
-        case 1: return t.glyphs;
-        case 2: return t.rows;
-        case 3: return t.scoring;
-        default: return t.total();
+        case 0:
+            return t.workImage;
+        case 1:
+            return t.glyphs;
+        case 2:
+            return t.rows;
+        case 3:
+            return t.scoring;
+        default:
+            return t.total();
     }
 }
 
@@ -89,11 +94,13 @@ void RegisterFinderBenchmarks(const std::vector<FinderSet>& sets) {
 
 void PrintFinderSummary(const std::vector<FinderSet>& sets) {
     for (const FinderSet& set : sets) {
-        std::printf("\nCharacter-row finder, median time per picture in microseconds, %zu %s "
-                    "pictures at their own size (each picture's median over the passes)\n",
-                    set.pictures.size(), set.name.c_str());
-        std::printf("| stage         | median       | mean         | largest      |\n"
-                    "|---------------|--------------|--------------|--------------|\n");
+        std::printf(
+            "\nCharacter-row finder, median time per picture in microseconds, %zu %s "
+            "pictures at their own size (each picture's median over the passes)\n",
+            set.pictures.size(), set.name.c_str());
+        std::printf(
+            "| stage         | median       | mean         | largest      |\n"
+            "|---------------|--------------|--------------|--------------|\n");
         for (const char* stage : StageNames) {
             const auto found = FinderFigures().find({set.name, stage});
             if (found == FinderFigures().end()) continue;

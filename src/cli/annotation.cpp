@@ -30,8 +30,10 @@ Annotation ParseAnnotation(const std::string& content) {
         fields.push_back(line.substr(start, tab - start));
     fields.push_back(line.substr(start));
     if (fields.size() < 5)
-        throw AnnotationError("annotation: expected the file name, x, y, width, height and the plate's text, "
-                              "tab-separated; found " + std::to_string(fields.size()) + " field(s)");
+        throw AnnotationError(
+            "annotation: expected the file name, x, y, width, height and the plate's text, "
+            "tab-separated; found " +
+            std::to_string(fields.size()) + " field(s)");
     Annotation a;
     a.image = fields[0];
     a.x = Number(fields[1], "x");
@@ -40,7 +42,8 @@ Annotation ParseAnnotation(const std::string& content) {
     a.height = Number(fields[4], "height");
     if (fields.size() > 5) a.text = fields[5];
     if (a.x < 0 || a.y < 0 || a.width <= 0 || a.height <= 0)
-        throw AnnotationError("annotation: the plate box is empty or starts left of or above the picture");
+        throw AnnotationError(
+            "annotation: the plate box is empty or starts left of or above the picture");
     return a;
 }
 

@@ -58,14 +58,16 @@ EvaluateOptions Parse(const std::vector<std::string>& arguments) {
         }
         if (argument.rfind("--", 0) != 0 || argument.size() == 2) {
             if (argument == "--") {
-                options.folders.insert(options.folders.end(), arguments.begin() + i + 1, arguments.end());
+                options.folders.insert(options.folders.end(), arguments.begin() + i + 1,
+                                       arguments.end());
                 break;
             }
             options.folders.push_back(argument);
             continue;
         }
         const std::size_t equals = argument.find('=');
-        const std::string name = argument.substr(2, equals == std::string::npos ? equals : equals - 2);
+        const std::string name =
+            argument.substr(2, equals == std::string::npos ? equals : equals - 2);
         const auto value = [&]() -> std::string {
             if (equals != std::string::npos) return argument.substr(equals + 1);
             if (i + 1 >= arguments.size()) throw UsageError("--" + name + " needs a value");
@@ -99,7 +101,8 @@ bool IsPictureName(const fs::path& path) {
     std::string extension = path.extension().string();
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return char(std::tolower(c)); });
-    return extension == ".jpg" || extension == ".jpeg" || extension == ".png" || extension == ".bmp";
+    return extension == ".jpg" || extension == ".jpeg" || extension == ".png" ||
+           extension == ".bmp";
 }
 
 // The pictures of a folder, sorted by name. Throws ImageError when it cannot be listed.
@@ -107,9 +110,11 @@ std::vector<fs::path> PicturesOf(const fs::path& folder) {
     std::vector<fs::path> pictures;
     std::error_code error;
     fs::directory_iterator it(folder, error);
-    if (error) throw picture::ImageError("cannot read folder " + folder.string() + ": " + error.message());
+    if (error)
+        throw picture::ImageError("cannot read folder " + folder.string() + ": " + error.message());
     for (const fs::directory_entry& entry : it)
-        if (IsPictureName(entry.path()) && entry.is_regular_file(error)) pictures.push_back(entry.path());
+        if (IsPictureName(entry.path()) && entry.is_regular_file(error))
+            pictures.push_back(entry.path());
     std::sort(pictures.begin(), pictures.end());
     return pictures;
 }
@@ -124,16 +129,19 @@ PictureEvaluation Evaluate(const fs::path& path, const EvaluateOptions& options,
         const Annotation annotation = ReadAnnotation(annotationPath);
         e.truth = TruthBox{annotation.x, annotation.y, annotation.x + annotation.width,
                            annotation.y + annotation.height};
-        const picture::DecodedImage decoded = picture::ReadImageFile(path, /*reduceLargeJpegs=*/true);
+        const picture::DecodedImage decoded =
+            picture::ReadImageFile(path, /*reduceLargeJpegs=*/true);
         const double cpuStart = ThreadCpuMilliseconds();
         const auto start = std::chrono::steady_clock::now();
         e.plates = LocalizePicture(decoded, options.localizer, options.plates, &engine);
-        e.milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        e.milliseconds =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count();
         e.cpuMilliseconds = ThreadCpuMilliseconds() - cpuStart;
         Judge(e);
         if (options.report)
-            e.thumbnailPng = picture::EncodePng(
-                Thumbnail(decoded.pixels, decoded.fileWidth, decoded.fileHeight, e.truth, e.plates));
+            e.thumbnailPng = picture::EncodePng(Thumbnail(decoded.pixels, decoded.fileWidth,
+                                                          decoded.fileHeight, e.truth, e.plates));
     } catch (const std::exception& failure) {
         e.error = failure.what();
         e.plates.clear();
@@ -148,7 +156,8 @@ std::vector<PictureEvaluation> EvaluateAll(const std::vector<fs::path>& paths,
     std::atomic<std::size_t> next{0};
     const auto work = [&] {
         auto engine = std::make_unique<LocalizationEngine>();
-        for (std::size_t i; (i = next++) < paths.size();) results[i] = Evaluate(paths[i], options, *engine);
+        for (std::size_t i; (i = next++) < paths.size();)
+            results[i] = Evaluate(paths[i], options, *engine);
     };
     const unsigned threads = unsigned(std::min<std::size_t>(options.jobs, paths.size()));
     std::vector<std::thread> pool;
@@ -225,7 +234,8 @@ int RunEvaluateCommand(const std::vector<std::string>& arguments, const Console&
             all.push_back(std::move(e));
         }
     }
-    console.out << '\n' << "localizer: " << LocalizerName(options.localizer) << '\n'
+    console.out << '\n'
+                << "localizer: " << LocalizerName(options.localizer) << '\n'
                 << SummaryTable(summaries, options.plates) << std::flush;
     if (options.report) {
         try {

@@ -75,13 +75,15 @@ FolderSummary Summarize(const std::string& folder, const std::vector<PictureEval
 
 std::string EvaluationJson(const PictureEvaluation& e) {
     std::string line = "{\"input\":" + JsonString(e.input);
-    line += ",\"plates\":" + (e.error && e.plates.empty() ? std::string("null") : PlatesJson(e.plates));
+    line +=
+        ",\"plates\":" + (e.error && e.plates.empty() ? std::string("null") : PlatesJson(e.plates));
     line += ",\"truth\":";
     line += e.truth ? "[" + std::to_string(e.truth->x0) + "," + std::to_string(e.truth->y0) + "," +
                           std::to_string(e.truth->x1) + "," + std::to_string(e.truth->y1) + "]"
                     : std::string("null");
     if (e.error) {
-        line += ",\"centre_hit\":null,\"centre_hit_any\":null,\"iou\":null,\"ms\":null,\"cpu_ms\":null";
+        line +=
+            ",\"centre_hit\":null,\"centre_hit_any\":null,\"iou\":null,\"ms\":null,\"cpu_ms\":null";
     } else {
         line += std::string(",\"centre_hit\":") + (e.centreHit ? "true" : "false");
         line += std::string(",\"centre_hit_any\":") + (e.centreHitAny ? "true" : "false");
@@ -102,7 +104,8 @@ std::string SummaryTable(const std::vector<FolderSummary>& summaries, int maxPla
                   "p95-ms", "med-cpu", "p95-cpu");
     std::string table = line;
     for (const FolderSummary& s : summaries) {
-        std::snprintf(line, sizeof line, "%-32s %8d %6d %10.1f%% %10.1f%% %9.1f%% %9.2f %9.2f %9.2f %9.2f\n",
+        std::snprintf(line, sizeof line,
+                      "%-32s %8d %6d %10.1f%% %10.1f%% %9.1f%% %9.2f %9.2f %9.2f %9.2f\n",
                       s.folder.c_str(), s.pictures, s.errors, Percent(s.centreHits, s.pictures),
                       Percent(s.anyHits, s.pictures), Percent(s.iouHits, s.pictures), s.medianMs,
                       s.p95Ms, s.medianCpuMs, s.p95CpuMs);

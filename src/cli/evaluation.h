@@ -21,12 +21,12 @@ struct PictureEvaluation {
     std::string input;
     std::vector<PlateBox> plates;  // best first
     std::optional<TruthBox> truth;
-    bool centreHit = false;     // the plate's centre lies in the best box
-    bool centreHitAny = false;  // ... in any of the boxes
-    double iou = 0;             // of the best box with the plate (0 without a box)
-    double milliseconds = 0;    // the localizer alone: decoding excluded; wall clock
-    double cpuMilliseconds = 0; // the same in the thread's processor time, which other
-                                // programs on a busy machine do not inflate as much
+    bool centreHit = false;      // the plate's centre lies in the best box
+    bool centreHitAny = false;   // ... in any of the boxes
+    double iou = 0;              // of the best box with the plate (0 without a box)
+    double milliseconds = 0;     // the localizer alone: decoding excluded; wall clock
+    double cpuMilliseconds = 0;  // the same in the thread's processor time, which other
+                                 // programs on a busy machine do not inflate as much
     std::optional<std::string> error;
     std::vector<std::uint8_t> thumbnailPng;  // for the report; empty when none was asked for
 };

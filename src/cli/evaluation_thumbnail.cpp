@@ -41,7 +41,9 @@ picture::RgbImage Thumbnail(const picture::RgbImage& pixels, int fileWidth, int 
     for (std::size_t i = plates.size(); i-- > 0;)
         DrawFrame(image, scaleX, scaleY, plates[i].x0, plates[i].y0, plates[i].x1, plates[i].y1,
                   FoundColour, i == 0 ? 2 : 1);
-    if (truth) DrawFrame(image, scaleX, scaleY, truth->x0, truth->y0, truth->x1, truth->y1, TruthColour, 1);
+    if (truth)
+        DrawFrame(image, scaleX, scaleY, truth->x0, truth->y0, truth->x1, truth->y1, TruthColour,
+                  1);
     return image;
 }
 

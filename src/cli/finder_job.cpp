@@ -43,7 +43,8 @@ ImageReport ProcessWithFinder(const ImageJob& job, const Options& options) {
     ImageReport report;
     report.input = job.input;
     try {
-        const picture::DecodedImage decoded = picture::ReadImageFile(job.input, !options.fullDecode);
+        const picture::DecodedImage decoded =
+            picture::ReadImageFile(job.input, !options.fullDecode);
         report.width = decoded.fileWidth;
         report.height = decoded.fileHeight;
         report.plates = LocalizePicture(decoded, Localizer::Characters, options.plates, nullptr);

@@ -67,22 +67,23 @@ std::vector<PlateBox> DensityPlates(const ImageReport& report) {
     const int width = report.width.value_or(FrameWidth);
     const int height = report.height.value_or(FrameHeight);
     const std::pair<const PixelWindow&, std::int32_t> windows[] = {
-        {report.windows->first, report.best->score}, {report.windows->second, report.second->score}};
+        {report.windows->first, report.best->score},
+        {report.windows->second, report.second->score}};
     for (const auto& [window, score] : windows) {
         const PixelWindow clipped = window.clippedToFrame();
         if (clipped.empty()) continue;
         const PixelWindow image = picture::FootprintInImage(clipped, width, height);
-        plates.push_back({int(image.x0), int(image.y0), int(image.x1) + 1, int(image.y1) + 1,
-                          double(score)});
+        plates.push_back(
+            {int(image.x0), int(image.y0), int(image.x1) + 1, int(image.y1) + 1, double(score)});
     }
     return plates;
 }
 
 PlateBox ToFilePixels(const PlateBox& box, const picture::DecodedImage& decoded) {
     const int r = decoded.reduction;
-    return {std::min(box.x0 * r, decoded.fileWidth - 1), std::min(box.y0 * r, decoded.fileHeight - 1),
-            std::min(box.x1 * r, decoded.fileWidth), std::min(box.y1 * r, decoded.fileHeight),
-            box.score};
+    return {std::min(box.x0 * r, decoded.fileWidth - 1),
+            std::min(box.y0 * r, decoded.fileHeight - 1), std::min(box.x1 * r, decoded.fileWidth),
+            std::min(box.y1 * r, decoded.fileHeight), box.score};
 }
 
 std::vector<PlateBox> LocalizePicture(const picture::DecodedImage& decoded, Localizer localizer,

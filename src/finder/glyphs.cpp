@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-
 #include <opencv2/imgproc.hpp>
 
 namespace plate::finder {

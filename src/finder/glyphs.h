@@ -2,9 +2,8 @@
 // and shape.
 #pragma once
 
-#include <vector>
-
 #include <opencv2/core.hpp>
+#include <vector>
 
 namespace plate::finder {
 

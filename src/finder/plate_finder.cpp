@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-
 #include <opencv2/imgproc.hpp>
 
 #include "finder/character_rows.h"
@@ -93,8 +92,8 @@ std::vector<PlateBox> FindPlates(const GrayView& picture, int maxPlates, FinderT
         const double h = row.height;
         // A plate's margins around its characters: some of a character's height beside them,
         // a quarter above and below.
-        candidates.push_back({row.x0 - 0.4 * h, row.y0 - 0.25 * h, row.x1 + 0.4 * h,
-                              row.y1 + 0.25 * h, f.score});
+        candidates.push_back(
+            {row.x0 - 0.4 * h, row.y0 - 0.25 * h, row.x1 + 0.4 * h, row.y1 + 0.25 * h, f.score});
     }
     std::sort(candidates.begin(), candidates.end(),
               [](const Scored& a, const Scored& b) { return a.score > b.score; });

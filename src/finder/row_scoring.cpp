@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-
 #include <opencv2/imgproc.hpp>
 
 namespace plate::finder {
@@ -77,7 +76,8 @@ RowFeatures ScoreRow(const CharacterRow& row, const std::vector<Glyph>& glyphs,
         cv::Scalar inkMean, inkDeviation, groundMean, groundDeviation;
         cv::meanStdDev(level.gray(around), inkMean, inkDeviation, ink(around));
         cv::meanStdDev(level.gray(around), groundMean, groundDeviation, ground);
-        // 5 gray levels added: a perfectly even ground is not infinitely better than a nearly even one.
+        // 5 gray levels added: a perfectly even ground is not infinitely better than a nearly even
+        // one.
         f.contrast = std::abs(groundMean[0] - inkMean[0]) / (groundDeviation[0] + 5.0);
     }
     const cv::Rect above =

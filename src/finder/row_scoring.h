@@ -1,9 +1,8 @@
 // How plate-like a row of glyphs is.
 #pragma once
 
-#include <vector>
-
 #include <opencv2/core.hpp>
+#include <vector>
 
 #include "finder/character_rows.h"
 #include "finder/glyphs.h"
@@ -17,13 +16,13 @@ struct PyramidLevel {
 };
 
 struct RowFeatures {
-    int length = 0;             // members
-    double heightSpread = 0;    // (tallest - shortest) / median height
-    double misalignment = 0;    // RMS distance of tops or bottoms from their lines / height
-    double gapSpread = 0;       // standard deviation of the gaps between members / height
-    double contrast = 0;        // ink against ground, over the ground's deviation
-    double frameInk = 0;        // ink fraction in the bands just above and below
-    double strokeExcess = 0;    // stroke edges in the row's band less those above or below
+    int length = 0;           // members
+    double heightSpread = 0;  // (tallest - shortest) / median height
+    double misalignment = 0;  // RMS distance of tops or bottoms from their lines / height
+    double gapSpread = 0;     // standard deviation of the gaps between members / height
+    double contrast = 0;      // ink against ground, over the ground's deviation
+    double frameInk = 0;      // ink fraction in the bands just above and below
+    double strokeExcess = 0;  // stroke edges in the row's band less those above or below
     double score = 0;
 };
 

@@ -109,8 +109,8 @@ TEST_F(EvaluateCommand, FaultyAnnotationsAreReportedAndTheRestGoesOn) {
 
 TEST_F(EvaluateCommand, ReportPageWithThumbnailsMissesFirst) {
     TempDir out;
-    const Evaluated run =
-        Evaluate({"--localizer=characters", "--report", (out / "report").string(), dir.path().string()});
+    const Evaluated run = Evaluate(
+        {"--localizer=characters", "--report", (out / "report").string(), dir.path().string()});
     ASSERT_EQ(run.status, 0) << run.err;
     const std::string page = ReadText(out / "report" / "index.html");
     EXPECT_NE(page.find("50.0 %"), std::string::npos);  // the summary

@@ -109,8 +109,11 @@ TEST(ParseAnnotation, TheLineAndItsFaults) {
     EXPECT_EQ(a.width, 203);
     EXPECT_EQ(a.height, 46);
     EXPECT_EQ(a.text, "M5XSX");
-    const char* bad[] = {"", "eu1.jpg 396 340 203 46 M5XSX", "eu1.jpg\t396\t340\t203",
-                         "eu1.jpg\t39x\t340\t203\t46\tM", "eu1.jpg\t396\t340\t0\t46\tM",
+    const char* bad[] = {"",
+                         "eu1.jpg 396 340 203 46 M5XSX",
+                         "eu1.jpg\t396\t340\t203",
+                         "eu1.jpg\t39x\t340\t203\t46\tM",
+                         "eu1.jpg\t396\t340\t0\t46\tM",
                          "eu1.jpg\t-1\t340\t20\t46\tM"};
     for (const char* line : bad) EXPECT_THROW(ParseAnnotation(line), AnnotationError) << line;
 }

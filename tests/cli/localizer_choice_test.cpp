@@ -57,8 +57,9 @@ TEST_F(LocalizerChoice, DensityLineIsUnchangedButForPlatesBeforeError) {
         ASSERT_EQ(density.out, plain.out);
         const std::string& line = plain.lines.at(0);
         // The fields in their old order, "plates" just before "error".
-        const std::vector<std::string> order = {"input", "size", "best", "second", "frame_windows",
-                                                "image_windows", "plates", "error", "stopped_in"};
+        const std::vector<std::string> order = {"input",  "size",          "best",
+                                                "second", "frame_windows", "image_windows",
+                                                "plates", "error",         "stopped_in"};
         std::size_t last = 0;
         for (const std::string& field : order) {
             const std::size_t at = line.find("\"" + field + "\":");
@@ -72,9 +73,9 @@ TEST_F(LocalizerChoice, DensityLineIsUnchangedButForPlatesBeforeError) {
         const std::vector<long> best = Numbers(Field(line, "best"));
         const std::vector<long> second = Numbers(Field(line, "second"));
         ASSERT_EQ(windows.size(), 8u);
-        const std::vector<long> expected = {windows[0], windows[1], windows[2] + 1, windows[3] + 1,
-                                            best[0],    windows[4], windows[5],     windows[6] + 1,
-                                            windows[7] + 1, second[0]};
+        const std::vector<long> expected = {
+            windows[0], windows[1], windows[2] + 1, windows[3] + 1, best[0],
+            windows[4], windows[5], windows[6] + 1, windows[7] + 1, second[0]};
         EXPECT_EQ(Numbers(Field(line, "plates")), expected) << line;
     }
 }
@@ -86,8 +87,8 @@ TEST_F(LocalizerChoice, PlatesOptionCutsTheList) {
 }
 
 TEST_F(LocalizerChoice, CharactersFindTheSamplePlateInEachPicturesPixels) {
-    const Outcome run = RunCli({"--localizer=characters", "--plates=3", (dir / "sample.png").string(),
-                                (dir / "big.png").string()});
+    const Outcome run = RunCli({"--localizer=characters", "--plates=3",
+                                (dir / "sample.png").string(), (dir / "big.png").string()});
     ASSERT_EQ(run.status, 0) << run.err;
     ASSERT_EQ(run.lines.size(), 2u);
     for (int i = 0; i < 2; ++i) {
@@ -130,7 +131,8 @@ TEST_F(LocalizerChoice, UsageErrors) {
     EXPECT_EQ(RunCli({"--localizer=edges", input}).status, 2);
     EXPECT_EQ(RunCli({"--plates=0", input}).status, 2);
     EXPECT_EQ(RunCli({"--plates=x", input}).status, 2);
-    const Outcome dump = RunCli({"--localizer=characters", "--dump-stages", (dir / "d").string(), input});
+    const Outcome dump =
+        RunCli({"--localizer=characters", "--dump-stages", (dir / "d").string(), input});
     EXPECT_EQ(dump.status, 2);
     EXPECT_NE(dump.err.find("--dump-stages"), std::string::npos);
 }

@@ -5,9 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <vector>
-
 #include <opencv2/imgproc.hpp>
+#include <vector>
 
 #include "synthetic_plates.h"
 
@@ -84,7 +83,8 @@ TEST(FindPlates, RowStrideIsHonoured) {
     cv::randu(wide, 0, 256);
     picture.copyTo(wide(cv::Rect(0, 0, 640, 480)));
     const std::vector<PlateBox> alone = FindPlates(ViewOf(picture), 2);
-    const std::vector<PlateBox> inWide = FindPlates({wide.ptr<std::uint8_t>(0), 640, 480, wide.step[0]}, 2);
+    const std::vector<PlateBox> inWide =
+        FindPlates({wide.ptr<std::uint8_t>(0), 640, 480, wide.step[0]}, 2);
     ASSERT_EQ(alone.size(), inWide.size());
     for (std::size_t i = 0; i < alone.size(); ++i) {
         EXPECT_EQ(alone[i].x0, inWide[i].x0);

@@ -14,10 +14,12 @@ cv::Mat DrawGround(cv::Size picture) {
     rng.fill(noise, cv::RNG::NORMAL, 0, 4);
     ground += noise;
     // A kerb and a bumper: long horizontal edges, as a street has.
-    cv::rectangle(ground, cv::Rect(0, picture.height * 3 / 4, picture.width, picture.height / 40 + 1),
+    cv::rectangle(ground,
+                  cv::Rect(0, picture.height * 3 / 4, picture.width, picture.height / 40 + 1),
                   cv::Scalar(40), cv::FILLED);
-    cv::rectangle(ground, cv::Rect(picture.width / 5, picture.height / 3, picture.width * 3 / 5,
-                                   picture.height / 30 + 1),
+    cv::rectangle(ground,
+                  cv::Rect(picture.width / 5, picture.height / 3, picture.width * 3 / 5,
+                           picture.height / 30 + 1),
                   cv::Scalar(200), cv::FILLED);
     return ground;
 }
@@ -37,8 +39,11 @@ cv::Mat DrawPlate(const PlateDrawing& d) {
     const auto rowWidth = [&](double h, int thickness) {
         double width = 0;
         for (char c : d.text)
-            width += (c == ' ' ? 0.4 * h : cv::getTextSize(std::string(1, c), font, h / unitHeight,
-                                                           thickness, &baseline).width + 0.2 * h);
+            width += (c == ' ' ? 0.4 * h
+                               : cv::getTextSize(std::string(1, c), font, h / unitHeight, thickness,
+                                                 &baseline)
+                                         .width +
+                                     0.2 * h);
         return width - 0.2 * height;
     };
     int thickness = std::max(1, int(height / 8));

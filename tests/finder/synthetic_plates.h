@@ -2,9 +2,8 @@
 // street-like ground, the same for the same arguments.
 #pragma once
 
-#include <string>
-
 #include <opencv2/core.hpp>
+#include <string>
 
 #include "finder/gray_view.h"
 
@@ -12,7 +11,7 @@ namespace plate::finder::testing {
 
 struct PlateDrawing {
     cv::Size picture;
-    cv::Rect plate;  // where the plate lies, in the picture's pixels
+    cv::Rect plate;                // where the plate lies, in the picture's pixels
     bool lightCharacters = false;  // light characters on a dark plate instead of dark on light
     std::string text = "AB 123 CD";
 };
