@@ -1,7 +1,8 @@
 #!/bin/sh
 # Takes docs/window.png: the real window on a virtual X screen, after a localization run on the
-# project's own synthetic street scene and a measurement over its plate. Installs what it needs
-# and builds the two programs first.
+# project's own synthetic street scene and a measurement over its plate; then docs/window-live.png,
+# the same with live localization turned on. Installs what it needs and builds the two programs
+# first.
 #
 #   scripts/screenshot.sh [BUILD_DIR]     default build/release
 #
@@ -15,6 +16,7 @@ if [ "${1:-}" = --on-screen ]; then
     build=$2
     work=$3
     out=$4
+    live_out=$5
     # The program runs in the scratch folder: nothing it might save lands in the repository.
     cd "$work"
     openbox >"$work/openbox.log" 2>&1 &
@@ -49,6 +51,12 @@ if [ "${1:-}" = --on-screen ]; then
     # The screen is black around the framed window; trimming leaves the window.
     import -window root "$work/screen.png"
     convert "$work/screen.png" -trim +repage "$out"
+
+    # Then live localization on (Ctrl+Shift+L): boxes and rate over the preview.
+    xdotool key --window "$window" ctrl+shift+l
+    sleep 2
+    import -window root "$work/screen-live.png"
+    convert "$work/screen-live.png" -trim +repage "$live_out"
     exit 0
 fi
 
@@ -67,5 +75,5 @@ trap 'rm -rf "$work"' EXIT
 "$build/src/cli/plate-localize" --make-sample="$work/scene.png" >/dev/null
 mkdir -p docs
 xvfb-run -a -s "-screen 0 1280x800x24" "$(pwd)/scripts/screenshot.sh" --on-screen \
-    "$build" "$work" "$(pwd)/docs/window.png"
-echo "docs/window.png written"
+    "$build" "$work" "$(pwd)/docs/window.png" "$(pwd)/docs/window-live.png"
+echo "docs/window.png and docs/window-live.png written"

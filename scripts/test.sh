@@ -1,6 +1,7 @@
 #!/bin/sh
 # Builds everything and runs every test: a normal build, then an address + undefined-behaviour
-# sanitizer build. Installs what it needs first.
+# sanitizer build, which also builds the fuzz targets and replays their seed corpora once.
+# Installs what it needs first.
 set -eu
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh build
@@ -10,6 +11,6 @@ cmake -S . -B build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build/release -j "$jobs"
 ctest --test-dir build/release --output-on-failure -j "$jobs"
 
-cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DPLATE_SANITIZE=ON
+cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DPLATE_SANITIZE=ON -DPLATE_FUZZ=ON
 cmake --build build/sanitize -j "$jobs"
 ctest --test-dir build/sanitize --output-on-failure -j "$jobs"

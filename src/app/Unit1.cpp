@@ -8,6 +8,7 @@
 #include "app/bmp_writer.h"
 #include "app/error_box.h"
 #include "app/file_saving.h"
+#include "app/live_localization.h"
 #include "app/region_statistics.h"
 #include "app/regional_settings.h"
 #include "app/window_run_host.h"
@@ -64,6 +65,15 @@ TForm1::TForm1(camera::SourceChoice source, plate::LocalizationEngine& engine, Q
 
     // The creation handler: what leaves it is shown, and the window opens all the same.
     app::RunHandler([this] { Timer(); });
+
+    if (CaptureWindow)
+        live_ = std::make_unique<app::LiveLocalization>(*Panel1, *CaptureWindow, [this] {
+            app::ParameterTexts parameters;
+            for (plate::ParameterField field : plate::AllParameterFields)
+                parameters.text(field) = ParameterEdit(field)->text().toStdString();
+            parameters.conversion = app::RegionalSettings();
+            return parameters;
+        });
 }
 
 TForm1::~TForm1() {
@@ -139,7 +149,7 @@ void TForm1::Image1MouseDown(Qt::MouseButton Button, int X, int Y) {
     const app::RegionStatistics statistics = app::MeasureRegion(
         engine_.GrayPlane().data(),
         {MeasureStart.x(), MeasureStart.y(), MeasureEnd.x(), MeasureEnd.y()});
-    // Written over the window 10 pixels below Image1's top edge, until Image1 shows a new frame.
+    // Written over the window 10 pixels below Image1's top edge, until the next run repaints.
     const std::string text = app::MeasurementText(statistics.deviation, app::RegionalSettings());
     Image1->setOverlayText(QString::fromStdString(text), QPoint(0, 10));
 }

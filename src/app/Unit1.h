@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QMainWindow>
 #include <QPoint>
+#include <memory>
 
 #include "app/process_engine.h"
 #include "camera/source_choice.h"
@@ -12,6 +13,10 @@
 #include "ui_Unit1.h"
 
 class QLineEdit;
+
+namespace app {
+class LiveLocalization;
+}  // namespace app
 
 namespace camera {
 class FrameSource;
@@ -39,6 +44,8 @@ public:
     void Image1MouseDown(Qt::MouseButton Button, int X, int Y);
 
     QLineEdit* ParameterEdit(plate::ParameterField field) const;
+    // Live localization over the preview, off at start; it has an engine of its own.
+    app::LiveLocalization* Live() const { return live_.get(); }
     plate::LocalizationEngine& Engine() const { return engine_; }
 
     // The grabbed frame, 24 bits per pixel; 384 x 288 and white from the layout to the first grab.
@@ -59,6 +66,7 @@ private:
     camera::SourceChoice source_;
     plate::LocalizationEngine& engine_;
     camera::FrameSource* frames_ = nullptr;
+    std::unique_ptr<app::LiveLocalization> live_;
 };
 
 // The one instance, while it exists.

@@ -1,10 +1,19 @@
 #include "app/command_line.h"
 
+#include "app/localizer_choice.h"
+
 namespace app {
 
 namespace {
 
 constexpr auto SourceOption = QLatin1StringView("--source");
+constexpr auto LiveOption = QLatin1StringView("--live");
+
+QString LocalizerKeys() {
+    QStringList keys;
+    for (const LocalizerOption& option : LiveLocalizers()) keys << option.key;
+    return keys.join(QLatin1StringView(", "));
+}
 
 bool IsHelp(const QString& argument) {
     return argument == QLatin1StringView("-h") || argument == QLatin1StringView("--help");
@@ -35,6 +44,18 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
             line.action = CommandLine::Action::ShowHelp;
             return line;
         }
+        if (argument == LiveOption) {
+            line.liveLocalizer = LiveLocalizers().front().key;
+            continue;
+        }
+        if (argument.startsWith(LiveOption + u'=')) {
+            const QString key = argument.mid(LiveOption.size() + 1);
+            if (!FindLiveLocalizer(key))
+                return Refused(QStringLiteral("%1: no such localizer (one of: %2)")
+                                   .arg(camera::SafeToShow(argument), LocalizerKeys()));
+            line.liveLocalizer = key;
+            continue;
+        }
         QString value;
         if (argument == SourceOption) {
             if (i + 1 >= arguments.size()) return Refused(QStringLiteral("--source needs a value"));
@@ -56,12 +77,14 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
 
 QString UsageText() {
     return QStringLiteral(
-        "Usage: plate-localizer [--source SOURCE]\n"
+        "Usage: plate-localizer [--source SOURCE] [--live[=LOCALIZER]]\n"
         "\n"
         "Opens the licence-plate localizer. The panel at the top left shows the live picture;\n"
         "the menu command \"車牌局部化\" (Ctrl+L) localizes the plate in the frame it shows, and\n"
         "\"(*).Bmp\" (Ctrl+S) saves the frame and the result as 原始.bmp and 運算.bmp in the\n"
-        "current folder.\n"
+        "current folder. A right click on the panel opens its menu: \"即時局部化\"\n"
+        "(Ctrl+Shift+L) localizes every frame the panel shows and draws the boxes over it,\n"
+        "and \"局部化方法\" chooses the localizer.\n"
         "\n"
         "Options:\n"
         "  --source SOURCE  where the live picture comes from (default: device:0):\n"
@@ -74,9 +97,17 @@ QString UsageText() {
         "                     rtsp://... rtsps://... http://... https://...\n"
         "                                          a network stream; a password in the URL is\n"
         "                                          never printed or shown\n"
-        "                   A picture is stretched to 384 x 288. A source that is missing or\n"
-        "                   fails leaves the panel showing its own face, without a message.\n"
-        "  -h, --help       print this text\n");
+        "                   A picture is stretched to 384 x 288, read by the same code as\n"
+        "                   plate-localize (PNG, JPEG, BMP), so both give the same frame.\n"
+        "                   A file that does not exist, or a picture that cannot be read, stops\n"
+        "                   the program with a message (exit status 2). A camera that is\n"
+        "                   missing or fails, a video that does not play and a stream that\n"
+        "                   fails leave the panel showing its own grey face, without a message.\n"
+        "  --live[=LOCALIZER]\n"
+        "                   start with live localization on; LOCALIZER is one of: %1\n"
+        "                   (default: the first)\n"
+        "  -h, --help       print this text\n")
+        .arg(LocalizerKeys());
 }
 
 }  // namespace app

@@ -16,6 +16,9 @@ struct CommandLine {
     };
     Action action = Action::Run;
     camera::SourceChoice source = camera::SourceChoice::Default();
+    // Live localization from the start with this localizer (a key of LiveLocalizers()); empty:
+    // off, as the window starts without options.
+    QString liveLocalizer;
     QString error;  // safe to print: a URL's password is masked
 };
 

@@ -1,16 +1,37 @@
 #include "app/error_box.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 #include <exception>
 
 namespace app {
 
 namespace {
 
+// What a title bar puts beside the caption: the window's icon, the close, maximize and minimize
+// buttons and the gaps between them, in usual window managers' sizes.
+constexpr int TitleBarControlsWidth = 140;
+
+// A box is as wide as its text needs, which for a short message leaves the title bar too narrow
+// for the caption, and the window manager then cuts it. A spacer across the box's grid keeps it
+// at least as wide as the caption, drawn bold as title bars draw it, and the bar's controls.
+void KeepCaptionWhole(QMessageBox& box) {
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid) return;
+    QFont titleFont = box.font();
+    titleFont.setBold(true);
+    const int width = QFontMetrics(titleFont).horizontalAdvance(box.windowTitle()) +
+                      TitleBarControlsWidth;
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+}
+
 void ShowMessageBox(const QString& caption, const QString& text) {
     QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok,
                     QApplication::activeWindow());
+    KeepCaptionWhole(box);
     box.exec();
 }
 

@@ -11,7 +11,7 @@ namespace app {
 QString WithFullStop(const QString& message);
 
 // Shows the message (full stop rule applied) in a message box with the error icon and an OK
-// button, captioned with the application's name.
+// button, captioned with the application's name; the box is never too narrow for its caption.
 void ShowException(const QString& message);
 
 // Where ShowException sends its caption and text. The default shows the message box; tests put a

@@ -19,6 +19,12 @@ void ImageView::setOverlayText(const QString& text, QPoint topLeft) {
     update();
 }
 
+void ImageView::clearOverlayText() {
+    if (overlayText_.isEmpty()) return;
+    overlayText_.clear();
+    update();
+}
+
 void ImageView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     if (hasPicture()) painter.drawImage(QPoint(0, 0), picture_);

@@ -1,6 +1,7 @@
 // An image control of the window: paints its picture unscaled from the top-left corner (nothing
 // until it has one) and reports mouse presses in its own coordinates. A line of text can be drawn
-// over it, opaque on the window colour, until the next picture replaces it.
+// over it, opaque on the window colour, until the next picture or a repaint of the window by a run
+// takes it away.
 #pragma once
 
 #include <QImage>
@@ -21,6 +22,8 @@ public:
     void setPicture(const QImage& picture);
 
     void setOverlayText(const QString& text, QPoint topLeft);
+    // Takes the text away, as a repaint of the window wipes what was written over it.
+    void clearOverlayText();
     const QString& overlayText() const { return overlayText_; }
     QPoint overlayPosition() const { return overlayPosition_; }
 

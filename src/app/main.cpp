@@ -7,6 +7,8 @@
 #include "app/Unit1.h"
 #include "app/command_line.h"
 #include "app/error_box.h"
+#include "app/live_localization.h"
+#include "app/localizer_choice.h"
 #include "app/screen_fit.h"
 
 namespace {
@@ -45,6 +47,8 @@ int main(int argc, char** argv) {
     // normally, main returns 0 whatever happens once the window is asked for.
     app::RunHandler([&] {
         TForm1 form(line.source);
+        if (!line.liveLocalizer.isEmpty() && form.Live())
+            form.Live()->start(*app::FindLiveLocalizer(line.liveLocalizer));
         app::KeepOnScreen(form);
         form.show();
         QApplication::exec();

@@ -9,7 +9,12 @@
 
 namespace app {
 
-void WindowRunHost::repaint() { form_.repaint(); }
+// The measurement text is written over the window, not into Image1's picture, so the repaint that
+// starts every run wipes it, whether the run then completes or stops with an error.
+void WindowRunHost::repaint() {
+    form_.Image1->clearOverlayText();
+    form_.repaint();
+}
 
 std::string WindowRunHost::parameterText(plate::ParameterField field) {
     return form_.ParameterEdit(field)->text().toStdString();

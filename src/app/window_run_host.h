@@ -11,7 +11,7 @@ class WindowRunHost : public plate::RunHost {
 public:
     explicit WindowRunHost(TForm1& form) : form_(form) {}
 
-    // Repaints the window at once.
+    // Repaints the window at once; what was written over it (the measurement) goes.
     void repaint() override;
     // The field's text as UTF-8.
     std::string parameterText(plate::ParameterField field) override;

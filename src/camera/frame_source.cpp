@@ -3,6 +3,7 @@
 #include <gst/app/gstappsink.h>
 
 #include <QMetaObject>
+#include <exception>
 #include <functional>
 #include <mutex>
 
@@ -11,6 +12,7 @@
 #include "camera/gst_runtime.h"
 #include "camera/pipeline_plan.h"
 #include "camera/sample_image.h"
+#include "camera/still_picture.h"
 
 namespace camera {
 
@@ -94,17 +96,36 @@ struct FrameSource::Stream {
 };
 
 FrameSource::FrameSource(SourceChoice choice, QObject* parent)
-    : QObject(parent), choice_(std::move(choice)) {}
+    : QObject(parent), choice_(std::move(choice)) {
+    stillTimer_.setInterval(1000 / PreviewFramesPerSecond);
+    connect(&stillTimer_, &QTimer::timeout, this, [this] {
+        if (!still_.isNull()) emit frameReady(still_);
+    });
+}
 
 FrameSource::~FrameSource() { stop(); }
 
 void FrameSource::stop() {
     ++session_;
     stream_.reset();
+    stillTimer_.stop();
+    still_ = QImage();
 }
 
 void FrameSource::start() {
     stop();
+    if (choice_.kind == SourceKind::ImageFile) {
+        // Read when the command line was parsed, or now for a choice made in code.
+        QImage frame = choice_.stillFrame;
+        if (frame.isNull() && IsSharedReaderPicture(choice_.location)) {
+            try {
+                frame = ReadStillFrame(choice_.location);
+            } catch (const std::exception& error) {
+                return fail(QString::fromUtf8(error.what()));
+            }
+        }
+        if (!frame.isNull()) return startStill(std::move(frame));
+    }
     const PipelinePlan plan = PlanPipeline(choice_);
     if (plan.description.isEmpty()) return;  // no source: the panel keeps its own face
     if (!EnsureGstreamer()) return fail(QStringLiteral("GStreamer is not available"));
@@ -156,6 +177,20 @@ void FrameSource::start() {
     qCInfo(lcCamera) << "starting" << DisplayText(choice_);
     if (gst_element_set_state(raw->pipeline.get(), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
         fail(QStringLiteral("the pipeline did not start"));
+}
+
+void FrameSource::startStill(QImage frame) {
+    qCInfo(lcCamera) << "showing" << DisplayText(choice_);
+    still_ = std::move(frame);
+    stillTimer_.start();
+    // The first frame at once rather than one period later.
+    const quint64 session = session_;
+    QMetaObject::invokeMethod(
+        this,
+        [this, session] {
+            if (session == session_ && !still_.isNull()) emit frameReady(still_);
+        },
+        Qt::QueuedConnection);
 }
 
 void FrameSource::deliverFrame(quint64 session) {

@@ -1,12 +1,15 @@
 // A running source of preview frames. GStreamer delivers each frame on its streaming thread; that
 // thread only keeps the newest frame and posts a notice to the GUI thread, which takes the frame
 // and emits frameReady(). Every start begins a new session, and notices of an older session are
-// dropped, so no frame of a stopped source ever reaches the window.
+// dropped, so no frame of a stopped source ever reaches the window. A still picture that the
+// shared reader takes (PNG, JPEG, BMP) needs no pipeline: its one frame is repeated on the GUI
+// thread at the preview's pace, as a live source would deliver it.
 #pragma once
 
 #include <QImage>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <memory>
 
 #include "camera/source_choice.h"
@@ -32,7 +35,7 @@ public:
     void start();
     // Stops the pipeline; frames already posted are dropped.
     void stop();
-    bool isRunning() const { return stream_ != nullptr; }
+    bool isRunning() const { return stream_ != nullptr || !still_.isNull(); }
     const SourceChoice& choice() const { return choice_; }
 
 signals:
@@ -44,6 +47,7 @@ signals:
 private:
     struct Stream;
 
+    void startStill(QImage frame);
     void deliverFrame(quint64 session);
     void handleBusEvent(quint64 session, const BusEvent& event);
     void fail(const QString& reason);
@@ -51,6 +55,9 @@ private:
     SourceChoice choice_;
     quint64 session_ = 0;
     std::unique_ptr<Stream> stream_;
+    // The frame of a still picture while it is shown, and the clock that repeats it.
+    QImage still_;
+    QTimer stillTimer_;
 };
 
 }  // namespace camera

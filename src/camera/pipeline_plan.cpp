@@ -6,9 +6,6 @@ namespace camera {
 
 namespace {
 
-// About one frame every 33 ms where the source itself sets no pace.
-constexpr int PreviewFramesPerSecond = 30;
-
 QString ScaledToFrame() {
     return QStringLiteral("videoconvert ! videoscale add-borders=false ! %1 ! appsink name=%2")
         .arg(FrameCaps(), QLatin1StringView(SinkElementName));
@@ -43,7 +40,8 @@ PipelinePlan PlanPipeline(const SourceChoice& choice) {
                     .arg(ScaledToFrame());
             break;
         case SourceKind::ImageFile:
-            // The picture is decoded and scaled once; imagefreeze then repeats it as a live stream.
+            // Pictures that the shared reader does not take (PNG, JPEG and BMP never get here):
+            // decoded and scaled once; imagefreeze then repeats it as a live stream.
             plan.description =
                 QStringLiteral(
                     "filesrc name=%1 ! decodebin ! videoconvert ! videoscale add-borders=false ! "

@@ -12,6 +12,10 @@ namespace camera {
 inline constexpr char SourceElementName[] = "source";
 inline constexpr char SinkElementName[] = "sink";
 
+// About one frame every 33 ms where the source itself sets no pace (the test pattern, a still
+// picture).
+inline constexpr int PreviewFramesPerSecond = 30;
+
 // The caps that every pipeline delivers to its appsink: BGRx is the byte order of QImage's
 // Format_RGB32 on little-endian machines, so a frame is copied without conversion. The picture is
 // stretched to the frame size, as a capture window scales its preview.

@@ -14,11 +14,13 @@ void PreviewWidget::showFrame(const QImage& frame) {
     frame_ = frame;
     if (isHidden()) show();
     update();
+    emit frameShown(frame_);
 }
 
 void PreviewWidget::clearFrame() {
     frame_ = QImage();
     hide();
+    emit frameCleared();
 }
 
 void PreviewWidget::paintEvent(QPaintEvent*) {

@@ -19,6 +19,12 @@ public slots:
     void showFrame(const QImage& frame);
     void clearFrame();
 
+signals:
+    // Every frame as it starts to be shown, and the end of the frames; live localization follows
+    // what the preview shows through them.
+    void frameShown(const QImage& frame);
+    void frameCleared();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 

@@ -6,6 +6,9 @@
 #include <QStringList>
 #include <QUrl>
 #include <climits>
+#include <exception>
+
+#include "camera/still_picture.h"
 
 namespace camera {
 
@@ -54,6 +57,15 @@ SourceChoice ParseFile(const QString& text) {
     if (!info.isFile()) throw SourceError("--source " + shown + ": not a file");
     SourceChoice choice;
     choice.location = info.absoluteFilePath();
+    if (IsSharedReaderPicture(choice.location)) {
+        choice.kind = SourceKind::ImageFile;
+        try {
+            choice.stillFrame = ReadStillFrame(choice.location);
+        } catch (const std::exception& error) {
+            throw SourceError("--source " + shown + ": " + error.what());
+        }
+        return choice;
+    }
     choice.kind = QImageReader(choice.location).canRead() ? SourceKind::ImageFile : SourceKind::VideoFile;
     return choice;
 }

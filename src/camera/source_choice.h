@@ -2,6 +2,7 @@
 // another device, a file, a network stream, a test pattern or nothing at all.
 #pragma once
 
+#include <QImage>
 #include <QString>
 #include <stdexcept>
 
@@ -10,7 +11,7 @@ namespace camera {
 enum class SourceKind {
     Device,       // a video capture device, /dev/video<index>
     TestPattern,  // a moving test pattern
-    ImageFile,    // a still picture
+    ImageFile,    // a still picture (PNG, JPEG and BMP through the shared reader)
     VideoFile,    // a video, played in a loop
     Url,          // a network stream (rtsp, rtsps, http, https)
     None,         // no source: the panel shows its own face
@@ -23,6 +24,9 @@ struct SourceChoice {
     // The absolute file path for ImageFile and VideoFile, the URL for Url. A URL may carry a
     // password: print it only through DisplayText().
     QString location;
+    // ImageFile: the frame that the shared reader made of the file when the choice was parsed;
+    // null for a picture that GStreamer decodes, or one not read yet.
+    QImage stillFrame{};
 
     // Without options the program watches the first video device.
     static SourceChoice Default() { return {}; }
@@ -35,7 +39,9 @@ public:
 };
 
 // "device:N", "test", "none", an rtsp://, rtsps://, http:// or https:// URL, or the path of an
-// existing image or video file (a file that Qt can read as an image is a still picture).
+// existing image or video file. A PNG, JPEG or BMP file (told by its first bytes) is a still
+// picture and is read here, so that one that cannot be read is refused with the reason; any other
+// file that Qt can read as an image is a still picture for GStreamer; anything else a video.
 // Throws SourceError.
 SourceChoice ParseSourceChoice(const QString& text);
 

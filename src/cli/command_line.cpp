@@ -12,6 +12,7 @@
 #include "picture/image_file.h"
 #include "cli/image_job.h"
 #include "cli/options.h"
+#include "cli/output_file.h"
 #include "cli/output_names.h"
 #include "picture/png_codec.h"
 #include "cli/progress_bar.h"
@@ -113,7 +114,7 @@ void WriteSample(const fs::path& path) {
     const picture::RgbImage scene = MakeSampleScene();
     const auto extension = path.extension().string();
     const bool bmp = extension == ".bmp" || extension == ".BMP";
-    picture::WriteFileBytes(path, bmp ? picture::EncodeBmp(scene) : picture::EncodePng(scene));
+    WriteOutputFile(path, bmp ? picture::EncodeBmp(scene) : picture::EncodePng(scene));
 }
 
 // Whether everything meant for standard output got there (not so on a full disk, or when it is

@@ -6,6 +6,7 @@
 
 #include "cli/evaluation_thumbnail.h"
 #include "picture/image_error.h"
+#include "cli/output_file.h"
 #include "picture/image_file.h"
 
 namespace plate::cli {
@@ -100,7 +101,7 @@ void WriteEvaluationReport(const std::filesystem::path& folder, const std::strin
         page += "\">";
         if (!e.thumbnailPng.empty()) {
             const std::string name = "thumbs/" + std::to_string(i) + ".png";
-            picture::WriteFileBytes(folder / name, e.thumbnailPng);
+            WriteOutputFile(folder / name, e.thumbnailPng);
             page += "<img src=\"";
             page += name;
             page += "\" alt=\"\"><br>";
@@ -122,7 +123,7 @@ void WriteEvaluationReport(const std::filesystem::path& folder, const std::strin
         page += "</figcaption></figure>\n";
     }
     page += "</body></html>\n";
-    picture::WriteFileBytes(
+    WriteOutputFile(
         folder / "index.html",
         std::span(reinterpret_cast<const std::uint8_t*>(page.data()), page.size()));
 }

@@ -8,6 +8,7 @@
 #include "picture/bmp_writer.h"
 #include "picture/frame_scaler.h"
 #include "picture/image_error.h"
+#include "cli/output_file.h"
 #include "picture/image_file.h"
 #include "picture/png_codec.h"
 
@@ -54,7 +55,7 @@ ImageReport ProcessWithFinder(const ImageJob& job, const Options& options) {
                 const ColorFrame frame = picture::ScaleToFrame(decoded);
                 picture::RgbImage image = FrameImage(frame.data());
                 FramePlates(image, *report.plates, decoded.fileWidth, decoded.fileHeight);
-                picture::WriteFileBytes(*job.resultFile, IsPngPath(*job.resultFile)
+                WriteOutputFile(*job.resultFile, IsPngPath(*job.resultFile)
                                                              ? picture::EncodePng(image)
                                                              : picture::EncodeBmp(image));
             } catch (const picture::ImageError& error) {

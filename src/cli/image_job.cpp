@@ -6,11 +6,11 @@
 #include <memory>
 
 #include "picture/bmp_writer.h"
-#include "picture/frame_scaler.h"
+#include "picture/frame_loader.h"
 #include "picture/image_error.h"
-#include "picture/image_file.h"
 #include "cli/finder_job.h"
 #include "cli/localizer.h"
+#include "cli/output_file.h"
 #include "cli/plane_views.h"
 #include "picture/png_codec.h"
 #include "cli/stage_dump.h"
@@ -63,7 +63,7 @@ void Note(ImageReport& report, const std::string& message) {
 
 void WriteResult(const MemoryHost& host, const std::filesystem::path& path) {
     const picture::RgbImage image = FrameImage(host.resultImage.data());
-    picture::WriteFileBytes(path, IsPngPath(path) ? picture::EncodePng(image) : picture::EncodeBmp(image));
+    WriteOutputFile(path, IsPngPath(path) ? picture::EncodePng(image) : picture::EncodeBmp(image));
 }
 
 }  // namespace
@@ -80,14 +80,13 @@ ImageReport ProcessImage(const ImageJob& job, const Options& options, Localizati
     ImageReport report;
     report.input = job.input;
     try {
-        std::unique_ptr<MemoryHost> host;
-        {
-            const picture::DecodedImage decoded = picture::ReadImageFile(job.input, !options.fullDecode);
-            report.width = decoded.fileWidth;
-            report.height = decoded.fileHeight;
-            host = std::make_unique<MemoryHost>();
-            host->source = picture::ScaleToFrame(decoded);
-        }  // the decoded picture is not needed any more
+        // The decoder's rows go straight into the frame; the loader's buffers stay with the
+        // thread, that is with the job, for its next picture.
+        thread_local picture::FrameLoader loader;
+        auto host = std::make_unique<MemoryHost>();
+        const picture::PictureSize size = loader.load(job.input, !options.fullDecode, host->source);
+        report.width = size.width;
+        report.height = size.height;
         for (ParameterField field : AllParameterFields) host->setText(field, options.text(field));
         host->conversionSettings = options.conversion;
 

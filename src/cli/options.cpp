@@ -1,7 +1,9 @@
 #include "cli/options.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
+#include <iterator>
 
 namespace plate::cli {
 
@@ -33,6 +35,7 @@ Options ParseArguments(const std::vector<std::string>& arguments, unsigned defau
     for (ParameterField field : AllParameterFields)
         options.texts[SlotOf(field)] = std::string(DefaultText(field));
 
+    std::array<bool, std::size(AllParameterFields)> given{};
     bool optionsEnded = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
@@ -70,6 +73,7 @@ Options ParseArguments(const std::vector<std::string>& arguments, unsigned defau
                          [&](const ParameterOption& option) { return option.name == name; });
         if (parameter != ParameterOptions.end()) {
             options.texts[SlotOf(parameter->field)] = value();
+            given[SlotOf(parameter->field)] = true;
         } else if (name == "result") {
             options.resultPath = value();
         } else if (name == "dump-stages") {
@@ -98,6 +102,12 @@ Options ParseArguments(const std::vector<std::string>& arguments, unsigned defau
         if (*path && (*path)->empty()) throw UsageError(std::string(label) + " needs a path");
     if (options.dumpDirectory && options.localizer != Localizer::Density)
         throw UsageError("--dump-stages writes the planes of --localizer=density only");
+    // The program's own texts are written with its chosen separator ("1,0" with a comma), so
+    // that they stay numbers; a text the user gave is taken exactly as given.
+    for (std::size_t slot = 0; slot < given.size(); ++slot)
+        if (!given[slot])
+            std::replace(options.texts[slot].begin(), options.texts[slot].end(), '.',
+                         options.conversion.decimalSeparator);
     if (options.jobs == 0) options.jobs = std::max(1u, defaultJobs);
     if (options.inputs.empty() && !options.help && !options.samplePath)
         throw UsageError("no image given");
@@ -122,7 +132,8 @@ as written, also when empty or starting with '-'):
   --plate-height=TEXT    plate height in frame pixels (PlateHeight)      default 20
   --std-reference=TEXT   deviation of the highest gain (StdReference)    default 20
   --gain-peak=TEXT       highest contrast gain (GainPeak)                default 3
-  --decimal-separator=C  the decimal separator of the floating-point texts (default .)
+  --decimal-separator=C  the decimal separator of the floating-point texts (default .);
+                         the defaults above are written with it (1,0 for a comma)
 
 Localizer:
   --localizer=NAME       density (default): the edge-density localization above on the

@@ -6,7 +6,7 @@
 
 #include "picture/byte_order.h"
 #include "picture/image_error.h"
-#include "picture/image_file.h"
+#include "cli/output_file.h"
 #include "cli/plane_views.h"
 #include "picture/png_codec.h"
 
@@ -36,9 +36,9 @@ void StageDump::writePlane(const char* name, const double* plane, bool asDisplay
         raw.reserve(PlaneSize * 8);
         for (std::size_t i = 0; i < PlaneSize; ++i)
             picture::AppendLe64(raw, std::bit_cast<std::uint64_t>(plane[i]));
-        picture::WriteFileBytes(directory_ / (std::string(name) + ".f64"), raw);
+        WriteOutputFile(directory_ / (std::string(name) + ".f64"), raw);
         const std::vector<std::uint8_t> view = asDisplayed ? DisplayView(plane) : GrayView(plane);
-        picture::WriteFileBytes(directory_ / (std::string(name) + ".png"),
+        WriteOutputFile(directory_ / (std::string(name) + ".png"),
                        picture::EncodeGrayPng(FrameWidth, FrameHeight, view));
     });
 }
@@ -49,13 +49,13 @@ void StageDump::writeGrid(const char* name, const std::int32_t* grid) {
         raw.reserve(GridSize * 4);
         for (std::size_t i = 0; i < GridSize; ++i)
             picture::AppendLe32(raw, static_cast<std::uint32_t>(grid[i]));
-        picture::WriteFileBytes(directory_ / (std::string(name) + ".i32"), raw);
-        picture::WriteFileBytes(directory_ / (std::string(name) + ".png"), picture::EncodePng(HeatMapView(grid)));
+        WriteOutputFile(directory_ / (std::string(name) + ".i32"), raw);
+        WriteOutputFile(directory_ / (std::string(name) + ".png"), picture::EncodePng(HeatMapView(grid)));
     });
 }
 
 void StageDump::frameGiven(const ColorValue* frame) {
-    attempt([&] { picture::WriteFileBytes(directory_ / "frame.png", picture::EncodePng(FrameImage(frame))); });
+    attempt([&] { WriteOutputFile(directory_ / "frame.png", picture::EncodePng(FrameImage(frame))); });
 }
 
 void StageDump::luminanceDone(const double*, const double* GrayPlane) {

@@ -136,7 +136,7 @@ bool LooksLikeBmp(std::span<const std::uint8_t> bytes) {
     return bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M';
 }
 
-RgbImage DecodeBmp(std::span<const std::uint8_t> bytes) {
+void DecodeBmpRows(std::span<const std::uint8_t> bytes, RowSink& sink) {
     const Layout layout = ReadLayout(bytes);
     const int bits = layout.bitsPerPixel;
     const auto width = static_cast<int>(layout.width);
@@ -149,11 +149,12 @@ RgbImage DecodeBmp(std::span<const std::uint8_t> bytes) {
         bytes.size() - layout.pixelOffset < stride * std::size_t(height - 1) + lastRowBytes)
         throw ImageError("truncated BMP pixel data");
 
-    RgbImage image(width, height);
-    for (int fileRow = 0; fileRow < height; ++fileRow) {
+    sink.start({width, height, width, height, 1});
+    // The rows are all in memory, so they go out top to bottom whichever way the file stores them.
+    for (int y = 0; y < height; ++y) {
+        const int fileRow = layout.topDown ? y : height - 1 - y;
         const std::uint8_t* src = bytes.data() + layout.pixelOffset + std::size_t(fileRow) * stride;
-        const int y = layout.topDown ? fileRow : height - 1 - fileRow;
-        std::uint8_t* dst = image.row(y);
+        std::uint8_t* dst = sink.rowBuffer();
         for (int x = 0; x < width; ++x, dst += 3) {
             switch (bits) {
                 case 24:
@@ -184,8 +185,14 @@ RgbImage DecodeBmp(std::span<const std::uint8_t> bytes) {
                 }
             }
         }
+        sink.rowDone();
     }
-    return image;
+}
+
+RgbImage DecodeBmp(std::span<const std::uint8_t> bytes) {
+    ImageSink sink;
+    DecodeBmpRows(bytes, sink);
+    return sink.take();
 }
 
 }  // namespace plate::picture

@@ -7,6 +7,7 @@
 #include <span>
 
 #include "picture/rgb_image.h"
+#include "picture/row_sink.h"
 
 namespace plate::picture {
 
@@ -15,5 +16,7 @@ bool LooksLikeBmp(std::span<const std::uint8_t> bytes);
 // Throws ImageError for run-length compressed, truncated or malformed files. An alpha channel
 // is ignored, as the frame has none.
 RgbImage DecodeBmp(std::span<const std::uint8_t> bytes);
+// The same, the rows going to `sink` top to bottom.
+void DecodeBmpRows(std::span<const std::uint8_t> bytes, RowSink& sink);
 
 }  // namespace plate::picture

@@ -48,15 +48,6 @@ AxisPlan PlanAxis(int sourceLength, int frameLength, int reduction) {
     return plan;
 }
 
-namespace {
-
-// The taps of all frame pixels of a direction in one array, for the inner loops.
-struct FlatPlan {
-    std::uint64_t denominator = 1;
-    std::vector<std::uint32_t> first;  // frame pixel d uses taps[first[d] ... first[d + 1])
-    std::vector<AxisTap> taps;
-};
-
 FlatPlan Flatten(const AxisPlan& plan) {
     FlatPlan flat;
     flat.denominator = plan.denominator;
@@ -67,6 +58,8 @@ FlatPlan Flatten(const AxisPlan& plan) {
     }
     return flat;
 }
+
+namespace {
 
 constexpr std::size_t RowSamples = std::size_t{FrameWidth} * 3;
 

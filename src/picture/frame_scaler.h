@@ -39,6 +39,14 @@ struct AxisPlan {
 // frame pixel still averages exactly the part of the picture it covers. Only for shrinking.
 AxisPlan PlanAxis(int sourceLength, int frameLength, int reduction = 1);
 
+// The taps of all frame pixels of a direction in one array, for the inner loops.
+struct FlatPlan {
+    std::uint64_t denominator = 1;
+    std::vector<std::uint32_t> first;  // frame pixel d uses taps[first[d] ... first[d + 1])
+    std::vector<AxisTap> taps;
+};
+FlatPlan Flatten(const AxisPlan& plan);
+
 // The frame for a picture: its colours at 384 x 288, row-major.
 ColorFrame ScaleToFrame(const RgbImage& image);
 // The same for a picture decoded at a reduced scale; `decoded.pixels` is the reduced picture.

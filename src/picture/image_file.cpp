@@ -1,5 +1,9 @@
 #include "picture/image_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -67,45 +71,70 @@ std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& path, std::
     return bytes;
 }
 
-void WriteFileBytes(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
-    errno = 0;
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) throw ImageError("cannot create file " + path.string() + ": " + SystemReason());
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    out.close();
-    if (!out) throw ImageError("cannot write file " + path.string() + ": " + SystemReason());
-}
-
-DecodedImage DecodeImage(std::span<const std::uint8_t> bytes, bool reduceLargeJpegs) {
+void DecodeImageRows(std::span<const std::uint8_t> bytes, bool reduceLargeJpegs, RowSink& sink) {
     if (LooksLikeJpeg(bytes)) {
         std::optional<ScaleFloor> floor;
         if (reduceLargeJpegs)
             floor = ScaleFloor{ReducedScaleMargin * FrameWidth, ReducedScaleMargin * FrameHeight};
-        return DecodeJpeg(bytes, floor);
-    }
-    DecodedImage decoded;
-    if (LooksLikePng(bytes))
-        decoded.pixels = DecodePng(bytes);
-    else if (LooksLikeBmp(bytes))
-        decoded.pixels = DecodeBmp(bytes);
-    else
+        DecodeJpegRows(bytes, floor, sink);
+    } else if (LooksLikePng(bytes)) {
+        DecodePngRows(bytes, sink);
+    } else if (LooksLikeBmp(bytes)) {
+        DecodeBmpRows(bytes, sink);
+    } else {
         RefuseUnknownFormat(bytes.first(std::min<std::size_t>(bytes.size(), 8)));
-    decoded.fileWidth = decoded.pixels.width;
-    decoded.fileHeight = decoded.pixels.height;
+    }
+}
+
+DecodedImage DecodeImage(std::span<const std::uint8_t> bytes, bool reduceLargeJpegs) {
+    ImageSink sink;
+    DecodeImageRows(bytes, reduceLargeJpegs, sink);
+    DecodedImage decoded;
+    decoded.fileWidth = sink.geometry().fileWidth;
+    decoded.fileHeight = sink.geometry().fileHeight;
+    decoded.reduction = sink.geometry().reduction;
+    decoded.pixels = sink.take();
     return decoded;
 }
 
+void ReadPictureBytes(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes) {
+    bytes.clear();
+    // Not blocking, so that opening a FIFO cannot wait for a writer; only a regular file is read.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) throw ImageError("cannot open: " + SystemReason());
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) throw ImageError("cannot read: " + SystemReason());
+    if (S_ISDIR(status.st_mode)) throw ImageError("is a directory");
+    // A FIFO would keep the whole batch waiting for a writer, a device give endless bytes.
+    if (!S_ISREG(status.st_mode)) throw ImageError("not a regular file");
+    const auto size = std::uint64_t(status.st_size);
+    if (size > MaxPictureFileBytes)
+        throw ImageError("file too large (" + std::to_string(size) + " bytes)");
+    bytes.resize(std::size_t(size));
+    std::size_t got = 0;
+    const auto readUpTo = [&](std::size_t end) {
+        while (got < end) {
+            const ssize_t n = ::read(fd, bytes.data() + got, end - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) throw ImageError("cannot read: " + SystemReason());
+            if (n == 0) break;  // the file became shorter meanwhile
+            got += std::size_t(n);
+        }
+    };
+    // The first bytes tell the formats apart (PNG's signature, eight bytes, is the longest).
+    readUpTo(std::min<std::size_t>(8, bytes.size()));
+    RefuseUnknownFormat(std::span(bytes).first(got));
+    readUpTo(bytes.size());
+    bytes.resize(got);
+}
+
 DecodedImage ReadImageFile(const std::filesystem::path& path, bool reduceLargeJpegs) {
-    std::uint64_t size = 0;
-    std::ifstream in = OpenForReading(path, MaxPictureFileBytes, size);
-    // Eight bytes tell the formats apart (PNG's signature is the longest).
-    std::vector<std::uint8_t> bytes(8);
-    in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
-    if (in.bad()) throw ImageError("cannot read: " + SystemReason());
-    bytes.resize(std::size_t(in.gcount()));
-    RefuseUnknownFormat(bytes);
-    bytes.reserve(std::size_t(size));
-    if (in) ReadRest(in, bytes, MaxPictureFileBytes);
+    std::vector<std::uint8_t> bytes;
+    ReadPictureBytes(path, bytes);
     return DecodeImage(bytes, reduceLargeJpegs);
 }
 

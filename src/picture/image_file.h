@@ -1,4 +1,4 @@
-// Reading picture files of any supported format, and writing files whole.
+// Reading picture files of any supported format.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "picture/rgb_image.h"
+#include "picture/row_sink.h"
 
 namespace plate::picture {
 
@@ -19,17 +20,20 @@ inline constexpr std::uint64_t MaxPictureFileBytes = std::uint64_t{1} << 30;
 std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& path,
                                         std::uint64_t limit = MaxPictureFileBytes);
 
-// Creates or replaces the file with exactly these bytes. Throws ImageError
-// ("cannot create file PATH: ...", "cannot write file PATH: ...").
-void WriteFileBytes(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
-
 // PNG, JPEG or BMP, told apart by their first bytes, not by the file name. With
 // `reduceLargeJpegs`, a JPEG is decoded at the strongest of the decoder's reductions 1/2, 1/4
 // and 1/8 that still leaves at least twice the frame size in both directions, if any; the
 // result's `reduction` says which. Throws ImageError.
 DecodedImage DecodeImage(std::span<const std::uint8_t> bytes, bool reduceLargeJpegs);
-// The same for a file. Its first bytes are checked before the rest is read, so that a video,
-// an archive or a device such as /dev/zero given by mistake is refused at once.
+// The same, the rows going to `sink` as they are decoded.
+void DecodeImageRows(std::span<const std::uint8_t> bytes, bool reduceLargeJpegs, RowSink& sink);
+
+// A picture file's bytes into `bytes` (whose memory is reused). Only a regular file is read: a
+// FIFO, a device or a directory is refused without waiting on it. Its first bytes are checked
+// before the rest is read, so that a video or an archive given by mistake is refused at once.
+// Throws ImageError.
+void ReadPictureBytes(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes);
+// A picture file decoded whole (see DecodeImage).
 DecodedImage ReadImageFile(const std::filesystem::path& path, bool reduceLargeJpegs);
 
 }  // namespace plate::picture

@@ -7,6 +7,7 @@
 #include <span>
 
 #include "picture/rgb_image.h"
+#include "picture/row_sink.h"
 
 namespace plate::picture {
 
@@ -30,5 +31,8 @@ int JpegScaleEighths(int width, int height, ScaleFloor floor);
 // decoder's gray filling. Throws ImageError.
 DecodedImage DecodeJpeg(std::span<const std::uint8_t> bytes,
                         std::optional<ScaleFloor> floor = std::nullopt);
+// The same, the rows going to `sink` as they are decoded.
+void DecodeJpegRows(std::span<const std::uint8_t> bytes, std::optional<ScaleFloor> floor,
+                    RowSink& sink);
 
 }  // namespace plate::picture

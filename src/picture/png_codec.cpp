@@ -27,12 +27,12 @@ struct PngSession {
     std::span<const std::uint8_t> input;
     std::size_t position = 0;
     png_uint_32 width = 0, height = 0;
-    RgbImage image;  // filled row by row as libpng delivers them
-    // Rows as libpng delivers them (RGB or RGBA) where they cannot go straight into the image:
-    // one row with an alpha channel, or the whole picture when it is interlaced, since each
-    // pass adds pixels to every row. Left uninitialized, so that a file that ends early costs
-    // only the rows it really held.
-    std::unique_ptr<std::uint8_t[]> buffer;
+    RowSink* sink = nullptr;  // receives the rows as libpng delivers them
+    // One row as libpng delivers it, with an alpha channel, before it is composited.
+    std::vector<std::uint8_t> alphaRow;
+    // An interlaced picture whole, since each pass adds pixels to every row: RGB, or RGBA
+    // composited in place into RGB once every pass is in.
+    RgbImage whole;
     // writing
     std::vector<std::uint8_t> output;
     std::vector<png_bytep> rows;
@@ -68,6 +68,57 @@ void OnWrite(png_structp png, png_bytep data, png_size_t length) {
 
 void OnFlush(png_structp) {}
 
+std::uint32_t ReadBe32(const std::uint8_t* p) {
+    return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
+}
+
+// The most that deflate can expand its data: 258 bytes from one code of two bits, 1032 to 1.
+constexpr std::uint64_t MaxDeflateRatio = 1032;
+
+// Walks the chunks before libpng sees any of them. Refuses a chunk whose length claims more
+// bytes than the file has left (libpng allocates what a text or palette-list chunk claims, up to
+// 2 GiB, before it notices that the bytes are missing), and image data too short to hold the
+// pixels the header claims even at deflate's highest ratio, so that no memory is taken for
+// them. Returns the reason, or an empty text.
+std::string CheckChunks(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() < sizeof Signature) return {};  // libpng's to refuse
+    std::size_t at = sizeof Signature;
+    std::uint64_t pixelBytes = 0, imageData = 0;
+    std::uint32_t width = 0, height = 0;
+    while (bytes.size() - at >= 8) {
+        const std::uint64_t length = ReadBe32(bytes.data() + at);
+        const std::string type(reinterpret_cast<const char*>(bytes.data() + at + 4), 4);
+        const std::uint64_t left = bytes.size() - at - 8;
+        if (length + 4 > left) {
+            const bool named = std::all_of(type.begin(), type.end(), [](char c) {
+                return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+            });
+            return "file is truncated (" + (named ? "chunk " + type : std::string("a chunk")) +
+                   " claims " + std::to_string(length) + " bytes, " +
+                   std::to_string(left) + " are left)";
+        }
+        const std::uint8_t* data = bytes.data() + at + 8;
+        if (type == "IHDR" && length >= 13) {
+            width = ReadBe32(data);
+            height = ReadBe32(data + 4);
+            const int depth = data[8];
+            const int channels = data[9] == 2 ? 3 : data[9] == 4 ? 2 : data[9] == 6 ? 4 : 1;
+            pixelBytes = (std::uint64_t{width} * std::uint64_t(channels * depth) + 7) / 8 * height;
+        } else if (type == "IDAT") {
+            imageData += length;
+        }
+        at += 8 + std::size_t(length) + 4;
+        if (type == "IEND") break;
+    }
+    // A size beyond the limits is left to CheckImageSize, for its own message.
+    const bool withinLimits = width <= MaxImageSide && height <= MaxImageSide &&
+                              std::uint64_t{width} * height <= std::uint64_t(MaxImagePixels);
+    if (withinLimits && imageData * MaxDeflateRatio < pixelBytes)
+        return "too short for " + std::to_string(width) + " x " + std::to_string(height) +
+               " pixels";
+    return {};
+}
+
 // Over white: c * a + 255 * (255 - a), divided by 255 and rounded.
 void CompositeOverWhite(const std::uint8_t* src, std::uint8_t* dst, std::size_t pixels) {
     for (std::size_t i = 0; i < pixels; ++i, src += 4, dst += 3) {
@@ -82,6 +133,9 @@ void CompositeOverWhite(const std::uint8_t* src, std::uint8_t* dst, std::size_t 
 bool ReadImage(PngSession* session) {
     if (setjmp(png_jmpbuf(session->png))) return false;
     png_set_read_fn(session->png, session, OnRead);
+    // Only the pixels count: every ancillary chunk but the transparency (texts, profiles, ...)
+    // is skipped unread, so none of them can claim memory, compressed or not.
+    png_set_keep_unknown_chunks(session->png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
     png_read_info(session->png, session->info);
     session->width = png_get_image_width(session->png, session->info);
     session->height = png_get_image_height(session->png, session->info);
@@ -99,29 +153,32 @@ bool ReadImage(PngSession* session) {
     png_read_update_info(session->png, session->info);
     const bool alpha = png_get_channels(session->png, session->info) == 4;
     const std::size_t width = session->width, height = session->height;
-    session->image = RgbImage::Reserved(int(width), int(height));
-    const std::size_t rowBytes = width * (alpha ? 4 : 3);
-    // The row of the buffer or image that libpng's row y goes to, and where it ends up.
-    const auto finish = [&](const std::uint8_t* delivered, std::uint8_t* row) {
-        if (alpha)
-            CompositeOverWhite(delivered, row, width);
-        else if (delivered != row)
-            std::memcpy(row, delivered, rowBytes);
-    };
+    const int w = int(width), h = int(height);
+    session->sink->start({w, h, w, h, 1});
     if (passes > 1) {
-        session->buffer.reset(new std::uint8_t[rowBytes * height]);
+        // RGBA takes 4 bytes a pixel while the passes come in, then the same memory holds RGB.
+        const std::size_t rowBytes = width * (alpha ? 4 : 3);
+        session->whole = RgbImage::Reserved(w, h);
+        session->whole.samples.reserve(rowBytes * height);
+        session->whole.samples.resize(rowBytes * height);
+        std::uint8_t* pixels = session->whole.samples.data();
         for (int pass = 0; pass < passes; ++pass)
             for (std::size_t y = 0; y < height; ++y)
-                png_read_row(session->png, session->buffer.get() + y * rowBytes, nullptr);
-        for (std::size_t y = 0; y < height; ++y)
-            finish(session->buffer.get() + y * rowBytes, session->image.appendRow());
+                png_read_row(session->png, pixels + y * rowBytes, nullptr);
+        if (alpha) {
+            // Each pixel's RGB lands at or before its RGBA, which is read first.
+            for (std::size_t y = 0; y < height; ++y)
+                CompositeOverWhite(pixels + y * rowBytes, pixels + y * width * 3, width);
+            session->whole.samples.resize(width * height * 3);
+        }
     } else {
-        if (alpha) session->buffer.reset(new std::uint8_t[rowBytes]);
+        if (alpha) session->alphaRow.resize(width * 4);
         for (std::size_t y = 0; y < height; ++y) {
-            std::uint8_t* row = session->image.appendRow();
-            std::uint8_t* delivered = alpha ? session->buffer.get() : row;
+            std::uint8_t* row = session->sink->rowBuffer();
+            std::uint8_t* delivered = alpha ? session->alphaRow.data() : row;
             png_read_row(session->png, delivered, nullptr);
-            finish(delivered, row);
+            if (alpha) CompositeOverWhite(delivered, row, width);
+            session->sink->rowDone();
         }
     }
     png_read_end(session->png, nullptr);
@@ -163,9 +220,12 @@ bool LooksLikePng(std::span<const std::uint8_t> bytes) {
            std::equal(std::begin(Signature), std::end(Signature), bytes.begin());
 }
 
-RgbImage DecodePng(std::span<const std::uint8_t> bytes) {
+void DecodePngRows(std::span<const std::uint8_t> bytes, RowSink& sink) {
+    if (const std::string reason = CheckChunks(bytes); !reason.empty())
+        throw ImageError("damaged PNG file: " + reason);
     PngSession session;
     session.input = bytes;
+    session.sink = &sink;
     session.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &session, OnError, OnWarning);
     if (!session.png) throw ImageError("out of memory for PNG reading");
     session.info = png_create_info_struct(session.png);
@@ -173,8 +233,14 @@ RgbImage DecodePng(std::span<const std::uint8_t> bytes) {
     if (!ReadImage(&session))
         throw ImageError(session.refused ? session.message
                                          : "damaged PNG file: " + session.message);
+    // After the end chunk, so that an interlaced file is checked whole before it is used.
+    if (session.whole.width) sink.whole(std::move(session.whole));
+}
 
-    return std::move(session.image);
+RgbImage DecodePng(std::span<const std::uint8_t> bytes) {
+    ImageSink sink;
+    DecodePngRows(bytes, sink);
+    return sink.take();
 }
 
 std::vector<std::uint8_t> EncodePng(const RgbImage& image) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "plate/errors.h"
+
 namespace plate {
 
 PixelWindow PixelWindow::clippedToFrame() const {
@@ -15,7 +17,18 @@ CandidateWindows WindowsFor(const PlateCandidate& BestCandidate,
                             const PlateCandidate& SecondCandidate, LazyInt& PlateWidth,
                             LazyInt& PlateHeight) {
     const std::int64_t ph2 = PlateHeight.get() / 2;
-    const std::int64_t pw2 = PlateWidth.get() / 2;
+    // The width is needed at the start of a window's row. Both windows have 2 ph2 + 1 rows, none
+    // when the height is -2 or less: then a width that does not convert cannot stop the run, and
+    // the windows, empty whatever their columns, are placed at their block's corner.
+    std::int64_t pw2 = 0;
+    if (ph2 >= 0) {
+        pw2 = PlateWidth.get() / 2;
+    } else {
+        try {
+            pw2 = PlateWidth.get() / 2;
+        } catch (const ConversionError&) {
+        }
+    }
     CandidateWindows windows;
     const std::int64_t bx = std::int64_t{BlockSize} * BestCandidate.column;
     const std::int64_t by = std::int64_t{BlockSize} * BestCandidate.row;

@@ -82,6 +82,38 @@ private slots:
         QCOMPARE(buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     }
 
+    void narrowBoxKeepsItsCaption_data() {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("no text") << "plate-localizer" << "";
+        QTest::newRow("one letter") << "plate-localizer" << "x";
+        QTest::newRow("long caption") << "plate-localizer, a caption far longer than its message"
+                                      << "Stream write error";
+    }
+    // However short the message, the box leaves its title bar room for the whole caption in a
+    // bold face and for the bar's icon and buttons (a hundred pixels at the least).
+    void narrowBoxKeepsItsCaption() {
+        QFETCH(QString, caption);
+        QFETCH(QString, text);
+        const QString previousName = QCoreApplication::applicationName();
+        QCoreApplication::setApplicationName(caption);
+        int width = 0;
+        QFont font;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            width = box->width();
+            font = box->font();
+            box->button(QMessageBox::Ok)->click();
+        });
+        app::ShowException(text);
+        QCoreApplication::setApplicationName(previousName);
+        font.setBold(true);
+        const int captionWidth = QFontMetrics(font).horizontalAdvance(caption);
+        QVERIFY2(width >= captionWidth + 100,
+                 qPrintable(QString("box %1, caption %2").arg(width).arg(captionWidth)));
+    }
+
     void presenterIsRestored() {
         QStringList outer;
         const app::ErrorPresenter previous = app::SetErrorPresenter(

@@ -276,7 +276,7 @@ private slots:
 
     // ---- Runs ----------------------------------------------------------------------------
 
-    // The still picture travels through GStreamer into the preview; the menu command grabs
+    // The still picture travels through the shared reader into the preview; the menu command grabs
     // exactly that and shows what the engine gives for it.
     void runFromMenuShowsTheEngineResult() {
         testing_app::RecordedErrors errors;
@@ -612,6 +612,33 @@ private slots:
         // The next frame in Image1 takes the text away.
         form.N2->trigger();
         QCOMPARE(form.Image1->overlayText(), QString());
+    }
+
+    // The measurement is written over the window; the repaint that starts a run wipes it, also
+    // when the run then stops with an error and Image1 keeps its frame.
+    void measurementGoesWithAStoppedRun() {
+        testing_app::RecordedErrors errors;
+        OpenWindow window(NoSource);
+        TForm1& form = *window.form;
+        form.CaptureWindow->showFrame(FrameA());
+        form.N2->trigger();
+        QTest::mouseClick(form.Image1, Qt::LeftButton, {}, QPoint(10, 10));
+        QTest::mouseClick(form.Image1, Qt::RightButton, {}, QPoint(60, 40));
+        QVERIFY(form.Image1->overlayText().startsWith("Local mean standard="));
+        const QRgb windowColor = form.palette().window().color().rgb();
+        const auto shownAt = [&](QPoint at) {
+            return form.Image1->grab().toImage().convertToFormat(QImage::Format_RGB32).pixel(at);
+        };
+        QCOMPARE(shownAt(QPoint(1, 11)), windowColor);
+
+        const QImage frame = form.Image1->picture();
+        form.Edit10->setText("abc");  // stops the run before its grab
+        form.N2->trigger();
+        QCOMPARE(errors.texts, QStringList{"'abc' is not a valid floating point value."});
+        QCOMPARE(form.Image1->picture(), frame);
+        QCOMPARE(form.Image1->overlayText(), QString());
+        QCOMPARE(shownAt(QPoint(1, 11)), frame.pixel(1, 11));
+        QVERIFY(frame.pixel(1, 11) != windowColor);
     }
 
     void measuresBeforeAnyRun() {

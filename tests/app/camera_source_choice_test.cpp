@@ -99,6 +99,41 @@ private slots:
         }
     }
 
+    // The content decides, not the name: a PNG called .avi is a still picture, read at once into
+    // the frame; a text called .png goes to GStreamer as a video (and fails there quietly).
+    void picturesAreToldByTheirContent() {
+        const QString disguised = folder_.filePath("picture.avi");
+        QVERIFY(testing_app::MakeStreetScene().save(disguised, "PNG"));
+        const SourceChoice picture = camera::ParseSourceChoice(disguised);
+        QCOMPARE(picture.kind, SourceKind::ImageFile);
+        QCOMPARE(picture.stillFrame.size(), QSize(384, 288));
+        QCOMPARE(picture.stillFrame, testing_app::MakeStreetScene());
+
+        const QString text = folder_.filePath("notes.png");
+        QFile file(text);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("just some notes\n");
+        file.close();
+        QCOMPARE(camera::ParseSourceChoice(text).kind, SourceKind::VideoFile);
+    }
+
+    void refusesPicturesThatDoNotDecode() {
+        const QString path = folder_.filePath("broken.jpg");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("\xFF\xD8\xFF\xE0 not a picture", 19));
+        file.close();
+        try {
+            camera::ParseSourceChoice(path);
+            QFAIL("accepted");
+        } catch (const camera::SourceError& error) {
+            const QString message = QString::fromUtf8(error.what());
+            const QString prefix = "--source " + path + ": ";
+            QVERIFY2(message.startsWith(prefix), qPrintable(message));
+            QVERIFY2(message.size() > prefix.size(), qPrintable(message));
+        }
+    }
+
     void redactsUrls_data() {
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("redacted");

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -19,19 +21,35 @@ struct Observed {
     std::vector<std::size_t> progress;
     std::set<const LocalizationEngine*> engines;
     std::set<std::thread::id> threads;
+    bool stalled = false;  // the first items were not all running at once
 };
 
+// Runs `count` numbered items on `jobs` jobs. The first min(jobs, count) items each wait until
+// all of them have started, so they are held by that many threads at once whatever the
+// scheduler does: a runner that starts fewer threads never lets them all start, which the
+// wait notices (after a minute, far beyond any machine's load) instead of hanging the suite.
 Observed RunNumbered(std::size_t count, unsigned jobs) {
     Observed seen;
     std::mutex mutex;
+    std::condition_variable started;
+    const std::size_t together = std::min<std::size_t>(std::max(jobs, 1u), count);
+    std::size_t arrived = 0;
     BatchCallbacks callbacks;
     callbacks.process = [&](std::size_t index, LocalizationEngine& engine) {
         {
-            const std::lock_guard lock(mutex);
+            std::unique_lock lock(mutex);
             seen.engines.insert(&engine);
             seen.threads.insert(std::this_thread::get_id());
+            if (index < together) {
+                ++arrived;
+                started.notify_all();
+                if (!started.wait_for(lock, std::chrono::minutes(1),
+                                      [&] { return arrived == together; }))
+                    seen.stalled = true;
+            }
         }
-        // Early items take longest, so later ones finish first when there are several threads.
+        // Early items take longest, so later ones finish first when there are several threads;
+        // the order of the output must not depend on it either way.
         std::this_thread::sleep_for(std::chrono::milliseconds(2 * (count - index)));
         ImageReport report;
         report.input = std::to_string(index);
@@ -55,6 +73,7 @@ TEST(BatchRunner, EmitsInInputOrderWithOneEnginePerThread) {
         std::vector<std::string> expected;
         for (std::size_t i = 0; i < c.count; ++i) expected.push_back(std::to_string(i));
         EXPECT_EQ(seen.emitted, expected) << c.count << " items, " << c.jobs << " jobs";
+        EXPECT_FALSE(seen.stalled) << c.count << " items, " << c.jobs << " jobs";
         EXPECT_EQ(seen.threads.size(), c.threads) << c.count << " items, " << c.jobs << " jobs";
         EXPECT_EQ(seen.engines.size(), c.threads) << "engines shared between threads";
         for (std::size_t i = 1; i < seen.progress.size(); ++i)

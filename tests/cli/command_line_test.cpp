@@ -176,7 +176,8 @@ TEST_F(CommandLine, BadFilesAmongGoodOnesGetTheirOwnLines) {
         {sampleBmp, ""},
         {(dir / "folder.png").string(), "is a directory"},
         {(dir / "empty.png").string(), "empty file, not an image"},
-        {(dir / "cut.png").string(), "damaged PNG file: file is truncated"},
+        {(dir / "cut.png").string(),
+         "damaged PNG file: file is truncated (chunk IDAT claims 8192 bytes, 5205 are left)"},
         {blackPng, ""},
     };
     std::vector<std::string> arguments;

@@ -2,6 +2,7 @@
 // never a crash, and a file that merely claims a giant size costs no giant allocation.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/stat.h>
 #include <zlib.h>
 
 #include <cstdint>
@@ -46,12 +47,10 @@ std::vector<std::uint8_t> PngClaiming(int colorType, bool interlaced, std::uint3
     return bytes;
 }
 
-// A JPEG whose frame header claims width x height, cut a few bytes after its first scan header:
-// what a hostile file of a few hundred bytes looks like.
-std::vector<std::uint8_t> JpegClaiming(bool progressive, std::uint16_t width, std::uint16_t height,
-                                       bool arithmetic = false) {
-    std::vector<std::uint8_t> bytes =
-        EncodeJpeg(NoiseImage(64, 48, 3), 80, progressive, arithmetic);
+// The JPEG file `bytes` with its frame header claiming width x height, cut a few bytes after its
+// first scan header: what a hostile file of a few hundred bytes looks like.
+std::vector<std::uint8_t> ClaimingSize(std::vector<std::uint8_t> bytes, std::uint16_t width,
+                                       std::uint16_t height) {
     std::size_t at = 2;
     while (at + 4 < bytes.size()) {
         const std::uint8_t marker = bytes[at + 1];
@@ -69,6 +68,29 @@ std::vector<std::uint8_t> JpegClaiming(bool progressive, std::uint16_t width, st
         at += 2 + length;
     }
     throw std::runtime_error("no scan in the test JPEG");
+}
+
+std::vector<std::uint8_t> JpegClaiming(bool progressive, std::uint16_t width, std::uint16_t height,
+                                       bool arithmetic = false) {
+    return ClaimingSize(EncodeJpeg(NoiseImage(64, 48, 3), 80, progressive, arithmetic), width,
+                        height);
+}
+
+// The bytes with `count` zero bytes after them.
+std::vector<std::uint8_t> Padded(std::vector<std::uint8_t> bytes, std::size_t count) {
+    bytes.resize(bytes.size() + count, 0);
+    return bytes;
+}
+
+// A PNG of a few dozen bytes: its header, then a chunk of the given type whose length field
+// claims `length` bytes, of which the file holds three.
+std::vector<std::uint8_t> PngWithLyingChunk(const char* type, std::uint32_t length) {
+    std::vector<std::uint8_t> bytes = picture::EncodePng(NoiseImage(4, 4, 1));
+    bytes.resize(33 + 4);  // the signature, the header chunk and the length field
+    PutBe32(bytes, 33, length);
+    bytes.insert(bytes.end(), type, type + 4);
+    bytes.insert(bytes.end(), {'a', 0, 'b'});
+    return bytes;
 }
 
 // A BMP header claiming width x height at the given depth, without its pixels.
@@ -124,12 +146,33 @@ TEST(HostileFiles, ClaimedSizesCostNothingUntilThePixelsArrive) {
          "damaged JPEG file: too short for 11000 x 11000 pixels"},
         {"jpeg_progressive", JpegClaiming(true, 11000, 11000),
          "damaged JPEG file: too short for 11000 x 11000 pixels"},
-        // Arithmetic coding has no floor of bytes per block, so the picture's size decides.
+        // Arithmetic coding has a lower floor of bytes per block.
         {"jpeg_arithmetic_progressive", JpegClaiming(true, 11000, 11000, true),
-         "damaged JPEG file: arithmetic-coded progressive picture too large (over 128 MB of "
-         "coefficients)"},
+         "damaged JPEG file: too short for 11000 x 11000 pixels"},
         {"jpeg_arithmetic", JpegClaiming(false, 11000, 11000, true),
-         "damaged JPEG file: Premature end of JPEG file"},
+         "damaged JPEG file: too short for 11000 x 11000 pixels"},
+        // Above that floor, the coefficients' memory is bounded.
+        {"jpeg_arithmetic_progressive_long", Padded(JpegClaiming(true, 11000, 11000, true), 64 << 10),
+         "damaged JPEG file: arithmetic-coded picture too large (over 128 MB of "
+         "coefficients)"},
+        // Sequential, but each component in a scan of its own: every coefficient is kept.
+        {"jpeg_separate_scans",
+         ClaimingSize(EncodeJpegOfSeparateScans(NoiseImage(64, 48, 3), false), 11000, 11000),
+         "damaged JPEG file: too short for 11000 x 11000 pixels"},
+        {"jpeg_arithmetic_separate_scans",
+         Padded(ClaimingSize(EncodeJpegOfSeparateScans(NoiseImage(64, 48, 3), true), 11000, 11000),
+                64 << 10),
+         "damaged JPEG file: arithmetic-coded picture too large (over 128 MB of coefficients)"},
+        // 44 bytes whose text or palette-list chunk claims 2 GiB.
+        // Refused before libpng reads the chunk, which would allocate what it claims first.
+        {"png_text_chunk", PngWithLyingChunk("tEXt", 0x7FFFFFFF),
+         "damaged PNG file: file is truncated (chunk tEXt claims 2147483647 bytes, 3 are left)"},
+        {"png_compressed_text_chunk", PngWithLyingChunk("zTXt", 0x7FFFFFF0),
+         "damaged PNG file: file is truncated (chunk zTXt claims 2147483632 bytes, 3 are left)"},
+        {"png_international_text_chunk", PngWithLyingChunk("iTXt", 0x7FFFFFF0),
+         "damaged PNG file: file is truncated (chunk iTXt claims 2147483632 bytes, 3 are left)"},
+        {"png_palette_list_chunk", PngWithLyingChunk("sPLT", 0x7FFFFFF0),
+         "damaged PNG file: file is truncated (chunk sPLT claims 2147483632 bytes, 3 are left)"},
         {"bmp_24", BmpClaiming(11585, 11585, 24), "truncated BMP pixel data"},
         {"bmp_top_down", BmpClaiming(11585, -11585, 24), "truncated BMP pixel data"},
         // Within the pixel limit, but its scaling plan alone would need gigabytes.
@@ -168,8 +211,8 @@ TEST(HostileFiles, EndlessAndHugeFilesAreRefusedUnread) {
         std::string message;
     };
     std::vector<Case> cases = {{huge, "file too large (1153433600 bytes)"}};
-    // Endless: refused by its first bytes instead of being read until memory runs out.
-    if (fs::exists("/dev/zero")) cases.push_back({"/dev/zero", "not a PNG, JPEG or BMP image"});
+    // Endless: refused as no regular file instead of being read until memory runs out.
+    if (fs::exists("/dev/zero")) cases.push_back({"/dev/zero", "not a regular file"});
     for (const Case& c : cases) {
         Outcome run;
         const long growth = PeakGrowthKilobytes([&] { run = RunCli({c.path.string()}); });
@@ -201,6 +244,70 @@ TEST(HostileFiles, ProgressiveFilesOfEndlessScansAreRefused) {
         ADD_FAILURE() << "505 scans decoded";
     } catch (const picture::ImageError& error) {
         EXPECT_STREQ(error.what(), "damaged JPEG file: more than 500 scans");
+    }
+}
+
+TEST(HostileFiles, EndlessWorkAndCutFilesAreRefused) {
+    // A solid picture: every refinement scan is empty, a few bytes of file each.
+    const picture::RgbImage plain = SolidImage(1024, 640, 90, 90, 90);
+    std::vector<std::uint8_t> cut = EncodeJpeg(NoiseImage(64, 48, 6), 90);
+    cut.resize(cut.size() * 2 / 3);
+    std::vector<std::uint8_t> cutProgressive = EncodeJpeg(NoiseImage(64, 48, 6), 90, true);
+    cutProgressive.resize(cutProgressive.size() * 2 / 3);
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        const char* message;
+    };
+    const Case cases[] = {
+        // 442 scans, within the scan count, but passing over the picture 442 times.
+        {"arithmetic_empty_refinements", EncodeGrayJpegOfManyScans(plain, 6, true),
+         "damaged JPEG file: its scans pass over the picture more than 20 times"},
+        {"huffman_empty_refinements", EncodeGrayJpegOfManyScans(plain, 6, false),
+         "damaged JPEG file: its scans pass over the picture more than 20 times"},
+        // Cut short, then closed with an end marker of its own so that the file looks whole.
+        {"cut_and_closed", [&] {
+             auto bytes = cut;
+             bytes.insert(bytes.end(), {0xFF, 0xD9});
+             return bytes;
+         }(),
+         "damaged JPEG file: Corrupt JPEG data: premature end of data segment"},
+        {"cut_and_closed_progressive", [&] {
+             auto bytes = cutProgressive;
+             bytes.insert(bytes.end(), {0xFF, 0xD9});
+             return bytes;
+         }(),
+         "damaged JPEG file: Corrupt JPEG data: premature end of data segment"},
+        {"cut", cut, "damaged JPEG file: Premature end of JPEG file"},
+    };
+    for (const Case& c : cases) {
+        try {
+            picture::DecodeImage(c.bytes, false);
+            ADD_FAILURE() << c.name << ": decoded";
+        } catch (const picture::ImageError& error) {
+            EXPECT_STREQ(error.what(), c.message) << c.name;
+        }
+    }
+}
+
+TEST(HostileFiles, PicturesThatAreNoRegularFilesAreErrorLines) {
+    TempDir dir;
+    const fs::path good = dir / "good.png";
+    WriteBytes(good, picture::EncodePng(MakeSampleScene()));
+    // Nothing ever writes into the FIFO: opening it to read would wait forever.
+    const fs::path fifo = dir / "fifo.png";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::vector<std::string> arguments = {"--jobs=1", fifo.string(), good.string()};
+    if (fs::exists("/dev/null")) arguments.push_back("/dev/null");
+    const Outcome run = RunCli(arguments);
+    EXPECT_EQ(run.status, 1);
+    ASSERT_EQ(run.lines.size(), arguments.size() - 1);
+    EXPECT_EQ(Field(run.lines[0], "error"), "\"not a regular file\"");
+    EXPECT_EQ(Field(run.lines[1], "stopped_in"), "\"completed\"");
+    EXPECT_NE(run.err.find("plate-localize: " + fifo.string() + ": not a regular file\n"),
+              std::string::npos);
+    if (arguments.size() == 4) {
+        EXPECT_EQ(Field(run.lines[2], "error"), "\"not a regular file\"");
     }
 }
 

@@ -24,6 +24,16 @@ TEST(Options, DefaultsAreTheWindowsTexts) {
     EXPECT_EQ(options.conversion.decimalSeparator, '.');
 }
 
+TEST(Options, DefaultTextsFollowTheDecimalSeparatorGivenTextsDoNot) {
+    const Options comma = ParseArguments({"--decimal-separator=,", "a.png"}, 1);
+    EXPECT_EQ(comma.text(ParameterField::Edit1), "1,0");
+    EXPECT_EQ(comma.text(ParameterField::Edit10), "20");
+    EXPECT_EQ(comma.text(ParameterField::Edit11), "3");
+    // The order of the options does not matter.
+    const Options given = ParseArguments({"--edge-scale=2.5", "--decimal-separator=,", "a.png"}, 1);
+    EXPECT_EQ(given.text(ParameterField::Edit1), "2.5");
+}
+
 TEST(Options, ParameterTextsArePassedAsTyped) {
     struct Case {
         std::vector<std::string> arguments;

@@ -109,7 +109,7 @@ TEST(PngCodec, ReportsDamageWithLibpngsReason) {
     const Case cases[] = {
         {"cut short",
          {good.begin(), good.begin() + good.size() / 2},
-         "damaged PNG file: file is truncated"},
+         "damaged PNG file: file is truncated (chunk IDAT claims 211 bytes, 93 are left)"},
         {"header checksum", badCrc, "damaged PNG file: IHDR: CRC error"},
         {"signature only", {good.begin(), good.begin() + 8}, "damaged PNG file: file is truncated"},
     };

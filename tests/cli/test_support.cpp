@@ -145,7 +145,8 @@ std::vector<std::uint8_t> EncodeGrayJpeg(const picture::RgbImage& image, int qua
                     quality);
 }
 
-std::vector<std::uint8_t> EncodeGrayJpegOfManyScans(const picture::RgbImage& image, int topBit) {
+std::vector<std::uint8_t> EncodeGrayJpegOfManyScans(const picture::RgbImage& image, int topBit,
+                                                    bool arithmetic) {
     std::vector<jpeg_scan_info> scans;
     scans.push_back({1, {0}, 0, 0, 0, 0});  // DC
     for (int band = 1; band < 64; ++band) {
@@ -153,7 +154,15 @@ std::vector<std::uint8_t> EncodeGrayJpegOfManyScans(const picture::RgbImage& ima
         for (int bit = topBit; bit > 0; --bit) scans.push_back({1, {0}, band, band, bit, bit - 1});
     }
     return Compress(image.width, image.height, 1, JCS_GRAYSCALE, RedChannel(image).data(), 75,
-                    false, false, &scans);
+                    false, arithmetic, &scans);
+}
+
+std::vector<std::uint8_t> EncodeJpegOfSeparateScans(const picture::RgbImage& image,
+                                                    bool arithmetic) {
+    const std::vector<jpeg_scan_info> scans = {
+        {1, {0}, 0, 63, 0, 0}, {1, {1}, 0, 63, 0, 0}, {1, {2}, 0, 63, 0, 0}};
+    return Compress(image.width, image.height, 3, JCS_RGB, image.samples.data(), 80, false,
+                    arithmetic, &scans);
 }
 
 std::vector<std::uint8_t> EncodeCmykJpeg(int width, int height,

@@ -45,7 +45,12 @@ std::vector<std::uint8_t> EncodeJpeg(const picture::RgbImage& image, int quality
 std::vector<std::uint8_t> EncodeGrayJpeg(const picture::RgbImage& image, int quality);
 // The same, progressive, quality 75, with every AC coefficient band sent in its own scan and
 // then refined bit by bit from bit `topBit` down: 1 + 63 (topBit + 1) scans, all valid.
-std::vector<std::uint8_t> EncodeGrayJpegOfManyScans(const picture::RgbImage& image, int topBit);
+std::vector<std::uint8_t> EncodeGrayJpegOfManyScans(const picture::RgbImage& image, int topBit,
+                                                    bool arithmetic = false);
+// A sequential (not progressive) JPEG whose three components each have a scan of their own, so
+// that the decoder has to hold every coefficient until the last scan.
+std::vector<std::uint8_t> EncodeJpegOfSeparateScans(const picture::RgbImage& image,
+                                                    bool arithmetic);
 // A four-component JPEG from CMYK samples, stored the way Adobe's programs store them
 // (inverted, with the Adobe marker).
 std::vector<std::uint8_t> EncodeCmykJpeg(int width, int height,

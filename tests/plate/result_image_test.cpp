@@ -304,6 +304,31 @@ INSTANTIATE_TEST_SUITE_P(
             "BothConvertedBySearch", "80", "20", {Edit4, Edit5}, std::nullopt, {"Edit4", "Edit5"}}),
     [](const testing::TestParamInfo<OrderCase>& info) { return std::string(info.param.name); });
 
+// The width is needed at the start of a window's row: with a height of -2 or less the windows
+// have none, so a width that does not convert cannot stop them; with -1 they have one row.
+TEST(WindowConversion, WidthThatDoesNotConvertStopsOnlyWindowsWithRows) {
+    const struct {
+        const char* heightText;
+        bool stops;
+    } cases[] = {{"-2", false}, {"-3", false}, {"-2147483648", false}, {"-1", true}, {"0", true},
+                 {"20", true}};
+    for (const auto& c : cases) {
+        ConversionLog log;
+        LazyInt PlateWidth = log.parameter(ParameterField::Edit4, "abc");
+        LazyInt PlateHeight = log.parameter(ParameterField::Edit5, c.heightText);
+        try {
+            const CandidateWindows windows =
+                WindowsFor(Best6x9, Second36x29, PlateWidth, PlateHeight);
+            EXPECT_FALSE(c.stops) << c.heightText;
+            EXPECT_TRUE(windows.first.clippedToFrame().empty()) << c.heightText;
+            EXPECT_TRUE(windows.second.clippedToFrame().empty()) << c.heightText;
+        } catch (const ConversionError& e) {
+            EXPECT_TRUE(c.stops) << c.heightText;
+            EXPECT_STREQ(e.what(), "'abc' is not a valid integer value");
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Display colours: the gray of the low byte of the truncated value, which for a colour value is
 // its red channel.

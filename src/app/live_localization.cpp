@@ -1,0 +1,108 @@
+#include "app/live_localization.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QMenu>
+#include <QWidget>
+
+#include "app/live_overlay.h"
+#include "app/localizer_choice.h"
+#include "camera/preview_widget.h"
+#include "plate/frame.h"
+
+namespace app {
+
+namespace {
+
+QString StatusText(const LiveResult& result, double framesPerSecond) {
+    if (!result.error.isEmpty()) return result.error;
+    return QStringLiteral("%1 fps  %2 ms")
+        .arg(framesPerSecond, 0, 'f', 1)
+        .arg(result.runMilliseconds, 0, 'f', 2);
+}
+
+}  // namespace
+
+LiveLocalization::LiveLocalization(QWidget& panel, camera::PreviewWidget& preview,
+                                   std::function<ParameterTexts()> parameters)
+    : parameters_(std::move(parameters)) {
+    toggle_ = new QAction(QStringLiteral("即時局部化"), this);
+    toggle_->setObjectName(QStringLiteral("LiveLocalization"));
+    toggle_->setCheckable(true);
+    toggle_->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+L")));
+
+    menu_ = std::make_unique<QMenu>(QStringLiteral("局部化方法"));
+    localizers_ = new QActionGroup(this);
+    localizers_->setExclusive(true);
+    for (const LocalizerOption& option : LiveLocalizers()) {
+        QAction* choice = menu_->addAction(option.menuText);
+        choice->setCheckable(true);
+        choice->setData(option.key);
+        localizers_->addAction(choice);
+    }
+    localizers_->actions().constFirst()->setChecked(true);
+
+    // The panel's context menu; actions added to a widget of the window also answer their
+    // shortcuts while the window is active.
+    panel.setContextMenuPolicy(Qt::ActionsContextMenu);
+    panel.addAction(toggle_);
+    panel.addAction(menu_->menuAction());
+
+    overlay_ = new LiveOverlay(panel.parentWidget());
+    overlay_->setGeometry(
+        QRect(panel.geometry().topLeft(), QSize(plate::FrameWidth, plate::FrameHeight)));
+    overlay_->hide();
+
+    connect(toggle_, &QAction::toggled, this, &LiveLocalization::switchOn);
+    connect(localizers_, &QActionGroup::triggered, this, [this] {
+        if (isOn()) restart();
+    });
+    connect(&preview, &camera::PreviewWidget::frameShown, this, &LiveLocalization::frameShown);
+    connect(&preview, &camera::PreviewWidget::frameCleared, overlay_, &LiveOverlay::clear);
+}
+
+LiveLocalization::~LiveLocalization() = default;
+
+void LiveLocalization::start(const LocalizerOption& option) {
+    for (QAction* choice : localizers_->actions())
+        if (choice->data().toString() == option.key) choice->setChecked(true);
+    if (toggle_->isChecked())
+        restart();
+    else
+        toggle_->setChecked(true);
+}
+
+bool LiveLocalization::runWaitingFrame() { return runner_ && runner_->runWaitingFrame(); }
+
+void LiveLocalization::switchOn(bool on) {
+    if (on) return restart();
+    runner_.reset();
+    overlay_->clear();
+    overlay_->hide();
+}
+
+// A new runner with a localizer of its own, made for the chosen option.
+void LiveLocalization::restart() {
+    runner_.reset();
+    const QString key = localizers_->checkedAction()->data().toString();
+    const LocalizerOption* option = FindLiveLocalizer(key);
+    if (!option) return;
+    runner_ = std::make_unique<LiveRunner>(
+        option->make(), manual_ ? LiveRunner::Mode::Manual : LiveRunner::Mode::Thread);
+    connect(runner_.get(), &LiveRunner::finished, this, &LiveLocalization::showResult);
+    meter_.reset();
+    overlay_->clear();
+    overlay_->raise();
+    overlay_->show();
+}
+
+void LiveLocalization::frameShown(const QImage& frame) {
+    if (runner_) runner_->offer(frame, parameters_());
+}
+
+void LiveLocalization::showResult(const LiveResult& result) {
+    meter_.add(RateMeter::Clock::now());
+    overlay_->showBoxes(result.boxes, StatusText(result, meter_.rate()));
+}
+
+}  // namespace app

@@ -1,0 +1,97 @@
+#include "app/live_runner.h"
+
+#include <algorithm>
+#include <chrono>
+#include <exception>
+
+namespace app {
+
+void FrameColors(const QImage& frame, plate::ColorFrame& colors) {
+    colors.assign(plate::PlaneSize, plate::MakeColor(0, 0, 0));
+    const QImage rgb = frame.convertToFormat(QImage::Format_RGB32);
+    const int width = std::min(rgb.width(), plate::FrameWidth);
+    const int height = std::min(rgb.height(), plate::FrameHeight);
+    for (int y = 0; y < height; ++y) {
+        const auto* in = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        plate::ColorValue* out = colors.data() + plate::PixelIndex(0, y);
+        for (int x = 0; x < width; ++x)
+            out[x] = plate::MakeColor(unsigned(qRed(in[x])), unsigned(qGreen(in[x])),
+                                      unsigned(qBlue(in[x])));
+    }
+}
+
+LiveRunner::LiveRunner(std::unique_ptr<FrameLocalizer> localizer, Mode mode, QObject* parent)
+    : QObject(parent), localizer_(std::move(localizer)) {
+    qRegisterMetaType<LiveResult>();
+    if (mode == Mode::Thread) worker_ = std::thread([this] { work(); });
+}
+
+LiveRunner::~LiveRunner() {
+    {
+        const std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_one();
+    if (worker_.joinable()) worker_.join();
+}
+
+void LiveRunner::offer(const QImage& frame, ParameterTexts parameters) {
+    {
+        const std::lock_guard lock(mutex_);
+        if (waiting_) ++skipped_;
+        waiting_ = Job{frame, std::move(parameters)};
+    }
+    wake_.notify_one();
+}
+
+bool LiveRunner::runWaitingFrame() {
+    std::optional<Job> job;
+    {
+        const std::lock_guard lock(mutex_);
+        job.swap(waiting_);
+    }
+    if (!job) return false;
+    emit finished(run(*job));
+    return true;
+}
+
+quint64 LiveRunner::skippedFrames() const {
+    const std::lock_guard lock(mutex_);
+    return skipped_;
+}
+
+void LiveRunner::work() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [this] { return stopping_ || waiting_; });
+        if (stopping_) return;
+        const Job job = std::move(*waiting_);
+        waiting_.reset();
+        lock.unlock();
+        LiveResult result = run(job);
+        // Posted to the GUI thread; a runner destroyed meanwhile takes the posted call with it.
+        QMetaObject::invokeMethod(
+            this, [this, result = std::move(result)] { emit finished(result); },
+            Qt::QueuedConnection);
+        lock.lock();
+    }
+}
+
+LiveResult LiveRunner::run(const Job& job) {
+    LiveResult result;
+    FrameColors(job.frame, colors_);
+    const auto start = std::chrono::steady_clock::now();
+    try {
+        result.boxes = localizer_->localize(colors_, job.parameters);
+    } catch (const std::exception& error) {
+        result.error = QString::fromUtf8(error.what());
+    } catch (...) {
+        result.error = QStringLiteral("the localizer stopped");
+    }
+    const std::chrono::duration<double, std::milli> spent =
+        std::chrono::steady_clock::now() - start;
+    result.runMilliseconds = spent.count();
+    return result;
+}
+
+}  // namespace app

@@ -1,0 +1,79 @@
+// Runs a localizer on the newest preview frame, off the GUI thread. There is one place for a
+// waiting frame: a frame that comes while a run is busy takes the place of the one waiting, so a
+// localizer slower than the frames skips frames instead of queueing them, and the GUI thread never
+// waits for a run.
+#pragma once
+
+#include <QImage>
+#include <QMetaType>
+#include <QObject>
+#include <QString>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "app/frame_localizer.h"
+
+namespace app {
+
+struct LiveResult {
+    std::vector<ScoredBox> boxes;
+    QString error;               // why the run stopped; empty when it completed
+    double runMilliseconds = 0;  // the localizer's own time for the frame
+};
+
+class LiveRunner : public QObject {
+    Q_OBJECT
+  public:
+    enum class Mode {
+        Thread,  // a worker thread runs each frame as soon as it can
+        Manual,  // frames wait for runWaitingFrame(): tests drive the runs one by one
+    };
+
+    LiveRunner(std::unique_ptr<FrameLocalizer> localizer, Mode mode, QObject* parent = nullptr);
+    // Lets a run in progress finish, then ends the worker; its result is not delivered.
+    ~LiveRunner() override;
+
+    // GUI thread: the frame the preview shows now, with the parameter texts of the moment.
+    void offer(const QImage& frame, ParameterTexts parameters);
+
+    // Manual mode: runs the waiting frame on the calling thread and emits finished() before
+    // returning. False when no frame waits.
+    bool runWaitingFrame();
+
+    // Frames that were replaced before a run took them.
+    quint64 skippedFrames() const;
+
+  signals:
+    // On the GUI thread, once per run, in the order of the runs.
+    void finished(const app::LiveResult& result);
+
+  private:
+    struct Job {
+        QImage frame;
+        ParameterTexts parameters;
+    };
+
+    void work();
+    LiveResult run(const Job& job);
+
+    std::unique_ptr<FrameLocalizer> localizer_;  // used by one run at a time
+    plate::ColorFrame colors_;                   // the frame as the localizer takes it
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    std::optional<Job> waiting_;
+    quint64 skipped_ = 0;
+    bool stopping_ = false;
+    std::thread worker_;
+};
+
+// The frame's pixels as a localizer takes them: FrameWidth x FrameHeight from the top-left
+// corner, black where a smaller picture leaves the frame uncovered, as the preview shows it.
+void FrameColors(const QImage& frame, plate::ColorFrame& colors);
+
+}  // namespace app
+
+Q_DECLARE_METATYPE(app::LiveResult)

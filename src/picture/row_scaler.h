@@ -1,0 +1,53 @@
+// The frame's scaler fed row by row, as a decoder delivers the rows: the same frame, bit for bit,
+// as ScaleToFrame of the whole picture, holding one row of the picture instead of all of them.
+//
+// Every decoded row is scaled across at once and added, with its weight, to the sums of the frame
+// rows it enters; the sums are exact integers, so the order of the additions does not matter and
+// each channel is rounded once at the end, as ScaleToFrame does. A picture of exactly 384 x 288
+// goes into the frame pixel for pixel, without the sums.
+//
+// One scaler serves any number of pictures in turn; its buffers are kept between them.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "picture/frame_scaler.h"
+#include "picture/row_sink.h"
+#include "plate/frame.h"
+
+namespace plate::picture {
+
+class RowScaler : public RowSink {
+  public:
+    // The frame that the following picture's rows go into; it gets PlaneSize colours.
+    void target(ColorFrame& frame) { frame_ = &frame; }
+
+    void start(const RowGeometry& geometry) override;
+    std::uint8_t* rowBuffer() override { return row_.data(); }
+    void rowDone() override;
+    // Rounds the sums into the frame. Throws ImageError when rows are missing.
+    void finish();
+
+    const RowGeometry& geometry() const { return geometry_; }
+
+  private:
+    ColorFrame* frame_ = nullptr;
+    RowGeometry geometry_;
+    bool direct_ = false;  // 384 x 288: pixel for pixel
+    int nextRow_ = 0;
+    FlatPlan columns_;
+    std::uint64_t denominator_ = 1;
+    // The frame rows each decoded row enters: entries[firstEntry[s] ... firstEntry[s + 1]).
+    struct Entry {
+        int frameRow = 0;
+        std::uint64_t weight = 0;
+    };
+    std::vector<std::uint32_t> firstEntry_;
+    std::vector<Entry> entries_;
+    std::vector<std::uint8_t> row_;      // the decoded row being delivered
+    std::vector<std::uint64_t> across_;  // that row scaled across, 384 x 3 sums
+    std::vector<std::uint64_t> sums_;    // every frame row's sums, 288 x 384 x 3
+};
+
+}  // namespace plate::picture

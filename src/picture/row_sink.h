@@ -1,0 +1,51 @@
+// Where a decoder delivers a picture's rows, top to bottom, as it decodes them: into a whole
+// picture, or straight into the frame's scaler so that memory does not grow with the picture.
+#pragma once
+
+#include <cstdint>
+
+#include "picture/rgb_image.h"
+
+namespace plate::picture {
+
+// The size of a picture in its file, and of the rows the decoder delivers: smaller by
+// `reduction` (rounded up) when the JPEG decoder reduces it, otherwise the same.
+struct RowGeometry {
+    int fileWidth = 0;
+    int fileHeight = 0;
+    int width = 0;
+    int height = 0;
+    int reduction = 1;
+};
+
+class RowSink {
+  public:
+    virtual ~RowSink() = default;
+    // Before the first row, once the size has passed CheckImageSize.
+    virtual void start(const RowGeometry& geometry) = 0;
+    // Where the next row's width * 3 samples (red, green, blue) go, then that they are there.
+    virtual std::uint8_t* rowBuffer() = 0;
+    virtual void rowDone() = 0;
+    // A decoder that has to hold the whole picture anyway (an interlaced PNG) hands it over
+    // at once, after start(); by default row by row.
+    virtual void whole(RgbImage&& image);
+};
+
+// Collects the rows into a picture, reserving its memory at the start but touching it only as
+// rows arrive: a file that claims a large size and then ends early costs only what it held.
+class ImageSink : public RowSink {
+  public:
+    void start(const RowGeometry& geometry) override;
+    std::uint8_t* rowBuffer() override { return image_.appendRow(); }
+    void rowDone() override {}
+    void whole(RgbImage&& image) override { image_ = std::move(image); }
+
+    const RowGeometry& geometry() const { return geometry_; }
+    RgbImage take() { return std::move(image_); }
+
+  private:
+    RowGeometry geometry_;
+    RgbImage image_;
+};
+
+}  // namespace plate::picture
