@@ -50,14 +50,18 @@ std::vector<BenchFrame> SyntheticFrames() {
     return frames;
 }
 
-std::vector<BenchFrame> PhotoFrames(const std::filesystem::path& folder) {
+std::vector<std::filesystem::path> PicturePaths(const std::filesystem::path& folder) {
     std::vector<std::filesystem::path> paths;
     for (const auto& entry : std::filesystem::directory_iterator(folder))
         if (entry.is_regular_file() && IsPicture(entry.path())) paths.push_back(entry.path());
     if (paths.empty()) throw std::runtime_error("no pictures in " + folder.string());
     std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
+std::vector<BenchFrame> PhotoFrames(const std::filesystem::path& folder) {
     std::vector<BenchFrame> frames;
-    for (const auto& path : paths)
+    for (const auto& path : PicturePaths(folder))
         frames.push_back(
             {path.filename().string(), picture::ScaleToFrame(picture::ReadImageFile(path, true).pixels)});
     return frames;

@@ -23,5 +23,7 @@ std::vector<BenchFrame> SyntheticFrames();
 // decoded reduced, as the command line does by default). Throws when the folder cannot be read
 // or holds no picture.
 std::vector<BenchFrame> PhotoFrames(const std::filesystem::path& folder);
+// The picture files of the folder (PNG, JPEG, BMP by name), sorted. Throws when there is none.
+std::vector<std::filesystem::path> PicturePaths(const std::filesystem::path& folder);
 
 }  // namespace plate::bench

@@ -1,5 +1,6 @@
 // plate-bench: times the localization run and each stage, reference and fast kernels side by side
-// in one process, per frame, and prints a summary with the speed-ups.
+// in one process, per frame, and prints a summary with the speed-ups; then the character-row
+// finder per stage, on the same pictures at their own size.
 //
 //   plate-bench [--frames DIR] [Google Benchmark options]
 //
@@ -24,6 +25,7 @@
 #include <vector>
 
 #include "bench_frames.h"
+#include "finder_bench.h"
 #include "frame_timing.h"
 #include "stage_inputs.h"
 #include "stage_work.h"
@@ -175,9 +177,12 @@ int Main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
 
     std::vector<FrameSet> sets;
+    std::vector<FinderSet> finderSets;
     try {
-        sets.push_back(Prepare("synthetic", SyntheticFrames()));
+        const std::vector<BenchFrame> synthetic = SyntheticFrames();
+        sets.push_back(Prepare("synthetic", synthetic));
         if (!folder.empty()) sets.push_back(Prepare("photos", PhotoFrames(folder)));
+        finderSets = FinderSets(synthetic, folder);
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "plate-bench: %s\n", failure.what());
         return 1;
@@ -196,10 +201,12 @@ int Main(int argc, char** argv) {
                     ->UseManualTime()
                     ->Unit(benchmark::kMillisecond);
             }
+    RegisterFinderBenchmarks(finderSets);
     SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     PrintSummary(sets);
+    PrintFinderSummary(finderSets);
     return 0;
 }
 

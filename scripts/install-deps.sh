@@ -7,7 +7,7 @@ set -eu
 # The command line reads videos through GStreamer (its tests make one with videotestsrc, jpegenc
 # and avimux), and a test runs the README's GNU parallel recipe.
 BUILD_PACKAGES="build-essential cmake pkg-config
-  libgtest-dev libbenchmark-dev libpng-dev libjpeg62-turbo-dev
+  libgtest-dev libbenchmark-dev libpng-dev libjpeg62-turbo-dev libopencv-dev
   qt6-base-dev libgl-dev fonts-dejavu-core fonts-dejavu-extra
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good parallel"

@@ -8,6 +8,8 @@
 #include "picture/bmp_writer.h"
 #include "picture/frame_loader.h"
 #include "picture/image_error.h"
+#include "cli/finder_job.h"
+#include "cli/localizer.h"
 #include "cli/output_file.h"
 #include "cli/plane_views.h"
 #include "picture/png_codec.h"
@@ -75,6 +77,14 @@ bool IsPngPath(const std::filesystem::path& path) {
 }
 
 ImageReport ProcessImage(const ImageJob& job, const Options& options, JobState& state) {
+    if (options.localizer == Localizer::Characters) {
+        // The finder reads pictures at their own size; videos and streams come as frames.
+        if (!video::IsStreamAddress(job.input)) return ProcessWithFinder(job, options);
+        ImageReport report;
+        report.input = video::RedactAddress(job.input);
+        report.error = "videos and streams are localized with --localizer=density only";
+        return report;
+    }
     ImageReport report;
     report.input = job.input;
     // A stream is read frame by frame when its turn comes (ProcessVideo); this report, which
@@ -134,6 +144,8 @@ void RunOnFrame(JobState& state, const Options& options, ImageReport& report,
             return;
         }
         report.stoppedIn = std::string(StageName(state.engine.stage()));
+        report.plates = DensityPlates(report);
+        if (int(report.plates->size()) > options.plates) report.plates->resize(options.plates);
         if (dump && dump->error()) Note(report, *dump->error());
         if (resultFile) {
             try {

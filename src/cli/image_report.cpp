@@ -69,6 +69,12 @@ std::optional<PixelWindow> InImage(const PixelWindow& window, int width, int hei
     return picture::FootprintInImage(*clipped, width, height);
 }
 
+std::string ScoreText(double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.6g", value);
+    return text;
+}
+
 }  // namespace
 
 std::string JsonString(const std::string& text) {
@@ -102,6 +108,17 @@ std::string JsonString(const std::string& text) {
     return out + "\"";
 }
 
+std::string PlatesJson(const std::vector<finder::PlateBox>& plates) {
+    std::string text = "[";
+    for (const finder::PlateBox& p : plates) {
+        if (text.size() > 1) text += ',';
+        text += "{\"box\":[" + std::to_string(p.x0) + "," + std::to_string(p.y0) + "," +
+                std::to_string(p.x1) + "," + std::to_string(p.y1) + "],\"score\":" + ScoreText(p.score) +
+                "}";
+    }
+    return text + "]";
+}
+
 std::string JsonLine(const ImageReport& report) {
     std::string line = "{\"input\":" + JsonString(report.input);
     if (report.isVideo) {
@@ -123,6 +140,7 @@ std::string JsonLine(const ImageReport& report) {
     } else {
         line += ",\"frame_windows\":null,\"image_windows\":null";
     }
+    line += ",\"plates\":" + (report.plates ? PlatesJson(*report.plates) : std::string("null"));
     line += ",\"error\":" + (report.error ? JsonString(*report.error) : "null");
     line += ",\"stopped_in\":" + JsonString(report.stoppedIn) + "}";
     return line;

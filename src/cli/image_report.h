@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "finder/plate_box.h"
 #include "plate/frame.h"
 #include "plate/result_image.h"
 
@@ -30,6 +32,9 @@ struct ImageReport {
     std::optional<PlateCandidate> best, second;
     // The two windows as the result image placed them, unclipped; present once it did.
     std::optional<CandidateWindows> windows;
+    // The localizer's plates in the picture's own pixels, best first, x1/y1 exclusive; present
+    // once the run got that far (for the edge-density run: its image windows).
+    std::optional<std::vector<finder::PlateBox>> plates;
     // The first thing that went wrong: the engine's message when the run stopped, otherwise why
     // the picture could not be read or an output not written.
     std::optional<std::string> error;
@@ -42,11 +47,14 @@ struct ImageReport {
 // One line of JSON, without the newline:
 // {"input":"a.jpg","size":[1000,750],"best":[score,column,row],"second":[...],
 //  "frame_windows":[[x0,y0,x1,y1],[x0,y0,x1,y1]],"image_windows":[[...],[...]],
-//  "error":null,"stopped_in":"completed"}
+//  "plates":[{"box":[x0,y0,x1,y1],"score":S},...],"error":null,"stopped_in":"completed"}
 // Windows are inclusive and clipped to the frame; image_windows are the pixels of the picture
 // that they cover. A window that lies wholly outside the frame is null; so is every field that
 // the run did not get to. A video's lines have "frame" and "time" after "input".
 std::string JsonLine(const ImageReport& report);
+
+// [{"box":[x0,y0,x1,y1],"score":S},...]; scores with six significant digits.
+std::string PlatesJson(const std::vector<finder::PlateBox>& plates);
 
 // A JSON string literal. Bytes that are not UTF-8 become U+FFFD.
 std::string JsonString(const std::string& text);

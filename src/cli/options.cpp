@@ -97,6 +97,10 @@ Options ParseArguments(const std::vector<std::string>& arguments, unsigned defau
             options.every = ParseCount(name, value());
         } else if (name == "max-frames") {
             options.maxFrames = ParseCount(name, value());
+        } else if (name == "localizer") {
+            options.localizer = ParseLocalizerOption(value());
+        } else if (name == "plates") {
+            options.plates = ParsePlatesOption(value());
         } else if (name == "make-sample") {
             options.samplePath = value();
         } else if (name == "decimal-separator") {
@@ -114,6 +118,8 @@ Options ParseArguments(const std::vector<std::string>& arguments, unsigned defau
                                       std::pair{&options.samplePath, "--make-sample"},
                                       std::pair{&options.filesFrom, "--files-from"}})
         if (*path && (*path)->empty()) throw UsageError(std::string(label) + " needs a path");
+    if (options.dumpDirectory && options.localizer != Localizer::Density)
+        throw UsageError("--dump-stages writes the planes of --localizer=density only");
     // The program's own texts are written with its chosen separator ("1,0" with a comma), so
     // that they stay numbers; a text the user gave is taken exactly as given.
     for (std::size_t slot = 0; slot < given.size(); ++slot)
@@ -154,10 +160,17 @@ as written, also when empty or starting with '-'):
   --decimal-separator=C  the decimal separator of the floating-point texts (default .);
                          the defaults above are written with it (1,0 for a comma)
 
+Localizer:
+  --localizer=NAME       density (default): the edge-density localization above on the
+                         384 x 288 frame; characters: the character-row finder on the
+                         picture at its own size (the parameters above do not apply)
+  --plates=N             plates listed in "plates" (default 2; density gives at most 2)
+
 Output:
   --result=PATH          the result image: a 24-bit BMP, or PNG when PATH ends in .png;
                          with several pictures, or when PATH is a folder or ends in /,
-                         a folder of NAME.bmp files
+                         a folder of NAME.bmp files; with --localizer=characters the
+                         frame with the plates framed in red, the best one thicker
   --dump-stages=DIR      every intermediate plane as raw little-endian data (gray.f64,
                          normalized.f64, edges.f64, filtered.f64, count.i32, density.i32,
                          result.f64) with a PNG view of each; one subfolder per picture

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/localizer.h"
 #include "plate/conversions.h"
 #include "plate/parameters.h"
 
@@ -54,6 +55,9 @@ struct Options {
     std::optional<std::string> resultPath;
     // Where every intermediate plane goes; one subfolder per input when there are several.
     std::optional<std::string> dumpDirectory;
+    // Which localizer finds the plates, and how many it reports.
+    Localizer localizer = Localizer::Density;
+    int plates = 2;
     // Worker threads; 0 until parsed, then at least 1.
     unsigned jobs = 0;
     // Decode large JPEG files at full size instead of letting the decoder reduce them.

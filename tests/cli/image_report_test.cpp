@@ -1,6 +1,8 @@
 // The JSON line of one picture.
 #include "cli/image_report.h"
 
+#include "cli/localizer.h"
+
 #include <gtest/gtest.h>
 
 namespace plate::cli {
@@ -35,12 +37,22 @@ TEST(JsonLine, CompletedRunWithWindowsInFrameAndPicturePixels) {
     report.second = PlateCandidate{5, 47, 35};
     // The first window hangs over the left edge, the second over the right and bottom edges.
     report.windows = CandidateWindows{{-40, 0, 40, 20}, {376, 280, 456, 300}};
+    report.plates = {{0, 0, 82, 42, 7}, {752, 560, 768, 576, 5.5}};
     report.stoppedIn = "completed";
     EXPECT_EQ(JsonLine(report),
               "{\"input\":\"photos/eu1.jpg\",\"size\":[768,576],\"best\":[7,0,0],"
               "\"second\":[5,47,35],\"frame_windows\":[[0,0,40,20],[376,280,383,287]],"
-              "\"image_windows\":[[0,0,81,41],[752,560,767,575]],\"error\":null,"
-              "\"stopped_in\":\"completed\"}");
+              "\"image_windows\":[[0,0,81,41],[752,560,767,575]],"
+              "\"plates\":[{\"box\":[0,0,82,42],\"score\":7},{\"box\":[752,560,768,576],"
+              "\"score\":5.5}],\"error\":null,\"stopped_in\":\"completed\"}");
+    // The engine's windows as plates: the image windows, x1/y1 exclusive, the block scores.
+    report.plates = DensityPlates(report);
+    ASSERT_EQ(report.plates->size(), 2u);
+    EXPECT_EQ((*report.plates)[0].x1, 82);
+    EXPECT_EQ((*report.plates)[0].score, 7);
+    EXPECT_EQ((*report.plates)[1].x0, 752);
+    EXPECT_EQ((*report.plates)[1].y1, 576);
+    EXPECT_EQ((*report.plates)[1].score, 5);
 }
 
 TEST(JsonLine, WindowsOutsideTheFrameAreNull) {
@@ -82,15 +94,15 @@ TEST(JsonLine, FieldsTheRunDidNotReachAreNull) {
     const Case cases[] = {
         {"unreadable", unreadable,
          "{\"input\":\"notes.txt\",\"size\":null,\"best\":null,\"second\":null,"
-         "\"frame_windows\":null,\"image_windows\":null,"
+         "\"frame_windows\":null,\"image_windows\":null,\"plates\":null,"
          "\"error\":\"not a PNG, JPEG or BMP image\",\"stopped_in\":\"read\"}"},
         {"stopped early", stoppedEarly,
          "{\"input\":\"b.bmp\",\"size\":[384,288],\"best\":null,\"second\":null,"
-         "\"frame_windows\":null,\"image_windows\":null,"
+         "\"frame_windows\":null,\"image_windows\":null,\"plates\":null,"
          "\"error\":\"'' is not a valid floating point value\",\"stopped_in\":\"edge_map\"}"},
         {"stopped in the result image", stoppedInResult,
          "{\"input\":\"b.bmp\",\"size\":[384,288],\"best\":[3,4,5],\"second\":[0,0,0],"
-         "\"frame_windows\":null,\"image_windows\":null,"
+         "\"frame_windows\":null,\"image_windows\":null,\"plates\":null,"
          "\"error\":\"'abc' is not a valid integer value\",\"stopped_in\":\"result_image\"}"},
     };
     for (const Case& c : cases) {

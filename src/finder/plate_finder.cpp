@@ -1,0 +1,115 @@
+#include "finder/plate_finder.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <opencv2/imgproc.hpp>
+
+#include "finder/character_rows.h"
+#include "finder/glyphs.h"
+#include "finder/row_scoring.h"
+#include "finder/work_image.h"
+
+namespace plate::finder {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The work image, half of it and a quarter: characters 10 to 30 pixels high on each level are
+// 10 to 120 work pixels high, from a distant car's plate to one that fills the picture.
+constexpr int PyramidLevels = 3;
+
+// Adds the time since `start` to `slot` and restarts the clock.
+void Lap(Clock::time_point& start, double* slot) {
+    const auto now = Clock::now();
+    if (slot) *slot += std::chrono::duration<double, std::milli>(now - start).count();
+    start = now;
+}
+
+// What one thread keeps from picture to picture (see GlyphScratch).
+struct Workspace {
+    cv::Mat work;
+    std::vector<PyramidLevel> levels = std::vector<PyramidLevel>(PyramidLevels);
+    GlyphScratch scratch;
+    std::vector<Glyph> glyphs;
+};
+
+struct Scored {
+    double x0, y0, x1, y1;  // work pixels
+    double score;
+};
+
+double Overlap(const Scored& a, const Scored& b) {
+    const double w = std::min(a.x1, b.x1) - std::max(a.x0, b.x0);
+    const double h = std::min(a.y1, b.y1) - std::max(a.y0, b.y0);
+    if (w <= 0 || h <= 0) return 0;
+    const double common = w * h;
+    const double smaller = std::min((a.x1 - a.x0) * (a.y1 - a.y0), (b.x1 - b.x0) * (b.y1 - b.y0));
+    // Relative to the smaller box, so that a part of a row does not survive beside the row.
+    return common / smaller;
+}
+
+PlateBox ToPicture(const Scored& s, const WorkImage& work, const GrayView& picture) {
+    PlateBox box;
+    box.x0 = std::clamp(int(std::floor(s.x0 * work.scaleX)), 0, picture.width - 1);
+    box.y0 = std::clamp(int(std::floor(s.y0 * work.scaleY)), 0, picture.height - 1);
+    box.x1 = std::clamp(int(std::ceil(s.x1 * work.scaleX)), box.x0 + 1, picture.width);
+    box.y1 = std::clamp(int(std::ceil(s.y1 * work.scaleY)), box.y0 + 1, picture.height);
+    box.score = s.score;
+    return box;
+}
+
+}  // namespace
+
+std::vector<PlateBox> FindPlates(const GrayView& picture, int maxPlates, FinderTimings* timings) {
+    if (!picture.pixels || picture.width < 1 || picture.height < 1 || maxPlates < 1) return {};
+    auto start = Clock::now();
+    thread_local Workspace space;
+    std::vector<PyramidLevel>& levels = space.levels;
+    const WorkImage work = MakeWorkImage(picture, levels[0].gray);
+    for (int level = 1; level < PyramidLevels; ++level) {
+        const cv::Mat& above = levels[level - 1].gray;
+        cv::resize(above, levels[level].gray,
+                   cv::Size(std::max(1, above.cols / 2), std::max(1, above.rows / 2)), 0, 0,
+                   cv::INTER_AREA);
+    }
+    Lap(start, timings ? &timings->workImage : nullptr);
+
+    std::vector<Glyph>& glyphs = space.glyphs;
+    glyphs.clear();
+    for (int level = 0; level < int(levels.size()); ++level)
+        FindGlyphs(levels[level].gray, level, glyphs, levels[level].masks, space.scratch);
+    Lap(start, timings ? &timings->glyphs : nullptr);
+
+    const std::vector<CharacterRow> rows = GroupRows(glyphs);
+    Lap(start, timings ? &timings->rows : nullptr);
+
+    std::vector<Scored> candidates;
+    candidates.reserve(rows.size());
+    for (const CharacterRow& row : rows) {
+        const RowFeatures f = ScoreRow(row, glyphs, levels);
+        const double h = row.height;
+        // A plate's margins around its characters: some of a character's height beside them,
+        // a quarter above and below.
+        candidates.push_back(
+            {row.x0 - 0.4 * h, row.y0 - 0.25 * h, row.x1 + 0.4 * h, row.y1 + 0.25 * h, f.score});
+    }
+    std::sort(candidates.begin(), candidates.end(),
+              [](const Scored& a, const Scored& b) { return a.score > b.score; });
+    std::vector<Scored> kept;
+    for (const Scored& c : candidates) {
+        if (int(kept.size()) >= maxPlates) break;
+        if (std::none_of(kept.begin(), kept.end(),
+                         [&](const Scored& k) { return Overlap(k, c) > 0.5; }))
+            kept.push_back(c);
+    }
+    std::vector<PlateBox> boxes;
+    for (const Scored& s : kept) boxes.push_back(ToPicture(s, work, picture));
+    Lap(start, timings ? &timings->scoring : nullptr);
+    return boxes;
+}
+
+void KeepToCallingThread() { cv::setNumThreads(1); }
+
+}  // namespace plate::finder

@@ -1,0 +1,27 @@
+// The picture resampled to the finder's working size.
+#pragma once
+
+#include <opencv2/core.hpp>
+
+#include "finder/gray_view.h"
+
+namespace plate::finder {
+
+// About 768 x 576 pixels: the characters of a plate that fills a twentieth of a photograph's
+// width are then some 15 pixels high, enough to keep their strokes apart.
+inline constexpr double WorkArea = 768.0 * 576.0;
+// A small picture is enlarged at most this much; more would invent nothing but cost.
+inline constexpr double MaxEnlargement = 4.0;
+
+struct WorkImage {
+    cv::Mat gray;  // CV_8UC1: the buffer given to MakeWorkImage
+    // Picture pixels per work pixel, across and down.
+    double scaleX = 1, scaleY = 1;
+};
+
+// Resampled keeping the aspect ratio, so that characters keep their shape: area averaging when
+// shrinking, linear interpolation when enlarging.
+// `buffer` is reused when it has the size already.
+WorkImage MakeWorkImage(const GrayView& picture, cv::Mat& buffer);
+
+}  // namespace plate::finder

@@ -1,0 +1,141 @@
+// plate-localize with --localizer and --plates: the edge-density line as before with "plates"
+// added, and the character-row finder's plates.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "cli/sample_scene.h"
+#include "cli_run.h"
+#include "picture/png_codec.h"
+#include "test_support.h"
+
+namespace plate::cli {
+namespace {
+
+using namespace plate::cli::testing;
+
+// The line without its "plates" field: what the command printed before there was one.
+std::string WithoutPlates(const std::string& line) {
+    const std::size_t start = line.find(",\"plates\":");
+    const std::size_t end = line.find(",\"error\":");
+    if (start == std::string::npos || end == std::string::npos || end < start) return line;
+    return line.substr(0, start) + line.substr(end);
+}
+
+// "[a,b,c,d]" and the like as numbers.
+std::vector<long> Numbers(const std::string& text) {
+    std::vector<long> numbers;
+    for (std::size_t i = 0; i < text.size();) {
+        if (text[i] == '-' || std::isdigit(static_cast<unsigned char>(text[i]))) {
+            std::size_t used = 0;
+            numbers.push_back(std::stol(text.substr(i), &used));
+            i += used;
+        } else {
+            ++i;
+        }
+    }
+    return numbers;
+}
+
+class LocalizerChoice : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        WriteBytes(dir / "sample.png", picture::EncodePng(MakeSampleScene()));
+        // Twice the size: the density windows' image pixels differ from the frame's.
+        WriteBytes(dir / "big.png", picture::EncodePng(Enlarged(MakeSampleScene(), 2, 3)));
+    }
+    TempDir dir;
+};
+
+TEST_F(LocalizerChoice, DensityLineIsUnchangedButForPlatesBeforeError) {
+    for (const char* name : {"sample.png", "big.png"}) {
+        const std::string input = (dir / name).string();
+        const Outcome plain = RunCli({input});
+        const Outcome density = RunCli({"--localizer=density", input});
+        ASSERT_EQ(plain.status, 0) << plain.err;
+        ASSERT_EQ(density.out, plain.out);
+        const std::string& line = plain.lines.at(0);
+        // The fields in their old order, "plates" just before "error".
+        const std::vector<std::string> order = {"input",  "size",          "best",
+                                                "second", "frame_windows", "image_windows",
+                                                "plates", "error",         "stopped_in"};
+        std::size_t last = 0;
+        for (const std::string& field : order) {
+            const std::size_t at = line.find("\"" + field + "\":");
+            ASSERT_NE(at, std::string::npos) << field;
+            EXPECT_GT(at, last) << field;
+            last = at;
+        }
+        EXPECT_EQ(WithoutPlates(line).find("plates"), std::string::npos);
+        // The plates are the image windows, x1 and y1 one further, with the block scores.
+        const std::vector<long> windows = Numbers(Field(line, "image_windows"));
+        const std::vector<long> best = Numbers(Field(line, "best"));
+        const std::vector<long> second = Numbers(Field(line, "second"));
+        ASSERT_EQ(windows.size(), 8u);
+        const std::vector<long> expected = {
+            windows[0], windows[1], windows[2] + 1, windows[3] + 1, best[0],
+            windows[4], windows[5], windows[6] + 1, windows[7] + 1, second[0]};
+        EXPECT_EQ(Numbers(Field(line, "plates")), expected) << line;
+    }
+}
+
+TEST_F(LocalizerChoice, PlatesOptionCutsTheList) {
+    const Outcome one = RunCli({"--plates=1", (dir / "sample.png").string()});
+    ASSERT_EQ(one.status, 0) << one.err;
+    EXPECT_EQ(Numbers(Field(one.lines[0], "plates")).size(), 5u);  // a box and a whole score
+}
+
+TEST_F(LocalizerChoice, CharactersFindTheSamplePlateInEachPicturesPixels) {
+    const Outcome run = RunCli({"--localizer=characters", "--plates=3",
+                                (dir / "sample.png").string(), (dir / "big.png").string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(run.lines.size(), 2u);
+    for (int i = 0; i < 2; ++i) {
+        const std::string& line = run.lines[i];
+        EXPECT_EQ(Field(line, "best"), "null");
+        EXPECT_EQ(Field(line, "image_windows"), "null");
+        EXPECT_EQ(Field(line, "stopped_in"), "\"completed\"");
+        const std::string field = Field(line, "plates");
+        const auto count = std::count(field.begin(), field.end(), '{');
+        EXPECT_GE(count, 1) << line;
+        EXPECT_LE(count, 3) << line;
+        const std::vector<long> plates = Numbers(field);
+        // The best box holds the plate's centre (191.5, 196.5) in frame pixels, scaled by 1 x 1
+        // and 2 x 3.
+        const int sx = i ? 2 : 1, sy = i ? 3 : 1;
+        EXPECT_LE(plates[0], 191.5 * sx);
+        EXPECT_GT(plates[2], 191.5 * sx);
+        EXPECT_LE(plates[1], 196.5 * sy);
+        EXPECT_GT(plates[3], 196.5 * sy);
+    }
+}
+
+TEST_F(LocalizerChoice, CharactersResultFramesThePlate) {
+    const auto result = dir / "result.png";
+    const Outcome run = RunCli({"--localizer=characters", "--plates=1", "--result", result.string(),
+                                (dir / "sample.png").string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const picture::RgbImage image = picture::DecodePng(ReadBytes(result));
+    const std::vector<long> box = Numbers(Field(run.lines[0], "plates"));
+    ASSERT_EQ(image.width, 384);
+    // The frame-sized picture: the box's top-left corner is drawn red.
+    const std::uint8_t* corner = image.at(int(box[0]), int(box[1]));
+    EXPECT_EQ(corner[0], 255);
+    EXPECT_EQ(corner[1], 0);
+    EXPECT_EQ(corner[2], 0);
+}
+
+TEST_F(LocalizerChoice, UsageErrors) {
+    const std::string input = (dir / "sample.png").string();
+    EXPECT_EQ(RunCli({"--localizer=edges", input}).status, 2);
+    EXPECT_EQ(RunCli({"--plates=0", input}).status, 2);
+    EXPECT_EQ(RunCli({"--plates=x", input}).status, 2);
+    const Outcome dump =
+        RunCli({"--localizer=characters", "--dump-stages", (dir / "d").string(), input});
+    EXPECT_EQ(dump.status, 2);
+    EXPECT_NE(dump.err.find("--dump-stages"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace plate::cli

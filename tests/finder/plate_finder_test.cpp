@@ -1,0 +1,123 @@
+// The finder on synthetic pictures: drawn plates found, boxes in the picture's own pixels, no
+// boxes without text, any picture size accepted.
+#include "finder/plate_finder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <opencv2/imgproc.hpp>
+#include <vector>
+
+#include "synthetic_plates.h"
+
+namespace plate::finder {
+namespace {
+
+using testing::DrawGround;
+using testing::DrawPlate;
+using testing::PlateDrawing;
+using testing::ViewOf;
+
+double Iou(const PlateBox& box, const cv::Rect& plate) {
+    const cv::Rect found(box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
+    const double common = (found & plate).area();
+    return common / (found.area() + plate.area() - common);
+}
+
+void ExpectInside(const std::vector<PlateBox>& boxes, int width, int height) {
+    for (const PlateBox& b : boxes) {
+        EXPECT_GE(b.x0, 0);
+        EXPECT_GE(b.y0, 0);
+        EXPECT_LT(b.x0, b.x1);
+        EXPECT_LT(b.y0, b.y1);
+        EXPECT_LE(b.x1, width);
+        EXPECT_LE(b.y1, height);
+    }
+    for (std::size_t i = 1; i < boxes.size(); ++i) EXPECT_GE(boxes[i - 1].score, boxes[i].score);
+}
+
+struct PlateCase {
+    const char* name;
+    PlateDrawing drawing;
+};
+
+class DrawnPlate : public ::testing::TestWithParam<PlateCase> {};
+
+TEST_P(DrawnPlate, IsTheBestBox) {
+    const PlateDrawing& d = GetParam().drawing;
+    const cv::Mat picture = DrawPlate(d);
+    const std::vector<PlateBox> boxes = FindPlates(ViewOf(picture), 3);
+    ASSERT_FALSE(boxes.empty());
+    ExpectInside(boxes, d.picture.width, d.picture.height);
+    EXPECT_GE(Iou(boxes.front(), d.plate), 0.5)
+        << "best box " << boxes.front().x0 << "," << boxes.front().y0 << " - " << boxes.front().x1
+        << "," << boxes.front().y1;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SizesAndPolarities, DrawnPlate,
+    ::testing::Values(
+        // A plate a seventh of the picture wide, and one nearly half of it: the two ends of the
+        // pyramid.
+        PlateCase{"small_dark_on_light", {{768, 576}, {300, 400, 130, 28}, false}},
+        PlateCase{"small_light_on_dark", {{768, 576}, {300, 400, 130, 28}, true}},
+        PlateCase{"large_dark_on_light", {{768, 576}, {150, 200, 360, 80}, false}},
+        PlateCase{"large_light_on_dark", {{768, 576}, {150, 200, 360, 80}, true}},
+        // Odd sizes: larger than the work image, and smaller than it.
+        PlateCase{"odd_size_larger", {{1001, 777}, {411, 503, 190, 41}, false}},
+        PlateCase{"odd_size_smaller", {{301, 203}, {97, 121, 110, 25}, false}},
+        // A very wide picture: the plate keeps its shape in the work image.
+        PlateCase{"panorama", {{2400, 500}, {1500, 300, 200, 44}, true}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FindPlates, NoTextGivesNoBox) {
+    const cv::Mat ground = DrawGround({800, 600});
+    EXPECT_TRUE(FindPlates(ViewOf(ground), 5).empty());
+}
+
+TEST(FindPlates, RowStrideIsHonoured) {
+    // The picture as the left part of a wider buffer, whose right part is noise: the same boxes.
+    const PlateDrawing d{{640, 480}, {200, 300, 150, 33}, false};
+    const cv::Mat picture = DrawPlate(d);
+    cv::Mat wide(480, 700, CV_8UC1);
+    cv::randu(wide, 0, 256);
+    picture.copyTo(wide(cv::Rect(0, 0, 640, 480)));
+    const std::vector<PlateBox> alone = FindPlates(ViewOf(picture), 2);
+    const std::vector<PlateBox> inWide =
+        FindPlates({wide.ptr<std::uint8_t>(0), 640, 480, wide.step[0]}, 2);
+    ASSERT_EQ(alone.size(), inWide.size());
+    for (std::size_t i = 0; i < alone.size(); ++i) {
+        EXPECT_EQ(alone[i].x0, inWide[i].x0);
+        EXPECT_EQ(alone[i].y1, inWide[i].y1);
+        EXPECT_EQ(alone[i].score, inWide[i].score);
+    }
+}
+
+TEST(FindPlates, AnySizeIsAccepted) {
+    const cv::Size sizes[] = {{1, 1}, {2, 3}, {7, 1}, {1, 4000}, {4000, 1}, {33, 17}, {5000, 40}};
+    for (const cv::Size size : sizes) {
+        cv::Mat noise(size, CV_8UC1);
+        cv::randu(noise, 0, 256);
+        std::vector<PlateBox> boxes;
+        ASSERT_NO_THROW(boxes = FindPlates(ViewOf(noise), 4)) << size;
+        ExpectInside(boxes, size.width, size.height);
+    }
+}
+
+TEST(FindPlates, AsksForNothingGetsNothing) {
+    const cv::Mat picture = DrawPlate({{640, 480}, {200, 300, 150, 33}, false});
+    EXPECT_TRUE(FindPlates(ViewOf(picture), 0).empty());
+    EXPECT_TRUE(FindPlates(GrayView{}, 2).empty());
+    EXPECT_EQ(FindPlates(ViewOf(picture), 1).size(), 1u);
+}
+
+TEST(FindPlates, TimingsCoverTheStages) {
+    const cv::Mat picture = DrawPlate({{640, 480}, {200, 300, 150, 33}, false});
+    FinderTimings timings;
+    FindPlates(ViewOf(picture), 2, &timings);
+    EXPECT_GT(timings.glyphs, 0.0);
+    EXPECT_GT(timings.total(), timings.glyphs);
+}
+
+}  // namespace
+}  // namespace plate::finder
