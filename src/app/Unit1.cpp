@@ -6,6 +6,7 @@
 
 #include "app/bitmap_pixels.h"
 #include "app/bmp_writer.h"
+#include "app/character_row_localizer.h"
 #include "app/error_box.h"
 #include "app/file_saving.h"
 #include "app/live_localization.h"
@@ -13,6 +14,7 @@
 #include "app/regional_settings.h"
 #include "app/window_run_host.h"
 #include "camera/frame_source.h"
+#include "camera/panel_grab.h"
 #include "camera/preview_widget.h"
 #include "plate/frame.h"
 
@@ -74,6 +76,23 @@ TForm1::TForm1(camera::SourceChoice source, plate::LocalizationEngine& engine, Q
             parameters.conversion = app::RegionalSettings();
             return parameters;
         });
+    AddMenuCommands();
+}
+
+// Commands beyond the designed ones follow them in "車牌辨識", so that the designed command keeps
+// its place, text and shortcut.
+void TForm1::AddMenuCommands() {
+    CharacterRows = new QAction(QStringLiteral("字元列局部化"), this);
+    CharacterRows->setObjectName(QStringLiteral("CharacterRows"));
+    CharacterRows->setShortcut(QKeySequence(QStringLiteral("Ctrl+K")));
+    N1->addAction(CharacterRows);
+    connect(CharacterRows, &QAction::triggered, this,
+            [this] { app::RunHandler([this] { CharacterRowsClick(); }); });
+    if (live_) {
+        N1->addSeparator();
+        N1->addAction(live_->toggleAction());
+        N1->addMenu(live_->localizerMenu());
+    }
 }
 
 TForm1::~TForm1() {
@@ -126,6 +145,29 @@ void TForm1::LayOut() {
 void TForm1::N2Click() {
     app::WindowRunHost host(*this);
     engine_.run(host);
+}
+
+void TForm1::CharacterRowsClick() {
+    // Whatever was written over the window goes, as with a run's repaint.
+    Image1->clearOverlayText();
+    CaptureBitmap = camera::GrabWidget(*Panel1, QSize(plate::FrameWidth, plate::FrameHeight));
+    plate::ColorFrame frame(plate::PlaneSize);
+    app::ReadFrameColors(CaptureBitmap, frame.data());
+
+    app::CharacterRowLocalizer localizer;
+    const std::vector<app::ScoredBox> boxes = localizer.localize(frame, {});
+
+    ResultBitmap = app::WhiteBitmap(plate::FrameWidth, plate::FrameHeight);
+    QVector<QRect> frames;
+    for (const app::ScoredBox& box : boxes) {
+        for (int y = box.y0; y <= box.y1; ++y)
+            for (int x = box.x0; x <= box.x1; ++x)
+                app::SetPixelColor(ResultBitmap, x, y, frame[plate::PixelIndex(x, y)]);
+        frames.push_back(QRect(QPoint(box.x0, box.y0), QPoint(box.x1, box.y1)));
+    }
+    Image2->setPicture(ResultBitmap);
+    Image1->setPicture(CaptureBitmap);
+    Image1->setOverlayBoxes(frames);
 }
 
 void TForm1::Bmp1Click() {

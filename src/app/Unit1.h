@@ -38,6 +38,10 @@ public:
     void Timer();
     // One localization run.
     void N2Click();
+    // "字元列局部化": grabs the frame as a run does and localizes it with the character-row
+    // finder; its boxes keep the frame's pixels in the result image and are framed over Image1.
+    // The engine's planes, which the measurement tool reads, stay those of the last run.
+    void CharacterRowsClick();
     // Saves the grabbed frame and the result image.
     void Bmp1Click();
     // The measurement tool.
@@ -59,7 +63,11 @@ public:
     QPoint MeasureStart;
     QPoint MeasureEnd;
 
+    // The menu command of CharacterRowsClick, in "車牌辨識" after N2.
+    QAction* CharacterRows = nullptr;
+
 private:
+    void AddMenuCommands();
     void ConnectCamera();
     void LayOut();
 

@@ -10,6 +10,12 @@ ImageView::ImageView(QWidget* parent) : QWidget(parent) {}
 void ImageView::setPicture(const QImage& picture) {
     picture_ = picture;
     overlayText_.clear();
+    overlayBoxes_.clear();
+    update();
+}
+
+void ImageView::setOverlayBoxes(const QVector<QRect>& boxes) {
+    overlayBoxes_ = boxes;
     update();
 }
 
@@ -28,6 +34,12 @@ void ImageView::clearOverlayText() {
 void ImageView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     if (hasPicture()) painter.drawImage(QPoint(0, 0), picture_);
+    if (!overlayBoxes_.isEmpty()) {
+        // Drawn on the screen only: the picture, which the save writes, stays as grabbed.
+        painter.setPen(QPen(Qt::red, 2));
+        painter.setBrush(Qt::NoBrush);
+        for (const QRect& box : overlayBoxes_) painter.drawRect(box);
+    }
     if (!overlayText_.isEmpty()) {
         // Text drawn on the window's surface keeps the window's font and an opaque window-colour
         // background, like a label.

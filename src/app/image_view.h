@@ -6,7 +6,9 @@
 
 #include <QImage>
 #include <QPoint>
+#include <QRect>
 #include <QString>
+#include <QVector>
 #include <QWidget>
 
 namespace app {
@@ -25,6 +27,10 @@ public:
     // Takes the text away, as a repaint of the window wipes what was written over it.
     void clearOverlayText();
     const QString& overlayText() const { return overlayText_; }
+
+    // Rectangles framed over the picture (the places a localizer found), until the next picture.
+    void setOverlayBoxes(const QVector<QRect>& boxes);
+    const QVector<QRect>& overlayBoxes() const { return overlayBoxes_; }
     QPoint overlayPosition() const { return overlayPosition_; }
 
 signals:
@@ -38,6 +44,7 @@ private:
     QImage picture_;
     QString overlayText_;
     QPoint overlayPosition_;
+    QVector<QRect> overlayBoxes_;
 };
 
 }  // namespace app

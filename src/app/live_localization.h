@@ -1,7 +1,7 @@
 // Live localization: a checkable command that localizes every frame the preview shows, off the
 // GUI thread, and draws the boxes over the preview with the frames per second and the run's time.
-// Its commands sit in the preview panel's context menu (right click) and work by their shortcuts
-// anywhere in the window; the menu bar keeps its designed two menus. Off at start.
+// Its commands sit in the preview panel's context menu (right click) and, after the designed
+// command, in "車牌辨識"; they work by their shortcuts anywhere in the window. Off at start.
 #pragma once
 
 #include <QObject>

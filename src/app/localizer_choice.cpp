@@ -1,5 +1,6 @@
 #include "app/localizer_choice.h"
 
+#include "app/character_row_localizer.h"
 #include "app/edge_density_localizer.h"
 
 namespace app {
@@ -10,6 +11,8 @@ const std::vector<LocalizerOption>& LiveLocalizers() {
     static const std::vector<LocalizerOption> options = {
         {QStringLiteral("邊緣密度"), QStringLiteral("edge-density"),
          [] { return std::make_unique<EdgeDensityLocalizer>(); }},
+        {QStringLiteral("字元列"), QStringLiteral("character-rows"),
+         [] { return std::make_unique<CharacterRowLocalizer>(); }},
     };
     return options;
 }

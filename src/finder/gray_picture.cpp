@@ -21,4 +21,14 @@ void ToGray(const picture::RgbImage& image, GrayPicture& gray) {
     cv::cvtColor(rgb, out, cv::COLOR_RGB2GRAY);
 }
 
+void ToGray(const ColorFrame& frame, GrayPicture& gray) {
+    gray.width = FrameWidth;
+    gray.height = FrameHeight;
+    gray.pixels.resize(PlaneSize);
+    // Red, green and blue in the low three bytes of each value: the byte order of RGBA.
+    const cv::Mat rgba(FrameHeight, FrameWidth, CV_8UC4, const_cast<ColorValue*>(frame.data()));
+    cv::Mat out(FrameHeight, FrameWidth, CV_8UC1, gray.pixels.data());
+    cv::cvtColor(rgba, out, cv::COLOR_RGBA2GRAY);
+}
+
 }  // namespace plate::finder

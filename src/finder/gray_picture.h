@@ -6,6 +6,7 @@
 
 #include "finder/gray_view.h"
 #include "picture/rgb_image.h"
+#include "plate/frame.h"
 
 namespace plate::finder {
 
@@ -21,5 +22,7 @@ struct GrayPicture {
 GrayPicture ToGray(const picture::RgbImage& image);
 // The same into `gray`, whose memory is reused when it is large enough.
 void ToGray(const picture::RgbImage& image, GrayPicture& gray);
+// The same for a 384 x 288 frame of the engine's colour values (red in the low byte).
+void ToGray(const ColorFrame& frame, GrayPicture& gray);
 
 }  // namespace plate::finder

@@ -234,7 +234,8 @@ private slots:
         QCOMPARE(bar[1], form.N3->menuAction());
         QCOMPARE(form.N1->title(), QString("車牌辨識"));
         QCOMPARE(form.N3->title(), QString("儲存"));
-        QCOMPARE(form.N1->actions(), QList<QAction*>{form.N2});
+        // Commands added beside the designed one follow it.
+        QCOMPARE(form.N1->actions().value(0), form.N2);
         QCOMPARE(form.N3->actions(), QList<QAction*>{form.Bmp1});
         QCOMPARE(form.N2->text(), QString("車牌局部化"));
         QCOMPARE(form.Bmp1->text(), QString("(*).Bmp"));

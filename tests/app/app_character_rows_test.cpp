@@ -1,0 +1,113 @@
+// The menu command that localizes the grabbed frame with the character-row finder.
+#include <QFont>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "app/Unit1.h"
+#include "app/bitmap_pixels.h"
+#include "app/image_view.h"
+#include "camera/preview_widget.h"
+#include "camera/source_choice.h"
+#include "recorded_errors.h"
+
+namespace {
+
+using camera::SourceChoice;
+using camera::SourceKind;
+
+const SourceChoice NoSource{SourceKind::None, 0, {}};
+
+// A grey street-like frame with a light plate carrying a row of dark characters.
+QImage PlateFrame(QRect plate) {
+    QImage frame(384, 288, QImage::Format_RGB888);
+    frame.fill(QColor(90, 95, 100));
+    QPainter painter(&frame);
+    painter.fillRect(plate, QColor(235, 235, 225));
+    QFont font(QStringLiteral("DejaVu Sans Mono"));
+    font.setBold(true);
+    font.setPixelSize(plate.height() * 3 / 4);
+    painter.setFont(font);
+    painter.setPen(QColor(20, 20, 20));
+    painter.drawText(plate, Qt::AlignCenter, QStringLiteral("KA4821"));
+    return frame;
+}
+
+double Overlap(QRect a, QRect b) {
+    const QRect both = a.intersected(b);
+    const double shared = double(both.width()) * both.height();
+    return shared / (double(a.width()) * a.height() + double(b.width()) * b.height() - shared);
+}
+
+}  // namespace
+
+class CharacterRowsTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void followsTheDesignedCommand() {
+        plate::LocalizationEngine engine;
+        TForm1 form(NoSource, engine);
+        const QList<QAction*> commands = form.N1->actions();
+        QVERIFY(commands.size() >= 2);
+        QCOMPARE(commands[0], form.N2);
+        QCOMPARE(commands[1], form.CharacterRows);
+        QCOMPARE(form.CharacterRows->text(), QStringLiteral("字元列局部化"));
+        QCOMPARE(form.CharacterRows->shortcut(), QKeySequence(QStringLiteral("Ctrl+K")));
+    }
+
+    // The plate is found on the grabbed frame: framed over Image1, its pixels kept in the result
+    // and everything else white; the grabbed frame itself stays as the preview showed it.
+    void findsTheDrawnPlate() {
+        const QRect plate(150, 190, 120, 30);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString file = folder.filePath(QStringLiteral("plate.png"));
+        QVERIFY(PlateFrame(plate).save(file));
+
+        testing_app::RecordedErrors errors;
+        plate::LocalizationEngine engine;
+        TForm1 form(camera::ParseSourceChoice(file), engine);
+        form.show();
+        QTRY_VERIFY_WITH_TIMEOUT(!form.CaptureWindow->frame().isNull(), 20000);
+        form.CharacterRows->trigger();
+        QCOMPARE(errors.texts, QStringList());
+
+        QCOMPARE(form.CaptureBitmap.convertToFormat(QImage::Format_RGB888),
+                 PlateFrame(plate));
+        const QVector<QRect> boxes = form.Image1->overlayBoxes();
+        QVERIFY(!boxes.isEmpty());
+        QVERIFY2(Overlap(boxes[0], plate) >= 0.5, qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                             .arg(boxes[0].x())
+                                                             .arg(boxes[0].y())
+                                                             .arg(boxes[0].width())
+                                                             .arg(boxes[0].height())));
+        for (int y = 0; y < 288; ++y)
+            for (int x = 0; x < 384; ++x) {
+                bool inside = false;
+                for (const QRect& box : boxes) inside = inside || box.contains(x, y);
+                const plate::ColorValue expected =
+                    inside ? app::PixelColor(form.CaptureBitmap, x, y) : 0xFFFFFFu;
+                if (app::PixelColor(form.ResultBitmap, x, y) != expected)
+                    QFAIL(qPrintable(QStringLiteral("result pixel %1,%2").arg(x).arg(y)));
+            }
+        QCOMPARE(form.Image2->picture(), form.ResultBitmap);
+
+        // A run of the designed command takes the frames away with its new picture.
+        form.N2->trigger();
+        QVERIFY(form.Image1->overlayBoxes().isEmpty());
+    }
+
+    void blankFrameGivesAWhiteResult() {
+        testing_app::RecordedErrors errors;
+        plate::LocalizationEngine engine;
+        TForm1 form(NoSource, engine);
+        form.show();
+        form.CharacterRows->trigger();
+        QCOMPARE(errors.texts, QStringList());
+        QVERIFY(form.Image1->overlayBoxes().isEmpty());
+        QCOMPARE(form.ResultBitmap, app::WhiteBitmap(384, 288));
+    }
+};
+
+QTEST_MAIN(CharacterRowsTest)
+#include "app_character_rows_test.moc"
