@@ -104,7 +104,7 @@ private slots:
         QCOMPARE(line.action, action);
         QCOMPARE(line.liveLocalizer, localizer);
         if (action == Action::Refuse && arguments.first() == "--live=magic")
-            QVERIFY2(line.error.contains("--live=magic: no such localizer (one of: edge-density)"),
+            QVERIFY2(line.error.contains("--live=magic: no such localizer (one of: edge-density, character-rows)"),
                      qPrintable(line.error));
     }
 
