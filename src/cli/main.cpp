@@ -12,6 +12,7 @@
 
 #include "cli/command_line.h"
 #include "cli/output_file.h"
+#include "finder/plate_finder.h"
 
 namespace {
 
@@ -54,6 +55,8 @@ void KeepPictureMemory() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Each job runs one picture at a time; OpenCV's own worker threads would only crowd them.
+    plate::finder::KeepToCallingThread();
     std::ios::sync_with_stdio(false);
     KeepPictureMemory();
     plate::cli::RemoveTemporaryFilesOnSignals();
