@@ -89,12 +89,7 @@ void DecodeImageRows(std::span<const std::uint8_t> bytes, bool reduceLargeJpegs,
 DecodedImage DecodeImage(std::span<const std::uint8_t> bytes, bool reduceLargeJpegs) {
     ImageSink sink;
     DecodeImageRows(bytes, reduceLargeJpegs, sink);
-    DecodedImage decoded;
-    decoded.fileWidth = sink.geometry().fileWidth;
-    decoded.fileHeight = sink.geometry().fileHeight;
-    decoded.reduction = sink.geometry().reduction;
-    decoded.pixels = sink.take();
-    return decoded;
+    return sink.takeDecoded();
 }
 
 void ReadPictureBytes(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes) {

@@ -217,12 +217,7 @@ void DecodeJpegRows(std::span<const std::uint8_t> bytes, std::optional<ScaleFloo
 DecodedImage DecodeJpeg(std::span<const std::uint8_t> bytes, std::optional<ScaleFloor> floor) {
     ImageSink sink;
     DecodeJpegRows(bytes, floor, sink);
-    DecodedImage decoded;
-    decoded.fileWidth = sink.geometry().fileWidth;
-    decoded.fileHeight = sink.geometry().fileHeight;
-    decoded.reduction = sink.geometry().reduction;
-    decoded.pixels = sink.take();
-    return decoded;
+    return sink.takeDecoded();
 }
 
 }  // namespace plate::picture

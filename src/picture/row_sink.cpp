@@ -17,4 +17,13 @@ void ImageSink::start(const RowGeometry& geometry) {
     image_ = RgbImage::Reserved(geometry.width, geometry.height);
 }
 
+DecodedImage ImageSink::takeDecoded() {
+    DecodedImage decoded;
+    decoded.fileWidth = geometry_.fileWidth;
+    decoded.fileHeight = geometry_.fileHeight;
+    decoded.reduction = geometry_.reduction;
+    decoded.pixels = take();
+    return decoded;
+}
+
 }  // namespace plate::picture

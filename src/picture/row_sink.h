@@ -42,6 +42,8 @@ class ImageSink : public RowSink {
 
     const RowGeometry& geometry() const { return geometry_; }
     RgbImage take() { return std::move(image_); }
+    // The picture with the file's size and the decoder's reduction that the geometry gave.
+    DecodedImage takeDecoded();
 
   private:
     RowGeometry geometry_;
