@@ -99,14 +99,14 @@ void PrintFinderSummary(const std::vector<FinderSet>& sets) {
             "pictures at their own size (each picture's median over the passes)\n",
             set.pictures.size(), set.name.c_str());
         std::printf(
-            "| stage         | median       | mean         | largest      |\n"
-            "|---------------|--------------|--------------|--------------|\n");
+            "| stage         | median       | mean         | 95th pct     | largest      |\n"
+            "|---------------|--------------|--------------|--------------|--------------|\n");
         for (const char* stage : StageNames) {
             const auto found = FinderFigures().find({set.name, stage});
             if (found == FinderFigures().end()) continue;
             const FrameFigures& f = found->second;
-            std::printf("| %-13s | %12.1f | %12.1f | %12.1f |\n", stage, f.medianUs, f.meanUs,
-                        f.maxUs);
+            std::printf("| %-13s | %12.1f | %12.1f | %12.1f | %12.1f |\n", stage, f.medianUs,
+                        f.meanUs, f.p95Us, f.maxUs);
         }
     }
 }

@@ -1,6 +1,7 @@
 #include "frame_timing.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace plate::bench {
 
@@ -26,7 +27,10 @@ FrameFigures FiguresOf(const FrameSamples& samples) {
     double sum = 0;
     for (double us : perFrame) sum += us;
     figures.meanUs = sum / static_cast<double>(perFrame.size());
-    figures.maxUs = *std::max_element(perFrame.begin(), perFrame.end());
+    std::sort(perFrame.begin(), perFrame.end());
+    const auto rank = static_cast<std::size_t>(std::ceil(0.95 * static_cast<double>(perFrame.size())));
+    figures.p95Us = perFrame[rank - 1];
+    figures.maxUs = perFrame.back();
     return figures;
 }
 

@@ -20,12 +20,12 @@ class FrameSamples {
     std::vector<std::vector<double>> samples_;
 };
 
-// Each frame's time is the median of its calls; over the frames, their median, mean and
-// largest, in microseconds.
+// Each frame's time is the median of its calls; over the frames, their median, mean, 95th
+// percentile (nearest rank) and largest, in microseconds.
 struct FrameFigures {
     std::size_t frames = 0;
     std::size_t callsPerFrame = 0;
-    double medianUs = 0, meanUs = 0, maxUs = 0;
+    double medianUs = 0, meanUs = 0, p95Us = 0, maxUs = 0;
 };
 FrameFigures FiguresOf(const FrameSamples& samples);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <tuple>
 
 namespace plate::finder {
 
@@ -41,12 +42,12 @@ CharacterRow MakeRow(const std::vector<Glyph>& glyphs, std::vector<int> members)
 std::vector<CharacterRow> GroupRows(const std::vector<Glyph>& glyphs) {
     std::vector<int> order(glyphs.size());
     std::iota(order.begin(), order.end(), 0);
-    // Grouped by level and polarity, then left to right.
+    // Grouped by level and polarity, then left to right; glyphs starting in the same column
+    // top to bottom, so that the rows do not depend on the order the glyphs were found in.
     std::sort(order.begin(), order.end(), [&](int a, int b) {
         const Glyph &ga = glyphs[a], &gb = glyphs[b];
-        if (ga.level != gb.level) return ga.level < gb.level;
-        if (ga.light != gb.light) return ga.light < gb.light;
-        return ga.x0 < gb.x0;
+        return std::tie(ga.level, ga.light, ga.x0, ga.y0, ga.x1, ga.y1, ga.area) <
+               std::tie(gb.level, gb.light, gb.x0, gb.y0, gb.x1, gb.y1, gb.area);
     });
     const std::size_t n = order.size();
     std::vector<int> next(n, -1);

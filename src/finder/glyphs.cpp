@@ -1,58 +1,17 @@
 #include "finder/glyphs.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <cstring>
 #include <opencv2/imgproc.hpp>
 
 namespace plate::finder {
 
 namespace {
 
-// Boxes and pixel counts of the labelled components, gathered run by run: OpenCV's own
-// statistics also compute centroids, which costs twice the labelling itself. Most of a mask is
-// empty, so it is skipped eight pixels at a time before the labels are looked at.
-void Measure(const cv::Mat& mask, const cv::Mat& labels, int count,
-             std::vector<ComponentExtent>& extents) {
-    extents.assign(std::size_t(count), ComponentExtent{labels.cols, labels.rows, -1, -1, 0});
-    const int width = labels.cols;
-    for (int y = 0; y < labels.rows; ++y) {
-        const std::uint8_t* ink = mask.ptr<std::uint8_t>(y);
-        const int* row = labels.ptr<int>(y);
-        for (int x = 0; x < width;) {
-            if (x + 8 <= width) {
-                std::uint64_t eight;
-                std::memcpy(&eight, ink + x, sizeof eight);
-                if (eight == 0) {
-                    x += 8;
-                    continue;
-                }
-            }
-            const int label = row[x];
-            if (label == 0) {
-                ++x;
-                continue;
-            }
-            const int start = x;
-            while (x < width && row[x] == label) ++x;
-            ComponentExtent& e = extents[std::size_t(label)];
-            e.x0 = std::min(e.x0, start);
-            e.x1 = std::max(e.x1, x);
-            e.y0 = std::min(e.y0, y);
-            e.y1 = y + 1;
-            e.area += x - start;
-        }
-    }
-}
-
 void Collect(const cv::Mat& mask, bool light, int level, std::vector<Glyph>& glyphs,
              GlyphScratch& scratch) {
-    const int count = cv::connectedComponents(mask, scratch.labels, 8, CV_32S);
-    Measure(mask, scratch.labels, count, scratch.extents);
-    const std::vector<ComponentExtent>& extents = scratch.extents;
+    FindComponents(mask, scratch.components, scratch.extents);
     const int scale = 1 << level;
-    for (int i = 1; i < count; ++i) {
-        const ComponentExtent& e = extents[std::size_t(i)];
+    for (const ComponentExtent& e : scratch.extents) {
         const int w = e.x1 - e.x0, h = e.y1 - e.y0;
         if (h < MinGlyphHeight || h > MaxGlyphHeight) continue;
         // Shapes of characters: from a narrow "1" to a wide "W", neither a speck nor a solid block.

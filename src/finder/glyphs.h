@@ -5,6 +5,8 @@
 #include <opencv2/core.hpp>
 #include <vector>
 
+#include "finder/components.h"
+
 namespace plate::finder {
 
 struct Glyph {
@@ -42,12 +44,9 @@ struct InkMasks {
 
 // Buffers that one thread reuses from call to call: fresh ones would cost a page fault per 4 KiB
 // on every picture, which on a busy machine takes longer than the labelling itself.
-// A labelled component's box (x1/y1 exclusive) and pixel count.
-struct ComponentExtent {
-    int x0, y0, x1, y1, area;
-};
 struct GlyphScratch {
-    cv::Mat mean, difference, labels;
+    cv::Mat mean, difference;
+    ComponentScratch components;
     std::vector<ComponentExtent> extents;
 };
 

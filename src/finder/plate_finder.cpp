@@ -27,9 +27,19 @@ void Lap(Clock::time_point& start, double* slot) {
     start = now;
 }
 
+// Averages 2 x 2 blocks. An odd last column or row is left out: OpenCV averages exact halves
+// in a fast path, while a size that is not an exact half sends it to its general area
+// resampler, about ten times slower.
+void Halve(const cv::Mat& above, cv::Mat& below) {
+    const cv::Size half(std::max(1, above.cols / 2), std::max(1, above.rows / 2));
+    const cv::Rect even(0, 0, std::min(above.cols, 2 * half.width),
+                        std::min(above.rows, 2 * half.height));
+    cv::resize(above(even), below, half, 0, 0, cv::INTER_AREA);
+}
+
 // What one thread keeps from picture to picture (see GlyphScratch).
 struct Workspace {
-    cv::Mat work;
+    cv::Mat blocks;
     std::vector<PyramidLevel> levels = std::vector<PyramidLevel>(PyramidLevels);
     GlyphScratch scratch;
     std::vector<Glyph> glyphs;
@@ -67,13 +77,9 @@ std::vector<PlateBox> FindPlates(const GrayView& picture, int maxPlates, FinderT
     auto start = Clock::now();
     thread_local Workspace space;
     std::vector<PyramidLevel>& levels = space.levels;
-    const WorkImage work = MakeWorkImage(picture, levels[0].gray);
-    for (int level = 1; level < PyramidLevels; ++level) {
-        const cv::Mat& above = levels[level - 1].gray;
-        cv::resize(above, levels[level].gray,
-                   cv::Size(std::max(1, above.cols / 2), std::max(1, above.rows / 2)), 0, 0,
-                   cv::INTER_AREA);
-    }
+    const WorkImage work = MakeWorkImage(picture, levels[0].gray, space.blocks);
+    for (int level = 1; level < PyramidLevels; ++level)
+        Halve(levels[level - 1].gray, levels[level].gray);
     Lap(start, timings ? &timings->workImage : nullptr);
 
     std::vector<Glyph>& glyphs = space.glyphs;

@@ -21,7 +21,8 @@ struct WorkImage {
 
 // Resampled keeping the aspect ratio, so that characters keep their shape: area averaging when
 // shrinking, linear interpolation when enlarging.
-// `buffer` is reused when it has the size already.
-WorkImage MakeWorkImage(const GrayView& picture, cv::Mat& buffer);
+// `buffer` (the work image) and `blocks` (an intermediate for large pictures) are reused when
+// they have the size already.
+WorkImage MakeWorkImage(const GrayView& picture, cv::Mat& buffer, cv::Mat& blocks);
 
 }  // namespace plate::finder

@@ -66,6 +66,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Odd sizes: larger than the work image, and smaller than it.
         PlateCase{"odd_size_larger", {{1001, 777}, {411, 503, 190, 41}, false}},
         PlateCase{"odd_size_smaller", {{301, 203}, {97, 121, 110, 25}, false}},
+        // Several times the work image's area (reduced in whole blocks first), the plate at the
+        // bottom right corner, where the blocks leave out a column or two.
+        PlateCase{"three_times_larger", {{2501, 1999}, {1855, 1853, 640, 140}, false}},
         // A very wide picture: the plate keeps its shape in the work image.
         PlateCase{"panorama", {{2400, 500}, {1500, 300, 200, 44}, true}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -94,7 +97,9 @@ TEST(FindPlates, RowStrideIsHonoured) {
 }
 
 TEST(FindPlates, AnySizeIsAccepted) {
-    const cv::Size sizes[] = {{1, 1}, {2, 3}, {7, 1}, {1, 4000}, {4000, 1}, {33, 17}, {5000, 40}};
+    // The largest are several times the work area, some of them too thin for whole blocks.
+    const cv::Size sizes[] = {{1, 1},   {2, 3},     {7, 1},      {1, 4000},    {4000, 1},
+                              {33, 17}, {5000, 40}, {3001, 997}, {2000000, 1}, {1, 2000000}};
     for (const cv::Size size : sizes) {
         cv::Mat noise(size, CV_8UC1);
         cv::randu(noise, 0, 256);
