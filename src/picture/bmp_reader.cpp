@@ -7,6 +7,7 @@
 
 #include "picture/byte_order.h"
 #include "picture/image_error.h"
+#include "picture/pixel_order.h"
 
 namespace plate::picture {
 
@@ -155,13 +156,13 @@ void DecodeBmpRows(std::span<const std::uint8_t> bytes, RowSink& sink) {
         const int fileRow = layout.topDown ? y : height - 1 - y;
         const std::uint8_t* src = bytes.data() + layout.pixelOffset + std::size_t(fileRow) * stride;
         std::uint8_t* dst = sink.rowBuffer();
+        if (bits == 24) {
+            BgrToRgb(src, dst, width);
+            sink.rowDone();
+            continue;
+        }
         for (int x = 0; x < width; ++x, dst += 3) {
             switch (bits) {
-                case 24:
-                    dst[0] = src[3 * x + 2];
-                    dst[1] = src[3 * x + 1];
-                    dst[2] = src[3 * x];
-                    break;
                 case 16:
                 case 32: {
                     const std::uint32_t pixel =

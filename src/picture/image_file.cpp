@@ -93,7 +93,6 @@ DecodedImage DecodeImage(std::span<const std::uint8_t> bytes, bool reduceLargeJp
 }
 
 void ReadPictureBytes(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes) {
-    bytes.clear();
     // Not blocking, so that opening a FIFO cannot wait for a writer; only a regular file is read.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) throw ImageError("cannot open: " + SystemReason());
@@ -109,6 +108,8 @@ void ReadPictureBytes(const std::filesystem::path& path, std::vector<std::uint8_
     const auto size = std::uint64_t(status.st_size);
     if (size > MaxPictureFileBytes)
         throw ImageError("file too large (" + std::to_string(size) + " bytes)");
+    // Whatever the buffer held is overwritten; resizing a reused buffer to the size of the
+    // last file fills nothing.
     bytes.resize(std::size_t(size));
     std::size_t got = 0;
     const auto readUpTo = [&](std::size_t end) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "picture/image_error.h"
+#include "picture/pixel_order.h"
 
 namespace plate::picture {
 
@@ -41,9 +42,7 @@ void RowScaler::start(const RowGeometry& geometry) {
 void RowScaler::rowDone() {
     const int source = nextRow_++;
     if (direct_) {
-        const std::uint8_t* p = row_.data();
-        ColorValue* out = frame_->data() + PixelIndex(0, source);
-        for (int x = 0; x < FrameWidth; ++x, p += 3) out[x] = MakeColor(p[0], p[1], p[2]);
+        PackRgb(row_.data(), frame_->data() + PixelIndex(0, source), FrameWidth);
         return;
     }
     const std::uint32_t begin = firstEntry_[std::size_t(source)];
