@@ -25,9 +25,11 @@ constexpr std::size_t SlotPathBytes = 4096;
 struct Slot {
     std::atomic<bool> taken{false};
     std::atomic<bool> live{false};  // path holds a file that the handler should remove
-    char path[SlotPathBytes];
+    char path[SlotPathBytes] = {};
 };
-Slot slots[Slots];
+// Initialized when the program is loaded, as zero pages that nothing touches until a slot is
+// used: a table set up at start would touch all of its 4 MB in every run.
+constinit Slot slots[Slots];
 
 std::atomic<std::uint64_t> counter{0};
 

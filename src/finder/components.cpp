@@ -70,8 +70,8 @@ void FindComponents(const cv::Mat& mask, ComponentScratch& scratch,
         for (ComponentScratch::Run& run : scratch.current) {
             while (first < scratch.above.size() && scratch.above[first].x1 < run.x0) ++first;
             int label = -1;
-            for (std::size_t b = first;
-                 b < scratch.above.size() && scratch.above[b].x0 <= run.x1; ++b) {
+            for (std::size_t b = first; b < scratch.above.size() && scratch.above[b].x0 <= run.x1;
+                 ++b) {
                 const int touching = Root(scratch.parent, scratch.above[b].label);
                 label = label < 0 ? touching : Join(scratch, label, touching);
             }

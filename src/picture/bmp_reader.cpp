@@ -7,7 +7,7 @@
 
 #include "picture/byte_order.h"
 #include "picture/image_error.h"
-#include "picture/pixel_order.h"
+#include "picture/row_kernels.h"
 
 namespace plate::picture {
 

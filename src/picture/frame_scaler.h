@@ -61,6 +61,9 @@ class FrameRounding {
     unsigned operator()(std::uint64_t v) const {
         return unsigned((2.0 * double(v) + d_) * reciprocal_ + 0x1p-40);
     }
+    // For vector code that repeats the same steps.
+    double denominator() const { return d_; }
+    double reciprocal() const { return reciprocal_; }
 
   private:
     double d_, reciprocal_;

@@ -1,5 +1,7 @@
 // The run-based component measurement against OpenCV's own labelling, on masks where the two
 // could part: diagonal contacts, U shapes whose arms join below, spirals, and random noise.
+#include "finder/components.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,8 +9,6 @@
 #include <random>
 #include <tuple>
 #include <vector>
-
-#include "finder/components.h"
 
 namespace plate::finder {
 namespace {
@@ -33,7 +33,8 @@ std::vector<Extent> ByRuns(const cv::Mat& mask, ComponentScratch& scratch) {
     std::vector<ComponentExtent> components;
     FindComponents(mask, scratch, components);
     std::vector<Extent> extents;
-    for (const ComponentExtent& c : components) extents.emplace_back(c.x0, c.y0, c.x1, c.y1, c.area);
+    for (const ComponentExtent& c : components)
+        extents.emplace_back(c.x0, c.y0, c.x1, c.y1, c.area);
     std::sort(extents.begin(), extents.end());
     return extents;
 }
@@ -41,21 +42,22 @@ std::vector<Extent> ByRuns(const cv::Mat& mask, ComponentScratch& scratch) {
 cv::Mat FromRows(const std::vector<std::string>& rows) {
     cv::Mat mask(int(rows.size()), int(rows[0].size()), CV_8UC1);
     for (int y = 0; y < mask.rows; ++y)
-        for (int x = 0; x < mask.cols; ++x) mask.at<std::uint8_t>(y, x) = rows[y][x] == '#' ? 255 : 0;
+        for (int x = 0; x < mask.cols; ++x)
+            mask.at<std::uint8_t>(y, x) = rows[y][x] == '#' ? 255 : 0;
     return mask;
 }
 
 TEST(Components, DrawnShapesMatchOpenCv) {
     const std::vector<std::vector<std::string>> shapes = {
-        {"#.#.#", ".#.#.", "#.#.#"},                         // all joined at corners
-        {"#...#", "#...#", "#...#", "#####"},                // a U: arms joined on the last row
-        {"#.#.#.#", "#.#.#.#", "#######"},                   // a comb: three joins on one row
+        {"#.#.#", ".#.#.", "#.#.#"},           // all joined at corners
+        {"#...#", "#...#", "#...#", "#####"},  // a U: arms joined on the last row
+        {"#.#.#.#", "#.#.#.#", "#######"},     // a comb: three joins on one row
         {"#######", "......#", "#####.#", "#...#.#", "#.###.#", "#.....#", "#######"},  // spiral
-        {"##..##", "..##..", "##..##"},                      // runs touching two runs above
-        {"........", "........"},                            // empty
-        {"########", "########"},                            // full
-        {"#", "#", "."},                                     // one column
-        {"..........#"},                                     // one row, last pixel
+        {"##..##", "..##..", "##..##"},  // runs touching two runs above
+        {"........", "........"},        // empty
+        {"########", "########"},        // full
+        {"#", "#", "."},                 // one column
+        {"..........#"},                 // one row, last pixel
     };
     ComponentScratch scratch;
     for (const std::vector<std::string>& shape : shapes) {

@@ -1,0 +1,97 @@
+// The loops of row_kernels.h for processors with AVX2 (called only after the caller has checked
+// for it). Every step stays within the row's samples.
+#include <immintrin.h>
+
+#include "picture/row_kernels.h"
+
+#pragma GCC target("avx2")
+
+namespace plate::picture::avx2 {
+
+int BgrToRgb(const std::uint8_t* bgr, std::uint8_t* rgb, int pixels) {
+    // Five pixels a step, each turned around; the sixteenth byte is the next pixel's first,
+    // written as it was and overwritten by the next step.
+    const __m128i turn = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 14, 13, 12, 15);
+    const int bytes = 3 * pixels;
+    int x = 0;
+    for (; 3 * x + 16 <= bytes; x += 5) {
+        const __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bgr + 3 * x));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(rgb + 3 * x), _mm_shuffle_epi8(in, turn));
+    }
+    return x;
+}
+
+int PackRgb(const std::uint8_t* rgb, ColorValue* colors, int pixels) {
+    // Four pixels a step, each widened to four bytes with a zero on top (the colour value's
+    // red, green, blue from the low byte up).
+    const __m128i widen = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    const int bytes = 3 * pixels;
+    int x = 0;
+    for (; 3 * x + 16 <= bytes; x += 4) {
+        const __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rgb + 3 * x));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(colors + x), _mm_shuffle_epi8(in, widen));
+    }
+    return x;
+}
+
+namespace {
+
+// Eight samples widened to 32 bits and multiplied by the weight.
+__m256i Weighted(const std::uint8_t* samples, __m256i weight) {
+    const __m128i eight = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(samples));
+    return _mm256_mullo_epi32(_mm256_cvtepu8_epi32(eight), weight);
+}
+
+}  // namespace
+
+int SetWeightedRow(const std::uint8_t* samples, std::uint32_t weight, std::uint32_t* sums,
+                   int count) {
+    const __m256i w = _mm256_set1_epi32(int(weight));
+    int i = 0;
+    for (; i + 8 <= count; i += 8)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums + i), Weighted(samples + i, w));
+    return i;
+}
+
+int AddWeightedRow(const std::uint8_t* samples, std::uint32_t weight, std::uint32_t* sums,
+                   int count) {
+    const __m256i w = _mm256_set1_epi32(int(weight));
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        __m256i* out = reinterpret_cast<__m256i*>(sums + i);
+        _mm256_storeu_si256(out,
+                            _mm256_add_epi32(_mm256_loadu_si256(out), Weighted(samples + i, w)));
+    }
+    return i;
+}
+
+void ScaleAcross(const std::uint32_t* sums, const FlatPlan& columns, const FrameRounding& round,
+                 ColorValue* frameRow) {
+    // A pixel's three sums (and the next one, which is not used) as four doubles. The sums are
+    // below 2^24 and the weights below 2^16, so every product and every total is an integer
+    // below 2^40, exact in a double: the totals are those of 64-bit integers, and the rounding
+    // repeats FrameRounding's steps on them.
+    const __m256d two = _mm256_set1_pd(2.0);
+    const __m256d denominator = _mm256_set1_pd(round.denominator());
+    const __m256d reciprocal = _mm256_set1_pd(round.reciprocal());
+    const __m256d lift = _mm256_set1_pd(0x1p-40);
+    const __m128i lowBytes =
+        _mm_setr_epi8(0, 4, 8, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+    const std::uint32_t* first = columns.first.data();
+    const AxisTap* taps = columns.taps.data();
+    for (int x = 0; x < FrameWidth; ++x) {
+        __m256d total = _mm256_setzero_pd();
+        for (std::uint32_t t = first[x]; t < first[x + 1]; ++t) {
+            const __m128i four =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + 3 * taps[t].source));
+            total = _mm256_add_pd(total, _mm256_mul_pd(_mm256_cvtepi32_pd(four),
+                                                       _mm256_set1_pd(double(taps[t].weight))));
+        }
+        const __m256d q = _mm256_add_pd(
+            _mm256_mul_pd(_mm256_add_pd(_mm256_mul_pd(two, total), denominator), reciprocal), lift);
+        const __m128i channels = _mm_shuffle_epi8(_mm256_cvttpd_epi32(q), lowBytes);
+        frameRow[x] = ColorValue(_mm_cvtsi128_si32(channels));
+    }
+}
+
+}  // namespace plate::picture::avx2
