@@ -20,9 +20,9 @@ PictureSize FrameLoader::load(const std::filesystem::path& path, bool reduceLarg
             if (bytes.capacity() > KeptFileBytes) std::vector<std::uint8_t>().swap(bytes);
         }
     } release{bytes_};
-    ReadPictureBytes(path, bytes_);
+    const std::span<const std::uint8_t> bytes = ReadPictureBytes(path, bytes_);
     scaler_.target(frame);
-    DecodeImageRows(bytes_, reduceLargeJpegs, scaler_);
+    DecodeImageRows(bytes, reduceLargeJpegs, scaler_);
     scaler_.finish();
     return {scaler_.geometry().fileWidth, scaler_.geometry().fileHeight};
 }

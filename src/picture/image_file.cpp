@@ -92,7 +92,8 @@ DecodedImage DecodeImage(std::span<const std::uint8_t> bytes, bool reduceLargeJp
     return sink.takeDecoded();
 }
 
-void ReadPictureBytes(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes) {
+std::span<const std::uint8_t> ReadPictureBytes(const std::filesystem::path& path,
+                                               std::vector<std::uint8_t>& buffer) {
     // Not blocking, so that opening a FIFO cannot wait for a writer; only a regular file is read.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) throw ImageError("cannot open: " + SystemReason());
@@ -108,9 +109,12 @@ void ReadPictureBytes(const std::filesystem::path& path, std::vector<std::uint8_
     const auto size = std::uint64_t(status.st_size);
     if (size > MaxPictureFileBytes)
         throw ImageError("file too large (" + std::to_string(size) + " bytes)");
-    // Whatever the buffer held is overwritten; resizing a reused buffer to the size of the
-    // last file fills nothing.
-    bytes.resize(std::size_t(size));
+    // Grown (and cleared) only for a file larger than any before it.
+    if (buffer.size() < size) {
+        buffer.clear();
+        buffer.resize(std::size_t(size));
+    }
+    const std::span<std::uint8_t> bytes(buffer.data(), std::size_t(size));
     std::size_t got = 0;
     const auto readUpTo = [&](std::size_t end) {
         while (got < end) {
@@ -125,13 +129,12 @@ void ReadPictureBytes(const std::filesystem::path& path, std::vector<std::uint8_
     readUpTo(std::min<std::size_t>(8, bytes.size()));
     RefuseUnknownFormat(std::span(bytes).first(got));
     readUpTo(bytes.size());
-    bytes.resize(got);
+    return bytes.first(got);
 }
 
 DecodedImage ReadImageFile(const std::filesystem::path& path, bool reduceLargeJpegs) {
-    std::vector<std::uint8_t> bytes;
-    ReadPictureBytes(path, bytes);
-    return DecodeImage(bytes, reduceLargeJpegs);
+    std::vector<std::uint8_t> buffer;
+    return DecodeImage(ReadPictureBytes(path, buffer), reduceLargeJpegs);
 }
 
 }  // namespace plate::picture

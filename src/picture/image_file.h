@@ -28,11 +28,13 @@ DecodedImage DecodeImage(std::span<const std::uint8_t> bytes, bool reduceLargeJp
 // The same, the rows going to `sink` as they are decoded.
 void DecodeImageRows(std::span<const std::uint8_t> bytes, bool reduceLargeJpegs, RowSink& sink);
 
-// A picture file's bytes into `bytes` (whose memory is reused). Only a regular file is read: a
-// FIFO, a device or a directory is refused without waiting on it. Its first bytes are checked
-// before the rest is read, so that a video or an archive given by mistake is refused at once.
-// Throws ImageError.
-void ReadPictureBytes(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes);
+// A picture file's bytes, read into `buffer`: the returned span, at its start. The buffer only
+// grows, so that picture after picture read into it is neither allocated nor cleared again.
+// Only a regular file is read: a FIFO, a device or a directory is refused without waiting on it.
+// Its first bytes are checked before the rest is read, so that a video or an archive given by
+// mistake is refused at once. Throws ImageError.
+std::span<const std::uint8_t> ReadPictureBytes(const std::filesystem::path& path,
+                                               std::vector<std::uint8_t>& buffer);
 // A picture file decoded whole (see DecodeImage).
 DecodedImage ReadImageFile(const std::filesystem::path& path, bool reduceLargeJpegs);
 

@@ -1,5 +1,7 @@
 #include "picture/row_kernels.h"
 
+#include <algorithm>
+
 #include "plate/fast/simd_level.h"
 
 namespace plate::picture {
@@ -38,16 +40,16 @@ void AddWeightedRow(const std::uint8_t* samples, std::uint32_t weight, std::uint
     for (int i = 0; i < count; ++i) sums[i] += weight * samples[i];
 }
 
-void ScaleAcross(const std::uint32_t* sums, const FlatPlan& columns, const FrameRounding& round,
+void ScaleAcross(const std::uint32_t* sums, const EvenTaps& columns, const FrameRounding& round,
                  ColorValue* frameRow) {
     // Weighted once more, the sums need 64 bits.
-    const AxisTap* taps = columns.taps.data();
+    const std::uint32_t* offsets = columns.sampleOffsets.data();
+    const double* weights = columns.weights.data();
     for (int x = 0; x < FrameWidth; ++x) {
         std::uint64_t r = 0, g = 0, b = 0;
-        for (std::uint32_t t = columns.first[std::size_t(x)]; t < columns.first[std::size_t(x) + 1];
-             ++t) {
-            const std::uint32_t* s = sums + std::size_t(taps[t].source) * 3;
-            const std::uint64_t w = taps[t].weight;
+        for (int t = 0; t < columns.perPixel; ++t, ++offsets, ++weights) {
+            const std::uint32_t* s = sums + *offsets;
+            const auto w = std::uint64_t(*weights);
             r += w * s[0];
             g += w * s[1];
             b += w * s[2];
@@ -82,7 +84,25 @@ void AddWeightedRow(const std::uint8_t* samples, std::uint32_t weight, std::uint
     scalar::AddWeightedRow(samples + done, weight, sums + done, count - done);
 }
 
-void ScaleAcross(const std::uint32_t* sums, const FlatPlan& columns, const FrameRounding& round,
+EvenTaps MakeEvenTaps(const FlatPlan& plan) {
+    EvenTaps even;
+    const std::size_t pixels = plan.first.size() - 1;
+    for (std::size_t d = 0; d < pixels; ++d)
+        even.perPixel = std::max(even.perPixel, int(plan.first[d + 1] - plan.first[d]));
+    even.sampleOffsets.reserve(pixels * std::size_t(even.perPixel));
+    even.weights.reserve(pixels * std::size_t(even.perPixel));
+    for (std::size_t d = 0; d < pixels; ++d) {
+        const std::uint32_t begin = plan.first[d], end = plan.first[d + 1];
+        for (std::uint32_t t = begin; t < begin + std::uint32_t(even.perPixel); ++t) {
+            // The padding repeats the pixel's first tap with no weight: a sample that exists.
+            even.sampleOffsets.push_back(3 * std::uint32_t(plan.taps[t < end ? t : begin].source));
+            even.weights.push_back(t < end ? double(plan.taps[t].weight) : 0.0);
+        }
+    }
+    return even;
+}
+
+void ScaleAcross(const std::uint32_t* sums, const EvenTaps& columns, const FrameRounding& round,
                  ColorValue* frameRow) {
     if (HasAvx2())
         avx2::ScaleAcross(sums, columns, round, frameRow);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "picture/frame_scaler.h"
 #include "plate/frame.h"
@@ -22,10 +23,19 @@ void SetWeightedRow(const std::uint8_t* samples, std::uint32_t weight, std::uint
 void AddWeightedRow(const std::uint8_t* samples, std::uint32_t weight, std::uint32_t* sums,
                     int count);
 
+// A direction's plan with the same number of taps for every frame pixel, the missing ones of
+// weight 0, so that the loop over a pixel's taps runs the same way for every pixel.
+struct EvenTaps {
+    int perPixel = 0;
+    std::vector<std::uint32_t> sampleOffsets;  // 3 * the tap's source, perPixel per frame pixel
+    std::vector<double> weights;               // integers below 2^16, exact
+};
+EvenTaps MakeEvenTaps(const FlatPlan& plan);
+
 // One frame row from the column sums of its decoded rows, three per decoded pixel: frame pixel x
 // is the sum over its column taps of weight * sum, each channel rounded by `round`. One more sum
 // after the row's last is read (and counts for nothing), so it must be there.
-void ScaleAcross(const std::uint32_t* sums, const FlatPlan& columns, const FrameRounding& round,
+void ScaleAcross(const std::uint32_t* sums, const EvenTaps& columns, const FrameRounding& round,
                  ColorValue* frameRow);
 
 // Whether the functions above use the vector kernels on this processor.
@@ -40,11 +50,11 @@ void SetWeightedRow(const std::uint8_t* samples, std::uint32_t weight, std::uint
                     int count);
 void AddWeightedRow(const std::uint8_t* samples, std::uint32_t weight, std::uint32_t* sums,
                     int count);
-void ScaleAcross(const std::uint32_t* sums, const FlatPlan& columns, const FrameRounding& round,
+void ScaleAcross(const std::uint32_t* sums, const EvenTaps& columns, const FrameRounding& round,
                  ColorValue* frameRow);
 }  // namespace scalar
 
-// With AVX2 only: from the first pixel or sample on, as far as whole vectors go, giving the
+// With AVX2 and FMA only: from the first pixel or sample on, as far as whole vectors go, giving the
 // number done; ScaleAcross does the whole row.
 namespace avx2 {
 int BgrToRgb(const std::uint8_t* bgr, std::uint8_t* rgb, int pixels);
@@ -53,7 +63,7 @@ int SetWeightedRow(const std::uint8_t* samples, std::uint32_t weight, std::uint3
                    int count);
 int AddWeightedRow(const std::uint8_t* samples, std::uint32_t weight, std::uint32_t* sums,
                    int count);
-void ScaleAcross(const std::uint32_t* sums, const FlatPlan& columns, const FrameRounding& round,
+void ScaleAcross(const std::uint32_t* sums, const EvenTaps& columns, const FrameRounding& round,
                  ColorValue* frameRow);
 }  // namespace avx2
 

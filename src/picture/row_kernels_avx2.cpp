@@ -1,10 +1,10 @@
-// The loops of row_kernels.h for processors with AVX2 (called only after the caller has checked
-// for it). Every step stays within the row's samples.
+// The loops of row_kernels.h for processors with AVX2 and FMA (called only after the caller has
+// checked for them). Every step stays within the row's samples.
 #include <immintrin.h>
 
 #include "picture/row_kernels.h"
 
-#pragma GCC target("avx2")
+#pragma GCC target("avx2,fma")
 
 namespace plate::picture::avx2 {
 
@@ -65,32 +65,58 @@ int AddWeightedRow(const std::uint8_t* samples, std::uint32_t weight, std::uint3
     return i;
 }
 
-void ScaleAcross(const std::uint32_t* sums, const FlatPlan& columns, const FrameRounding& round,
-                 ColorValue* frameRow) {
-    // A pixel's three sums (and the next one, which is not used) as four doubles. The sums are
-    // below 2^24 and the weights below 2^16, so every product and every total is an integer
-    // below 2^40, exact in a double: the totals are those of 64-bit integers, and the rounding
-    // repeats FrameRounding's steps on them.
+namespace {
+
+// One frame pixel: its taps' sums (three, and the next one, which is not used) as four doubles.
+// The sums are below 2^24 and the weights below 2^16, so every product and every total is an
+// integer below 2^40, exact in a double: the totals are those of 64-bit integers, and the
+// rounding repeats FrameRounding's steps on them.
+template <int Taps>
+void ScaleAcrossWith(const std::uint32_t* sums, const EvenTaps& columns, const FrameRounding& round,
+                     ColorValue* frameRow) {
+    const int perPixel = Taps > 0 ? Taps : columns.perPixel;
     const __m256d two = _mm256_set1_pd(2.0);
     const __m256d denominator = _mm256_set1_pd(round.denominator());
     const __m256d reciprocal = _mm256_set1_pd(round.reciprocal());
     const __m256d lift = _mm256_set1_pd(0x1p-40);
     const __m128i lowBytes =
         _mm_setr_epi8(0, 4, 8, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
-    const std::uint32_t* first = columns.first.data();
-    const AxisTap* taps = columns.taps.data();
-    for (int x = 0; x < FrameWidth; ++x) {
+    const std::uint32_t* offsets = columns.sampleOffsets.data();
+    const double* weights = columns.weights.data();
+    for (int x = 0; x < FrameWidth; ++x, offsets += perPixel, weights += perPixel) {
+        // Fused multiply-adds of integers whose results are exact: no rounding to differ.
         __m256d total = _mm256_setzero_pd();
-        for (std::uint32_t t = first[x]; t < first[x + 1]; ++t) {
+        for (int t = 0; t < perPixel; ++t) {
             const __m128i four =
-                _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + 3 * taps[t].source));
-            total = _mm256_add_pd(total, _mm256_mul_pd(_mm256_cvtepi32_pd(four),
-                                                       _mm256_set1_pd(double(taps[t].weight))));
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + offsets[t]));
+            total =
+                _mm256_fmadd_pd(_mm256_cvtepi32_pd(four), _mm256_broadcast_sd(weights + t), total);
         }
+        // 2 v + d is exact too; the product with the reciprocal and the lift are rounded one at
+        // a time, as FrameRounding rounds them.
         const __m256d q = _mm256_add_pd(
-            _mm256_mul_pd(_mm256_add_pd(_mm256_mul_pd(two, total), denominator), reciprocal), lift);
+            _mm256_mul_pd(_mm256_fmadd_pd(two, total, denominator), reciprocal), lift);
         const __m128i channels = _mm_shuffle_epi8(_mm256_cvttpd_epi32(q), lowBytes);
         frameRow[x] = ColorValue(_mm_cvtsi128_si32(channels));
+    }
+}
+
+}  // namespace
+
+void ScaleAcross(const std::uint32_t* sums, const EvenTaps& columns, const FrameRounding& round,
+                 ColorValue* frameRow) {
+    // The usual counts with the loop over the taps unrolled.
+    switch (columns.perPixel) {
+        case 1:
+            return ScaleAcrossWith<1>(sums, columns, round, frameRow);
+        case 2:
+            return ScaleAcrossWith<2>(sums, columns, round, frameRow);
+        case 3:
+            return ScaleAcrossWith<3>(sums, columns, round, frameRow);
+        case 4:
+            return ScaleAcrossWith<4>(sums, columns, round, frameRow);
+        default:
+            return ScaleAcrossWith<0>(sums, columns, round, frameRow);
     }
 }
 

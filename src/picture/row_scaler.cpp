@@ -19,9 +19,10 @@ void RowScaler::start(const RowGeometry& geometry) {
     if (direct_) return;
 
     // ScaleToFrame's plans for the same picture, the rows' plan turned around.
-    columns_ = Flatten(PlanAxis(geometry.fileWidth, FrameWidth, geometry.reduction));
+    const FlatPlan columns = Flatten(PlanAxis(geometry.fileWidth, FrameWidth, geometry.reduction));
+    columns_ = MakeEvenTaps(columns);
     const FlatPlan rows = Flatten(PlanAxis(geometry.fileHeight, FrameHeight, geometry.reduction));
-    denominator_ = columns_.denominator * rows.denominator;
+    denominator_ = columns.denominator * rows.denominator;
     firstEntry_.assign(std::size_t(geometry.height) + 1, 0);
     for (const AxisTap& tap : rows.taps) ++firstEntry_[std::size_t(tap.source) + 1];
     for (std::size_t s = 1; s < firstEntry_.size(); ++s) firstEntry_[s] += firstEntry_[s - 1];

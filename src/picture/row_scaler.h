@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "picture/frame_scaler.h"
+#include "picture/row_kernels.h"
 #include "picture/row_sink.h"
 #include "plate/frame.h"
 
@@ -41,7 +42,7 @@ class RowScaler : public RowSink {
     bool direct_ = false;  // 384 x 288: pixel for pixel
     int nextRow_ = 0;
     int nextFrameRow_ = 0;  // frame rows before it are in the frame
-    FlatPlan columns_;
+    EvenTaps columns_;
     std::uint64_t denominator_ = 1;
     // The frame rows each decoded row enters: entries[firstEntry[s] ... firstEntry[s + 1]).
     struct Entry {

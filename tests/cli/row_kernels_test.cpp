@@ -101,11 +101,12 @@ TEST(RowKernels, ScaleAcrossRoundsEveryPixelAsTheIntegerSumsDo) {
                 MakeColor(round(channel[0]), round(channel[1]), round(channel[2]));
         }
         std::vector<ColorValue> row(FrameWidth);
-        scalar::ScaleAcross(sums.data(), columns, round, row.data());
+        const EvenTaps even = MakeEvenTaps(columns);
+        scalar::ScaleAcross(sums.data(), even, round, row.data());
         EXPECT_EQ(row, expected) << "plain loop, file width " << c.fileWidth;
         if (!VectorRowKernels()) continue;
         std::vector<ColorValue> vectorRow(FrameWidth);
-        avx2::ScaleAcross(sums.data(), columns, round, vectorRow.data());
+        avx2::ScaleAcross(sums.data(), even, round, vectorRow.data());
         EXPECT_EQ(vectorRow, expected) << "AVX2, file width " << c.fileWidth;
     }
 }
