@@ -17,6 +17,7 @@
 #include "camera/panel_grab.h"
 #include "camera/preview_widget.h"
 #include "plate/frame.h"
+#include "plate/luminance.h"
 
 TForm1* Form1 = nullptr;
 
@@ -143,6 +144,7 @@ void TForm1::LayOut() {
 }
 
 void TForm1::N2Click() {
+    measuresCharacterRowsFrame_ = false;
     app::WindowRunHost host(*this);
     engine_.run(host);
 }
@@ -153,6 +155,11 @@ void TForm1::CharacterRowsClick() {
     CaptureBitmap = camera::GrabWidget(*Panel1, QSize(plate::FrameWidth, plate::FrameHeight));
     plate::ColorFrame frame(plate::PlaneSize);
     app::ReadFrameColors(CaptureBitmap, frame.data());
+    characterRowsGray_.resize(plate::PlaneSize);
+    for (std::size_t i = 0; i < plate::PlaneSize; ++i)
+        characterRowsGray_[i] = plate::Luminance(plate::RedOf(frame[i]), plate::GreenOf(frame[i]),
+                                                 plate::BlueOf(frame[i]));
+    measuresCharacterRowsFrame_ = true;
 
     app::CharacterRowLocalizer localizer;
     const std::vector<app::ScoredBox> boxes = localizer.localize(frame, {});
@@ -189,7 +196,7 @@ void TForm1::Image1MouseDown(Qt::MouseButton Button, int X, int Y) {
     if (MeasureEnd.x() <= MeasureStart.x() || MeasureEnd.y() <= MeasureStart.y()) return;
 
     const app::RegionStatistics statistics = app::MeasureRegion(
-        engine_.GrayPlane().data(),
+        measuresCharacterRowsFrame_ ? characterRowsGray_.data() : engine_.GrayPlane().data(),
         {MeasureStart.x(), MeasureStart.y(), MeasureEnd.x(), MeasureEnd.y()});
     // Written over the window 10 pixels below Image1's top edge, until the next run repaints.
     const std::string text = app::MeasurementText(statistics.deviation, app::RegionalSettings());

@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <QPoint>
 #include <memory>
+#include <vector>
 
 #include "app/process_engine.h"
 #include "camera/source_choice.h"
@@ -75,6 +76,11 @@ private:
     plate::LocalizationEngine& engine_;
     camera::FrameSource* frames_ = nullptr;
     std::unique_ptr<app::LiveLocalization> live_;
+    // The gray levels of the frame that CharacterRowsClick grabbed: the measurement reads them
+    // rather than the last N2Click run's GrayPlane until N2Click runs again, so that it measures
+    // the picture Image1 shows.
+    std::vector<double> characterRowsGray_;
+    bool measuresCharacterRowsFrame_ = false;
 };
 
 // The one instance, while it exists.

@@ -7,8 +7,11 @@
 #include "app/Unit1.h"
 #include "app/bitmap_pixels.h"
 #include "app/image_view.h"
+#include "app/region_statistics.h"
+#include "app/regional_settings.h"
 #include "camera/preview_widget.h"
 #include "camera/source_choice.h"
+#include "plate/luminance.h"
 #include "recorded_errors.h"
 
 namespace {
@@ -95,6 +98,44 @@ class CharacterRowsTest : public QObject {
         // A run of the designed command takes the frames away with its new picture.
         form.N2->trigger();
         QVERIFY(form.Image1->overlayBoxes().isEmpty());
+    }
+
+    // The measurement tool measures the frame that the command grabbed and Image1 shows, until
+    // the designed command runs again and its gray plane is measured as before.
+    void measurementReadsTheGrabbedFrame() {
+        const QRect plate(150, 190, 120, 30);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString file = folder.filePath(QStringLiteral("plate.png"));
+        QVERIFY(PlateFrame(plate).save(file));
+        plate::LocalizationEngine engine;
+        TForm1 form(camera::ParseSourceChoice(file), engine);
+        form.show();
+        QTRY_VERIFY_WITH_TIMEOUT(!form.CaptureWindow->frame().isNull(), 20000);
+        form.CharacterRows->trigger();
+
+        std::vector<double> gray(plate::PlaneSize);
+        for (int y = 0; y < 288; ++y)
+            for (int x = 0; x < 384; ++x) {
+                const plate::ColorValue c = app::PixelColor(form.CaptureBitmap, x, y);
+                gray[plate::PixelIndex(x, y)] =
+                    plate::Luminance(plate::RedOf(c), plate::GreenOf(c), plate::BlueOf(c));
+            }
+        const auto textFor = [](const double* plane) {
+            const app::RegionStatistics s = app::MeasureRegion(plane, {150, 190, 269, 219});
+            return QString::fromStdString(
+                app::MeasurementText(s.deviation, app::RegionalSettings()));
+        };
+        QTest::mouseClick(form.Image1, Qt::LeftButton, {}, QPoint(150, 190));
+        QTest::mouseClick(form.Image1, Qt::RightButton, {}, QPoint(269, 219));
+        QCOMPARE(form.Image1->overlayText(), textFor(gray.data()));
+        // Dark characters on a light plate: far from the untouched plane's 0.
+        QVERIFY(form.Image1->overlayText() != QStringLiteral("Local mean standard=0"));
+
+        form.N2->trigger();
+        QTest::mouseClick(form.Image1, Qt::LeftButton, {}, QPoint(150, 190));
+        QTest::mouseClick(form.Image1, Qt::RightButton, {}, QPoint(269, 219));
+        QCOMPARE(form.Image1->overlayText(), textFor(engine.GrayPlane().data()));
     }
 
     void blankFrameGivesAWhiteResult() {
