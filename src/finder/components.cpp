@@ -1,8 +1,12 @@
 #include "finder/components.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
-#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace plate::finder {
 
@@ -33,23 +37,56 @@ int Join(ComponentScratch& s, int a, int b) {
     return low;
 }
 
-// Appends the runs of nonzero pixels of one row. Empty stretches are passed eight pixels at a
-// time.
-void FindRuns(const std::uint8_t* row, int width, std::vector<ComponentScratch::Run>& runs) {
-    int x = 0;
-    while (x < width) {
-        while (x + 8 <= width) {
-            std::uint64_t eight;
-            std::memcpy(&eight, row + x, sizeof eight);
-            if (eight != 0) break;
-            x += 8;
-        }
-        while (x < width && row[x] == 0) ++x;
-        if (x == width) return;
-        const int start = x;
-        while (x < width && row[x] != 0) ++x;
-        runs.push_back({start, x, -1});
+// Bit i set when pixel i of the 64 from `pixels` is ink.
+std::uint64_t InkBits(const std::uint8_t* pixels) {
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    std::uint64_t bits = 0;
+    for (int k = 0; k < 4; ++k) {
+        const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + 16 * k));
+        const auto empty = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(sixteen, zero)));
+        bits |= std::uint64_t(~empty & 0xFFFFu) << (16 * k);
     }
+    return bits;
+#else
+    std::uint64_t bits = 0;
+    for (int i = 0; i < 64; ++i) bits |= std::uint64_t(pixels[i] != 0) << i;
+    return bits;
+#endif
+}
+
+// Appends the runs of nonzero pixels of one row. Sixty-four pixels are looked at a time, as bits,
+// and a run's ends found from the first set or clear bit: a photograph's ink masks are mostly
+// empty, and most runs are a stroke a few pixels wide.
+void FindRuns(const std::uint8_t* row, int width, std::vector<ComponentScratch::Run>& runs) {
+    int start = -1;  // where the run not yet ended began
+    int x = 0;
+    for (; x + 64 <= width; x += 64) {
+        const std::uint64_t ink = InkBits(row + x);
+        int i = 0;
+        while (i < 64) {
+            if (start < 0) {
+                const std::uint64_t ahead = ink >> i;
+                if (ahead == 0) break;
+                i += std::countr_zero(ahead);
+                start = x + i;
+            }
+            const std::uint64_t gaps = ~ink >> i;
+            if (gaps == 0) break;  // the run goes on into the next 64 pixels
+            i += std::countr_zero(gaps);
+            runs.push_back({start, x + i, -1});
+            start = -1;
+        }
+    }
+    for (; x < width; ++x) {
+        if (row[x] != 0) {
+            if (start < 0) start = x;
+        } else if (start >= 0) {
+            runs.push_back({start, x, -1});
+            start = -1;
+        }
+    }
+    if (start >= 0) runs.push_back({start, width, -1});
 }
 
 }  // namespace

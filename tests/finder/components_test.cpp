@@ -70,7 +70,7 @@ TEST(Components, RandomMasksMatchOpenCv) {
     std::mt19937 random(12345);
     ComponentScratch scratch;  // reused, as the finder does
     for (int trial = 0; trial < 60; ++trial) {
-        const int width = 1 + int(random() % 97), height = 1 + int(random() % 61);
+        const int width = 1 + int(random() % 200), height = 1 + int(random() % 61);
         const double density = 0.05 + 0.1 * (trial % 8);
         cv::Mat mask(height, width, CV_8UC1);
         std::bernoulli_distribution ink(density);
