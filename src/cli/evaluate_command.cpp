@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
-#include <charconv>
 #include <chrono>
 #include <exception>
 #include <filesystem>
@@ -17,6 +16,7 @@
 #include "cli/evaluation_report.h"
 #include "cli/evaluation_thumbnail.h"
 #include "cli/localizer.h"
+#include "cli/named_option.h"
 #include "cli/options.h"
 #include "picture/image_error.h"
 #include "picture/image_file.h"
@@ -38,16 +38,6 @@ struct EvaluateOptions {
     bool help = false;
 };
 
-int WholeNumber(const std::string& name, const std::string& text, int low, int high) {
-    int value = 0;
-    const char* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, value);
-    if (text.empty() || error != std::errc() || stop != end || value < low || value > high)
-        throw UsageError("--" + name + " needs a whole number from " + std::to_string(low) +
-                         " to " + std::to_string(high) + ", not '" + text + "'");
-    return value;
-}
-
 EvaluateOptions Parse(const std::vector<std::string>& arguments) {
     EvaluateOptions options;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -65,20 +55,15 @@ EvaluateOptions Parse(const std::vector<std::string>& arguments) {
             options.folders.push_back(argument);
             continue;
         }
-        const std::size_t equals = argument.find('=');
-        const std::string name =
-            argument.substr(2, equals == std::string::npos ? equals : equals - 2);
-        const auto value = [&]() -> std::string {
-            if (equals != std::string::npos) return argument.substr(equals + 1);
-            if (i + 1 >= arguments.size()) throw UsageError("--" + name + " needs a value");
-            return arguments[++i];
-        };
+        NamedOption named(arguments, i);
+        const std::string& name = named.name();
+        const auto value = [&] { return named.value(); };
         if (name == "localizer") {
             options.localizer = ParseLocalizerOption(value());
         } else if (name == "plates") {
             options.plates = ParsePlatesOption(value());
         } else if (name == "jobs") {
-            options.jobs = unsigned(WholeNumber(name, value(), 1, 1024));
+            options.jobs = unsigned(WholeNumberOption(name, value(), 1, 1024));
         } else if (name == "report") {
             const std::string path = value();
             if (path.empty()) throw UsageError("--report needs a folder");

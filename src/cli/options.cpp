@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <iterator>
+
+#include "cli/named_option.h"
 
 namespace plate::cli {
 
@@ -15,26 +16,6 @@ std::size_t SlotOf(ParameterField field) {
 }
 
 constexpr unsigned MaxJobs = 1024;
-
-unsigned ParseJobs(const std::string& text) {
-    unsigned value = 0;
-    const char* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, value);
-    if (text.empty() || error != std::errc() || stop != end || value < 1 || value > MaxJobs)
-        throw UsageError("--jobs needs a whole number from 1 to " + std::to_string(MaxJobs) +
-                         ", not '" + text + "'");
-    return value;
-}
-
-// A whole number from 1 up, as --every and --max-frames take it.
-std::uint64_t ParseCount(const std::string& name, const std::string& text) {
-    std::uint64_t value = 0;
-    const char* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, value);
-    if (text.empty() || error != std::errc() || stop != end || value < 1)
-        throw UsageError("--" + name + " needs a whole number from 1 up, not '" + text + "'");
-    return value;
-}
 
 }  // namespace
 
@@ -67,16 +48,9 @@ Options ParseArguments(const std::vector<std::string>& arguments, unsigned defau
         }
         if (argument.rfind("--", 0) != 0) throw UsageError("unknown option '" + argument + "'");
 
-        // --name=TEXT takes TEXT exactly as it stands (empty, with spaces, starting with '-');
-        // --name TEXT takes the next argument, whatever it is.
-        const std::size_t equals = argument.find('=');
-        const std::string name =
-            argument.substr(2, equals == std::string::npos ? equals : equals - 2);
-        const auto value = [&]() -> std::string {
-            if (equals != std::string::npos) return argument.substr(equals + 1);
-            if (i + 1 >= arguments.size()) throw UsageError("--" + name + " needs a value");
-            return arguments[++i];
-        };
+        NamedOption named(arguments, i);
+        const std::string& name = named.name();
+        const auto value = [&] { return named.value(); };
 
         const auto* parameter =
             std::find_if(ParameterOptions.begin(), ParameterOptions.end(),
@@ -89,14 +63,14 @@ Options ParseArguments(const std::vector<std::string>& arguments, unsigned defau
         } else if (name == "dump-stages") {
             options.dumpDirectory = value();
         } else if (name == "jobs") {
-            options.jobs = ParseJobs(value());
+            options.jobs = unsigned(WholeNumberOption(name, value(), 1, MaxJobs));
         } else if (name == "files-from") {
             if (options.filesFrom) throw UsageError("--files-from may be given only once");
             options.filesFrom = value();
         } else if (name == "every") {
-            options.every = ParseCount(name, value());
+            options.every = WholeNumberOption(name, value(), 1);
         } else if (name == "max-frames") {
-            options.maxFrames = ParseCount(name, value());
+            options.maxFrames = WholeNumberOption(name, value(), 1);
         } else if (name == "localizer") {
             options.localizer = ParseLocalizerOption(value());
         } else if (name == "plates") {
