@@ -113,10 +113,13 @@ TEST(OutputFile, FullDiskLeavesNoPartialFile) {
         const std::string name = entry.path().filename().string();
         EXPECT_EQ(name.find(".tmp"), std::string::npos) << "temporary file left: " << name;
         const std::string extension = entry.path().extension().string();
-        if (extension == ".f64") EXPECT_EQ(entry.file_size(), PlaneSize * 8) << name;
-        if (extension == ".i32") EXPECT_EQ(entry.file_size(), GridSize * 4) << name;
-        if (extension == ".png") EXPECT_NO_THROW(picture::DecodePng(ReadBytes(entry.path())))
-            << name;
+        if (extension == ".f64") {
+            EXPECT_EQ(entry.file_size(), PlaneSize * 8) << name;
+        } else if (extension == ".i32") {
+            EXPECT_EQ(entry.file_size(), GridSize * 4) << name;
+        } else if (extension == ".png") {
+            EXPECT_NO_THROW(picture::DecodePng(ReadBytes(entry.path()))) << name;
+        }
     }
     std::cout << files << " complete files on the full disk\n";
 
