@@ -58,7 +58,11 @@ std::uint64_t InkBits(const std::uint8_t* pixels) {
 // Appends the runs of nonzero pixels of one row. Sixty-four pixels are looked at a time, as bits,
 // and a run's ends found from the first set or clear bit: a photograph's ink masks are mostly
 // empty, and most runs are a stroke a few pixels wide.
-void FindRuns(const std::uint8_t* row, int width, std::vector<ComponentScratch::Run>& runs) {
+void FindRuns(const std::uint8_t* row, int width, int longestRun,
+              std::vector<ComponentScratch::Run>& runs) {
+    const auto add = [&](int x0, int x1) {
+        if (x1 - x0 <= longestRun) runs.push_back({x0, x1, -1});
+    };
     int start = -1;  // where the run not yet ended began
     int x = 0;
     for (; x + 64 <= width; x += 64) {
@@ -74,7 +78,7 @@ void FindRuns(const std::uint8_t* row, int width, std::vector<ComponentScratch::
             const std::uint64_t gaps = ~ink >> i;
             if (gaps == 0) break;  // the run goes on into the next 64 pixels
             i += std::countr_zero(gaps);
-            runs.push_back({start, x + i, -1});
+            add(start, x + i);
             start = -1;
         }
     }
@@ -82,16 +86,16 @@ void FindRuns(const std::uint8_t* row, int width, std::vector<ComponentScratch::
         if (row[x] != 0) {
             if (start < 0) start = x;
         } else if (start >= 0) {
-            runs.push_back({start, x, -1});
+            add(start, x);
             start = -1;
         }
     }
-    if (start >= 0) runs.push_back({start, width, -1});
+    if (start >= 0) add(start, width);
 }
 
 }  // namespace
 
-void FindComponents(const cv::Mat& mask, ComponentScratch& scratch,
+void FindComponents(const cv::Mat& mask, int longestRun, ComponentScratch& scratch,
                     std::vector<ComponentExtent>& components) {
     CV_Assert(mask.type() == CV_8UC1);
     scratch.above.clear();
@@ -99,7 +103,7 @@ void FindComponents(const cv::Mat& mask, ComponentScratch& scratch,
     scratch.extents.clear();
     for (int y = 0; y < mask.rows; ++y) {
         scratch.current.clear();
-        FindRuns(mask.ptr<std::uint8_t>(y), mask.cols, scratch.current);
+        FindRuns(mask.ptr<std::uint8_t>(y), mask.cols, longestRun, scratch.current);
         // Runs of the row above that touch a run, diagonally included: they start at most one
         // pixel after its end and end at most one pixel before its start. Both lists run left
         // to right, so the first candidate only moves on.

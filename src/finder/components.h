@@ -23,10 +23,11 @@ struct ComponentScratch {
 };
 
 // The 8-connected components of the nonzero pixels of `mask` (CV_8UC1), in the order of their
-// first pixel (rows top to bottom, each left to right). Works on runs of pixels rather than
+// first pixel (rows top to bottom, each left to right). Runs of more than `longestRun` pixels
+// along a row are left out, as if they were not ink. Works on runs of pixels rather than
 // labelling each one: a photograph's ink masks are mostly empty, and only the boxes and counts
 // are wanted.
-void FindComponents(const cv::Mat& mask, ComponentScratch& scratch,
+void FindComponents(const cv::Mat& mask, int longestRun, ComponentScratch& scratch,
                     std::vector<ComponentExtent>& components);
 
 }  // namespace plate::finder

@@ -9,13 +9,15 @@ namespace {
 
 void Collect(const cv::Mat& mask, bool light, int level, std::vector<Glyph>& glyphs,
              GlyphScratch& scratch) {
-    FindComponents(mask, scratch.components, scratch.extents);
+    // No glyph is wider than 1.2 of the tallest height: a longer run of ink is a bar, such as a
+    // plate's frame that the characters touch, and leaving it out lets them come apart from it.
+    FindComponents(mask, MaxGlyphWidth, scratch.components, scratch.extents);
     const int scale = 1 << level;
     for (const ComponentExtent& e : scratch.extents) {
         const int w = e.x1 - e.x0, h = e.y1 - e.y0;
         if (h < MinGlyphHeight || h > MaxGlyphHeight) continue;
         // Shapes of characters: from a narrow "1" to a wide "W", neither a speck nor a solid block.
-        if (w < 0.1 * h || w > 1.2 * h) continue;
+        if (w < 0.1 * h || w > MaxWidthPerHeight * h) continue;
         const double fill = double(e.area) / (double(w) * h);
         if (fill < 0.15 || fill > 0.95) continue;
         Glyph g;

@@ -36,6 +36,9 @@ inline constexpr int ThresholdOffset = 10;
 // character run together; the next level covers the taller ones.
 inline constexpr int MinGlyphHeight = 10;
 inline constexpr int MaxGlyphHeight = 30;
+// From a narrow "1" to a wide "W".
+inline constexpr double MaxWidthPerHeight = 1.2;
+inline constexpr int MaxGlyphWidth = int(MaxWidthPerHeight * MaxGlyphHeight);
 
 // The masks of both polarities of one level, kept for the scoring.
 struct InkMasks {

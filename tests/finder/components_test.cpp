@@ -31,7 +31,7 @@ std::vector<Extent> ByOpenCv(const cv::Mat& mask) {
 
 std::vector<Extent> ByRuns(const cv::Mat& mask, ComponentScratch& scratch) {
     std::vector<ComponentExtent> components;
-    FindComponents(mask, scratch, components);
+    FindComponents(mask, 1 << 20, scratch, components);
     std::vector<Extent> extents;
     for (const ComponentExtent& c : components)
         extents.emplace_back(c.x0, c.y0, c.x1, c.y1, c.area);
@@ -81,6 +81,30 @@ TEST(Components, RandomMasksMatchOpenCv) {
     }
 }
 
+TEST(Components, RunsLongerThanTheLimitAreLeftOut) {
+    // Three strokes standing on a bar, as characters touching a plate's frame: one component
+    // with the bar, three without it. A run of exactly the limit stays.
+    const cv::Mat mask = FromRows({
+        "..#...#..#..",
+        "..#...#..#..",
+        "############",
+        ".....####...",
+    });
+    ComponentScratch scratch;
+    std::vector<ComponentExtent> components;
+    FindComponents(mask, 12, scratch, components);
+    ASSERT_EQ(components.size(), 1u);
+    EXPECT_EQ(components[0].area, 22);
+    FindComponents(mask, 11, scratch, components);
+    ASSERT_EQ(components.size(), 4u);
+    EXPECT_EQ(std::tie(components[0].x0, components[0].y0, components[0].x1, components[0].y1,
+                       components[0].area),
+              std::make_tuple(2, 0, 3, 2, 2));
+    EXPECT_EQ(std::tie(components[3].x0, components[3].y0, components[3].x1, components[3].y1,
+                       components[3].area),
+              std::make_tuple(5, 3, 9, 4, 4));
+}
+
 TEST(Components, OrderedByFirstPixelAndReadsOnlyTheView) {
     cv::Mat whole = FromRows({
         "#.....##",
@@ -91,7 +115,7 @@ TEST(Components, OrderedByFirstPixelAndReadsOnlyTheView) {
     const cv::Mat view = whole(cv::Rect(1, 0, 7, 3));
     ComponentScratch scratch;
     std::vector<ComponentExtent> components;
-    FindComponents(view, scratch, components);
+    FindComponents(view, 1 << 20, scratch, components);
     // The pair at the top right comes first, then the "##" of row 1, which joins the bottom row
     // and, at a corner, the lone pixel beside it. The left column, outside the view, would join
     // them all.
