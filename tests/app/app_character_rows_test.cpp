@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <memory>
 
 #include "app/Unit1.h"
 #include "app/bitmap_pixels.h"
@@ -42,6 +43,25 @@ double Overlap(QRect a, QRect b) {
     return shared / (double(a.width()) * a.height() + double(b.width()) * b.height() - shared);
 }
 
+// The window showing PlateFrame(plate), from a picture file, once its preview has the frame.
+struct PlateWindow {
+    explicit PlateWindow(QRect plate) {
+        const QString file = folder.filePath(QStringLiteral("plate.png"));
+        saved = folder.isValid() && PlateFrame(plate).save(file);
+        form = std::make_unique<TForm1>(camera::ParseSourceChoice(file), engine);
+        form->show();
+    }
+    // Whether the picture was written and has reached the preview.
+    bool ready() {
+        return saved &&
+               QTest::qWaitFor([&] { return !form->CaptureWindow->frame().isNull(); }, 20000);
+    }
+    QTemporaryDir folder;
+    bool saved = false;
+    plate::LocalizationEngine engine;
+    std::unique_ptr<TForm1> form;
+};
+
 }  // namespace
 
 class CharacterRowsTest : public QObject {
@@ -62,16 +82,10 @@ class CharacterRowsTest : public QObject {
     // and everything else white; the grabbed frame itself stays as the preview showed it.
     void findsTheDrawnPlate() {
         const QRect plate(150, 190, 120, 30);
-        QTemporaryDir folder;
-        QVERIFY(folder.isValid());
-        const QString file = folder.filePath(QStringLiteral("plate.png"));
-        QVERIFY(PlateFrame(plate).save(file));
-
         testing_app::RecordedErrors errors;
-        plate::LocalizationEngine engine;
-        TForm1 form(camera::ParseSourceChoice(file), engine);
-        form.show();
-        QTRY_VERIFY_WITH_TIMEOUT(!form.CaptureWindow->frame().isNull(), 20000);
+        PlateWindow window(plate);
+        QVERIFY(window.ready());
+        TForm1& form = *window.form;
         form.CharacterRows->trigger();
         QCOMPARE(errors.texts, QStringList());
 
@@ -103,15 +117,9 @@ class CharacterRowsTest : public QObject {
     // The measurement tool measures the frame that the command grabbed and Image1 shows, until
     // the designed command runs again and its gray plane is measured as before.
     void measurementReadsTheGrabbedFrame() {
-        const QRect plate(150, 190, 120, 30);
-        QTemporaryDir folder;
-        QVERIFY(folder.isValid());
-        const QString file = folder.filePath(QStringLiteral("plate.png"));
-        QVERIFY(PlateFrame(plate).save(file));
-        plate::LocalizationEngine engine;
-        TForm1 form(camera::ParseSourceChoice(file), engine);
-        form.show();
-        QTRY_VERIFY_WITH_TIMEOUT(!form.CaptureWindow->frame().isNull(), 20000);
+        PlateWindow window(QRect(150, 190, 120, 30));
+        QVERIFY(window.ready());
+        TForm1& form = *window.form;
         form.CharacterRows->trigger();
 
         std::vector<double> gray(plate::PlaneSize);
@@ -135,7 +143,7 @@ class CharacterRowsTest : public QObject {
         form.N2->trigger();
         QTest::mouseClick(form.Image1, Qt::LeftButton, {}, QPoint(150, 190));
         QTest::mouseClick(form.Image1, Qt::RightButton, {}, QPoint(269, 219));
-        QCOMPARE(form.Image1->overlayText(), textFor(engine.GrayPlane().data()));
+        QCOMPARE(form.Image1->overlayText(), textFor(window.engine.GrayPlane().data()));
     }
 
     void blankFrameGivesAWhiteResult() {
