@@ -4,13 +4,14 @@
 #include <exception>
 
 #include "cli/localizer.h"
+#include "cli/output_file.h"
 #include "cli/plane_views.h"
 #include "picture/bmp_writer.h"
 #include "picture/frame_scaler.h"
 #include "picture/image_error.h"
-#include "cli/output_file.h"
 #include "picture/image_file.h"
 #include "picture/png_codec.h"
+#include "video/video_file.h"
 
 namespace plate::cli {
 
@@ -56,12 +57,21 @@ ImageReport ProcessWithFinder(const ImageJob& job, const Options& options) {
                 picture::RgbImage image = FrameImage(frame.data());
                 FramePlates(image, *report.plates, decoded.fileWidth, decoded.fileHeight);
                 WriteOutputFile(*job.resultFile, IsPngPath(*job.resultFile)
-                                                             ? picture::EncodePng(image)
-                                                             : picture::EncodeBmp(image));
+                                                     ? picture::EncodePng(image)
+                                                     : picture::EncodeBmp(image));
             } catch (const picture::ImageError& error) {
                 report.error = error.what();
             }
         }
+    } catch (const picture::ImageError& failure) {
+        // Not a picture: it may be a video, recognised by its content as pictures are.
+        if (video::IsVideoFile(job.input)) {
+            ImageReport video;
+            video.input = job.input;
+            video.isVideo = video.framesToRead = true;
+            return video;
+        }
+        report.error = failure.what();
     } catch (const std::exception& failure) {
         report.error = failure.what();
     }

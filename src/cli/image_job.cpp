@@ -5,15 +5,15 @@
 #include <exception>
 #include <memory>
 
-#include "picture/bmp_writer.h"
-#include "picture/frame_loader.h"
-#include "picture/image_error.h"
 #include "cli/finder_job.h"
 #include "cli/localizer.h"
 #include "cli/output_file.h"
 #include "cli/plane_views.h"
-#include "picture/png_codec.h"
 #include "cli/stage_dump.h"
+#include "picture/bmp_writer.h"
+#include "picture/frame_loader.h"
+#include "picture/image_error.h"
+#include "picture/png_codec.h"
 #include "plate/errors.h"
 #include "video/stream_address.h"
 #include "video/video_file.h"
@@ -77,14 +77,10 @@ bool IsPngPath(const std::filesystem::path& path) {
 }
 
 ImageReport ProcessImage(const ImageJob& job, const Options& options, JobState& state) {
-    if (options.localizer == Localizer::Characters) {
-        // The finder reads pictures at their own size; videos and streams come as frames.
-        if (!video::IsStreamAddress(job.input)) return ProcessWithFinder(job, options);
-        ImageReport report;
-        report.input = video::RedactAddress(job.input);
-        report.error = "videos and streams are localized with --localizer=density only";
-        return report;
-    }
+    // The finder reads pictures at their own size; videos and streams come as frames
+    // (ProcessVideo), whichever the localizer.
+    if (options.localizer == Localizer::Characters && !video::IsStreamAddress(job.input))
+        return ProcessWithFinder(job, options);
     ImageReport report;
     report.input = job.input;
     // A stream is read frame by frame when its turn comes (ProcessVideo); this report, which

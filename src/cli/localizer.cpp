@@ -86,6 +86,27 @@ PlateBox ToFilePixels(const PlateBox& box, const picture::DecodedImage& decoded)
             std::min(box.y1 * r, decoded.fileHeight), box.score};
 }
 
+std::vector<PlateBox> FindPlatesInFrame(const ColorFrame& frame, int width, int height,
+                                        int maxPlates) {
+    thread_local finder::GrayPicture gray;
+    finder::ToGray(frame, gray);
+    // Frame column c covers the picture's columns [c w / 384, (c + 1) w / 384): a box's first
+    // column starts where its first frame column does, its end where its last one ends.
+    const auto across = [&](int c, bool end) {
+        const std::int64_t scaled = std::int64_t(c) * width;
+        return int(end ? (scaled + FrameWidth - 1) / FrameWidth : scaled / FrameWidth);
+    };
+    const auto down = [&](int r, bool end) {
+        const std::int64_t scaled = std::int64_t(r) * height;
+        return int(end ? (scaled + FrameHeight - 1) / FrameHeight : scaled / FrameHeight);
+    };
+    std::vector<PlateBox> plates;
+    for (const PlateBox& box : finder::FindPlates(gray.view(), maxPlates))
+        plates.push_back({across(box.x0, false), down(box.y0, false), across(box.x1, true),
+                          down(box.y1, true), box.score});
+    return plates;
+}
+
 std::vector<PlateBox> LocalizePicture(const picture::DecodedImage& decoded, Localizer localizer,
                                       int maxPlates, LocalizationEngine* engine) {
     std::vector<PlateBox> plates;

@@ -35,6 +35,11 @@ std::vector<PlateBox> DensityPlates(const ImageReport& report);
 // Boxes of a decoded picture (possibly reduced by the JPEG decoder) in the file's own pixels.
 PlateBox ToFilePixels(const PlateBox& box, const picture::DecodedImage& decoded);
 
+// The character-row finder on a 384 x 288 frame (a video's frame, fitted as the preview fits
+// it), its boxes in the pixels of the `width` x `height` picture that the frame was fitted from.
+std::vector<PlateBox> FindPlatesInFrame(const ColorFrame& frame, int width, int height,
+                                        int maxPlates);
+
 // One decoded picture through the chosen localizer, at most `maxPlates` plates. The density
 // engine runs with the default parameters on the calling thread's `engine` (needed only for
 // it); its errors are thrown (PlateError) as the engine throws them.

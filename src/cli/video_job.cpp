@@ -1,6 +1,7 @@
 #include "cli/video_job.h"
 
 #include "cli/image_job.h"
+#include "cli/localizer.h"
 #include "video/stream_address.h"
 #include "video/video_reader.h"
 
@@ -33,7 +34,15 @@ void ProcessVideo(const std::string& input, const Options& options, JobState& st
                 frame.width = info.width;
                 frame.height = info.height;
             }
-            RunOnFrame(state, options, frame);
+            if (options.localizer == Localizer::Characters) {
+                // The finder sees the fitted frame, as the window's live localization does.
+                frame.plates =
+                    FindPlatesInFrame(state.host.frame, frame.width.value_or(FrameWidth),
+                                      frame.height.value_or(FrameHeight), options.plates);
+                frame.stoppedIn = "completed";
+            } else {
+                RunOnFrame(state, options, frame);
+            }
             ++processed;
             emit(std::move(frame));
         }

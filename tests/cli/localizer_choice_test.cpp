@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cctype>
 
+#include "cli/localizer.h"
 #include "cli/sample_scene.h"
 #include "cli_run.h"
+#include "picture/frame_scaler.h"
 #include "picture/png_codec.h"
 #include "test_support.h"
 
@@ -135,6 +137,43 @@ TEST_F(LocalizerChoice, UsageErrors) {
         RunCli({"--localizer=characters", "--dump-stages", (dir / "d").string(), input});
     EXPECT_EQ(dump.status, 2);
     EXPECT_NE(dump.err.find("--dump-stages"), std::string::npos);
+}
+
+// A video's frame is 384 x 288 whatever the video's size: the finder's boxes on it are given in
+// the pixels of the picture the frame was fitted from.
+TEST(FramePlates, BoxesScaleToThePictureTheFrameWasFittedFrom) {
+    const ColorFrame frame = picture::ScaleToFrame(MakeSampleScene());
+    const std::vector<PlateBox> own = FindPlatesInFrame(frame, 384, 288, 2);
+    ASSERT_FALSE(own.empty());
+    EXPECT_LE(own[0].x0, 191);  // the sample plate's centre, (191.5, 196.5)
+    EXPECT_GT(own[0].x1, 191);
+    EXPECT_LE(own[0].y0, 196);
+    EXPECT_GT(own[0].y1, 196);
+
+    const std::vector<PlateBox> twice = FindPlatesInFrame(frame, 768, 576, 2);
+    ASSERT_EQ(twice.size(), own.size());
+    for (std::size_t i = 0; i < own.size(); ++i) {
+        EXPECT_EQ(twice[i].x0, 2 * own[i].x0);
+        EXPECT_EQ(twice[i].y0, 2 * own[i].y0);
+        EXPECT_EQ(twice[i].x1, 2 * own[i].x1);
+        EXPECT_EQ(twice[i].y1, 2 * own[i].y1);
+        EXPECT_EQ(twice[i].score, own[i].score);
+    }
+    // No whole ratio: every box inside the picture and covering the picture pixels of the frame
+    // pixels it framed.
+    for (const auto& [width, height] : {std::pair{1001, 701}, {320, 240}, {1, 1}}) {
+        const std::vector<PlateBox> boxes = FindPlatesInFrame(frame, width, height, 2);
+        ASSERT_EQ(boxes.size(), own.size());
+        for (std::size_t i = 0; i < own.size(); ++i) {
+            const PlateBox& b = boxes[i];
+            EXPECT_TRUE(0 <= b.x0 && b.x0 < b.x1 && b.x1 <= width) << width;
+            EXPECT_TRUE(0 <= b.y0 && b.y0 < b.y1 && b.y1 <= height) << height;
+            EXPECT_LE(b.x0 * 384.0, own[i].x0 * double(width));
+            EXPECT_GE(b.x1 * 384.0, own[i].x1 * double(width));
+            EXPECT_LE(b.y0 * 288.0, own[i].y0 * double(height));
+            EXPECT_GE(b.y1 * 288.0, own[i].y1 * double(height));
+        }
+    }
 }
 
 }  // namespace

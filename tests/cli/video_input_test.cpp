@@ -82,6 +82,25 @@ INSTANTIATE_TEST_SUITE_P(
                                   {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}}),
     [](const ::testing::TestParamInfo<FrameChoice>& info) { return info.param.name; });
 
+// The character-row finder on a video: the fitted frames, one line each, the plates in the
+// video's pixels (the clip has no text, so there may be none), none of the engine's fields.
+TEST_F(VideoInput, CharacterRowsOnEveryFrame) {
+    for (const char* jobs : {"--jobs=1", "--jobs=2"}) {
+        const Outcome run = RunCli({"--localizer=characters", "--every=4", jobs, clip});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        ASSERT_EQ(run.lines.size(), 3u) << run.out;
+        for (std::size_t i = 0; i < run.lines.size(); ++i) {
+            const std::string& line = run.lines[i];
+            EXPECT_EQ(Field(line, "frame"), std::to_string(4 * i)) << line;
+            EXPECT_EQ(Field(line, "size"), "[320,240]");
+            EXPECT_EQ(Field(line, "stopped_in"), "\"completed\"");
+            EXPECT_EQ(Field(line, "frame_windows"), "null");
+            EXPECT_EQ(Field(line, "plates").front(), '[') << line;
+        }
+    }
+}
+
 // The ball moves, so the frames differ; each line must be that frame's own run.
 TEST_F(VideoInput, FramesAreNotAllAlike) {
     const Outcome run = RunCli({clip});
