@@ -9,9 +9,7 @@
 #include "picture/bmp_writer.h"
 #include "picture/frame_scaler.h"
 #include "picture/image_error.h"
-#include "picture/image_file.h"
 #include "picture/png_codec.h"
-#include "video/video_file.h"
 
 namespace plate::cli {
 
@@ -41,14 +39,13 @@ void FramePlates(picture::RgbImage& frame, const std::vector<PlateBox>& plates, 
 
 }  // namespace
 
-ImageReport ProcessWithFinder(const ImageJob& job, const Options& options) {
+ImageReport ProcessWithFinder(const ImageJob& job, const Options& options,
+                              const picture::DecodedImage& decoded) {
     ImageReport report;
     report.input = job.input;
+    report.width = decoded.fileWidth;
+    report.height = decoded.fileHeight;
     try {
-        const picture::DecodedImage decoded =
-            picture::ReadImageFile(job.input, !options.fullDecode);
-        report.width = decoded.fileWidth;
-        report.height = decoded.fileHeight;
         report.plates = LocalizePicture(decoded, Localizer::Characters, options.plates, nullptr);
         report.stoppedIn = "completed";
         if (job.resultFile) {
@@ -63,15 +60,6 @@ ImageReport ProcessWithFinder(const ImageJob& job, const Options& options) {
                 report.error = error.what();
             }
         }
-    } catch (const picture::ImageError& failure) {
-        // Not a picture: it may be a video, recognised by its content as pictures are.
-        if (video::IsVideoFile(job.input)) {
-            ImageReport video;
-            video.input = job.input;
-            video.isVideo = video.framesToRead = true;
-            return video;
-        }
-        report.error = failure.what();
     } catch (const std::exception& failure) {
         report.error = failure.what();
     }

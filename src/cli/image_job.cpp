@@ -13,6 +13,7 @@
 #include "picture/bmp_writer.h"
 #include "picture/frame_loader.h"
 #include "picture/image_error.h"
+#include "picture/image_file.h"
 #include "picture/png_codec.h"
 #include "plate/errors.h"
 #include "video/stream_address.h"
@@ -77,10 +78,6 @@ bool IsPngPath(const std::filesystem::path& path) {
 }
 
 ImageReport ProcessImage(const ImageJob& job, const Options& options, JobState& state) {
-    // The finder reads pictures at their own size; videos and streams come as frames
-    // (ProcessVideo), whichever the localizer.
-    if (options.localizer == Localizer::Characters && !video::IsStreamAddress(job.input))
-        return ProcessWithFinder(job, options);
     ImageReport report;
     report.input = job.input;
     // A stream is read frame by frame when its turn comes (ProcessVideo); this report, which
@@ -90,6 +87,11 @@ ImageReport ProcessImage(const ImageJob& job, const Options& options, JobState& 
         return report;
     }
     try {
+        // The finder reads pictures at their own size; videos come as frames (ProcessVideo),
+        // whichever the localizer.
+        if (options.localizer == Localizer::Characters)
+            return ProcessWithFinder(job, options,
+                                     picture::ReadImageFile(job.input, !options.fullDecode));
         // The decoder's rows go straight into the job's frame; the loader keeps its buffers
         // for the job's next picture.
         const picture::PictureSize size =

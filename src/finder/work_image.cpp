@@ -21,12 +21,10 @@ WorkImage MakeWorkImage(const GrayView& picture, cv::Mat& buffer, cv::Mat& block
     const int k = factor < 0.5 ? std::min({int(1.0 / factor), picture.width, picture.height}) : 1;
     const cv::Rect whole(0, 0, picture.width / k * k, picture.height / k * k);
     if (k > 1) {
-        cv::resize(source(whole), blocks, cv::Size(whole.width / k, whole.height / k), 0, 0,
-                   cv::INTER_AREA);
-        if (blocks.cols == width && blocks.rows == height)
-            blocks.copyTo(buffer);
-        else
-            cv::resize(blocks, buffer, cv::Size(width, height), 0, 0, cv::INTER_LINEAR);
+        const cv::Size averaged(whole.width / k, whole.height / k);
+        const bool done = averaged == cv::Size(width, height);
+        cv::resize(source(whole), done ? buffer : blocks, averaged, 0, 0, cv::INTER_AREA);
+        if (!done) cv::resize(blocks, buffer, cv::Size(width, height), 0, 0, cv::INTER_LINEAR);
     } else if (width == picture.width && height == picture.height) {
         source.copyTo(buffer);
     } else {

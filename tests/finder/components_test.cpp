@@ -29,12 +29,13 @@ std::vector<Extent> ByOpenCv(const cv::Mat& mask) {
     return extents;
 }
 
+Extent ExtentOf(const ComponentExtent& c) { return {c.x0, c.y0, c.x1, c.y1, c.area}; }
+
 std::vector<Extent> ByRuns(const cv::Mat& mask, ComponentScratch& scratch) {
     std::vector<ComponentExtent> components;
     FindComponents(mask, 1 << 20, scratch, components);
     std::vector<Extent> extents;
-    for (const ComponentExtent& c : components)
-        extents.emplace_back(c.x0, c.y0, c.x1, c.y1, c.area);
+    for (const ComponentExtent& c : components) extents.push_back(ExtentOf(c));
     std::sort(extents.begin(), extents.end());
     return extents;
 }
@@ -97,12 +98,8 @@ TEST(Components, RunsLongerThanTheLimitAreLeftOut) {
     EXPECT_EQ(components[0].area, 22);
     FindComponents(mask, 11, scratch, components);
     ASSERT_EQ(components.size(), 4u);
-    EXPECT_EQ(std::tie(components[0].x0, components[0].y0, components[0].x1, components[0].y1,
-                       components[0].area),
-              std::make_tuple(2, 0, 3, 2, 2));
-    EXPECT_EQ(std::tie(components[3].x0, components[3].y0, components[3].x1, components[3].y1,
-                       components[3].area),
-              std::make_tuple(5, 3, 9, 4, 4));
+    EXPECT_EQ(ExtentOf(components[0]), Extent(2, 0, 3, 2, 2));
+    EXPECT_EQ(ExtentOf(components[3]), Extent(5, 3, 9, 4, 4));
 }
 
 TEST(Components, OrderedByFirstPixelAndReadsOnlyTheView) {
@@ -120,12 +117,8 @@ TEST(Components, OrderedByFirstPixelAndReadsOnlyTheView) {
     // and, at a corner, the lone pixel beside it. The left column, outside the view, would join
     // them all.
     ASSERT_EQ(components.size(), 2u);
-    EXPECT_EQ(std::tie(components[0].x0, components[0].y0, components[0].x1, components[0].y1,
-                       components[0].area),
-              std::make_tuple(5, 0, 7, 1, 2));
-    EXPECT_EQ(std::tie(components[1].x0, components[1].y0, components[1].x1, components[1].y1,
-                       components[1].area),
-              std::make_tuple(0, 1, 5, 3, 6));
+    EXPECT_EQ(ExtentOf(components[0]), Extent(5, 0, 7, 1, 2));
+    EXPECT_EQ(ExtentOf(components[1]), Extent(0, 1, 5, 3, 6));
 }
 
 }  // namespace
