@@ -27,6 +27,7 @@
 #include "plate/memory_host.h"
 #include "recorded_errors.h"
 #include "test_scene.h"
+#include "own_current_folder.h"
 
 using app::ScoredBox;
 using camera::SourceChoice;
@@ -123,13 +124,10 @@ class LiveTest : public QObject {
         QLocale::setDefault(QLocale::c());
     }
     void init() {
-        folder_ = std::make_unique<QTemporaryDir>();
-        QVERIFY(folder_->isValid());
-        previous_ = QDir::currentPath();
-        QVERIFY(QDir::setCurrent(folder_->path()));
+        folder_ = std::make_unique<testing_app::OwnCurrentFolder>();
+        QVERIFY(folder_->entered());
     }
     void cleanup() {
-        QDir::setCurrent(previous_);
         folder_.reset();
     }
 
@@ -443,8 +441,7 @@ class LiveTest : public QObject {
     }
 
   private:
-    std::unique_ptr<QTemporaryDir> folder_;
-    QString previous_;
+    std::unique_ptr<testing_app::OwnCurrentFolder> folder_;
 };
 
 QTEST_MAIN(LiveTest)

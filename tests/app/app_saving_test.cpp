@@ -12,6 +12,7 @@
 
 #include "app/bmp_writer.h"
 #include "app/file_saving.h"
+#include "own_current_folder.h"
 
 namespace {
 
@@ -71,13 +72,10 @@ class SavingTest : public QObject {
 
 private slots:
     void init() {
-        folder_ = std::make_unique<QTemporaryDir>();
-        QVERIFY(folder_->isValid());
-        previous_ = QDir::currentPath();
-        QVERIFY(QDir::setCurrent(folder_->path()));
+        folder_ = std::make_unique<testing_app::OwnCurrentFolder>();
+        QVERIFY(folder_->entered());
     }
     void cleanup() {
-        QDir::setCurrent(previous_);
         folder_.reset();
     }
 
@@ -186,8 +184,7 @@ private slots:
     }
 
 private:
-    std::unique_ptr<QTemporaryDir> folder_;
-    QString previous_;
+    std::unique_ptr<testing_app::OwnCurrentFolder> folder_;
 };
 
 QTEST_GUILESS_MAIN(SavingTest)

@@ -26,6 +26,7 @@
 #include "plate/memory_host.h"
 #include "recorded_errors.h"
 #include "test_scene.h"
+#include "own_current_folder.h"
 
 using camera::SourceKind;
 using camera::SourceChoice;
@@ -113,13 +114,10 @@ private slots:
     }
     // Each test saves into an empty current folder of its own.
     void init() {
-        folder_ = std::make_unique<QTemporaryDir>();
-        QVERIFY(folder_->isValid());
-        previous_ = QDir::currentPath();
-        QVERIFY(QDir::setCurrent(folder_->path()));
+        folder_ = std::make_unique<testing_app::OwnCurrentFolder>();
+        QVERIFY(folder_->entered());
     }
     void cleanup() {
-        QDir::setCurrent(previous_);
         folder_.reset();
     }
 
@@ -705,8 +703,7 @@ private slots:
 private:
     QTemporaryDir pictures_;
     QString scenePath_;
-    std::unique_ptr<QTemporaryDir> folder_;
-    QString previous_;
+    std::unique_ptr<testing_app::OwnCurrentFolder> folder_;
 };
 
 QTEST_MAIN(WindowTest)
