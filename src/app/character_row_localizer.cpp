@@ -8,7 +8,7 @@ std::vector<ScoredBox> CharacterRowLocalizer::localize(const plate::ColorFrame& 
                                                        const ParameterTexts&) {
     plate::finder::ToGray(frame, gray_);
     std::vector<ScoredBox> boxes;
-    for (const plate::finder::PlateBox& box : plate::finder::FindPlates(gray_.view()))
+    for (const plate::Box& box : plate::finder::FindPlates(gray_.view()))
         // The finder's far edges are exclusive, the window's boxes include them.
         boxes.push_back({box.x0, box.y0, box.x1 - 1, box.y1 - 1, box.score});
     return boxes;

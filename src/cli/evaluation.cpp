@@ -27,12 +27,12 @@ void MedianAndP95(std::vector<double> times, double& median, double& p95) {
 
 }  // namespace
 
-bool CentreInside(const TruthBox& truth, const PlateBox& box) {
+bool CentreInside(const TruthBox& truth, const Box& box) {
     const double cx = 0.5 * (truth.x0 + truth.x1), cy = 0.5 * (truth.y0 + truth.y1);
     return cx >= box.x0 && cx < box.x1 && cy >= box.y0 && cy < box.y1;
 }
 
-double IntersectionOverUnion(const TruthBox& truth, const PlateBox& box) {
+double IntersectionOverUnion(const TruthBox& truth, const Box& box) {
     const double w = std::min(truth.x1, box.x1) - std::max(truth.x0, box.x0);
     const double h = std::min(truth.y1, box.y1) - std::max(truth.y0, box.y0);
     if (w <= 0 || h <= 0) return 0;
@@ -49,7 +49,7 @@ void Judge(PictureEvaluation& e) {
     e.centreHit = CentreInside(*e.truth, e.plates.front());
     e.iou = IntersectionOverUnion(*e.truth, e.plates.front());
     e.centreHitAny = std::any_of(e.plates.begin(), e.plates.end(),
-                                 [&](const PlateBox& box) { return CentreInside(*e.truth, box); });
+                                 [&](const Box& box) { return CentreInside(*e.truth, box); });
 }
 
 FolderSummary Summarize(const std::string& folder, const std::vector<PictureEvaluation>& pictures) {

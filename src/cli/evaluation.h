@@ -6,11 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "finder/plate_box.h"
+#include "localize/box.h"
 
 namespace plate::cli {
 
-using finder::PlateBox;
 
 // The annotated plate, x1/y1 exclusive, in the picture's own pixels.
 struct TruthBox {
@@ -19,7 +18,7 @@ struct TruthBox {
 
 struct PictureEvaluation {
     std::string input;
-    std::vector<PlateBox> plates;  // best first
+    std::vector<Box> plates;  // best first
     std::optional<TruthBox> truth;
     bool centreHit = false;      // the plate's centre lies in the best box
     bool centreHitAny = false;   // ... in any of the boxes
@@ -32,8 +31,8 @@ struct PictureEvaluation {
 };
 
 // The centre of the plate box, (x0 + x1) / 2, (y0 + y1) / 2, within [x0, x1) x [y0, y1).
-bool CentreInside(const TruthBox& truth, const PlateBox& box);
-double IntersectionOverUnion(const TruthBox& truth, const PlateBox& box);
+bool CentreInside(const TruthBox& truth, const Box& box);
+double IntersectionOverUnion(const TruthBox& truth, const Box& box);
 // Sets centreHit, centreHitAny and iou from plates and truth.
 void Judge(PictureEvaluation& evaluation);
 

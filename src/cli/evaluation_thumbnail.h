@@ -18,6 +18,6 @@ inline constexpr std::uint8_t FoundColour[3] = {230, 0, 200};  // magenta
 // fileWidth x fileHeight: the truth in green, the found boxes in magenta, the best one thicker.
 picture::RgbImage Thumbnail(const picture::RgbImage& pixels, int fileWidth, int fileHeight,
                             const std::optional<TruthBox>& truth,
-                            const std::vector<PlateBox>& plates);
+                            const std::vector<Box>& plates);
 
 }  // namespace plate::cli

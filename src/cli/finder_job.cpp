@@ -17,10 +17,10 @@ namespace {
 
 // The plates' outlines on the frame: a box of the picture's pixels [x0, x1) covers frame columns
 // from x0 * 384 / width to (x1 * 384 - 1) / width.
-void FramePlates(picture::RgbImage& frame, const std::vector<PlateBox>& plates, int width,
+void FramePlates(picture::RgbImage& frame, const std::vector<Box>& plates, int width,
                  int height) {
     for (std::size_t i = plates.size(); i-- > 0;) {
-        const PlateBox& p = plates[i];
+        const Box& p = plates[i];
         const int x0 = int(std::int64_t(p.x0) * frame.width / width);
         const int x1 = int((std::int64_t(p.x1) * frame.width - 1) / width);
         const int y0 = int(std::int64_t(p.y0) * frame.height / height);

@@ -108,9 +108,9 @@ std::string JsonString(const std::string& text) {
     return out + "\"";
 }
 
-std::string PlatesJson(const std::vector<finder::PlateBox>& plates) {
+std::string PlatesJson(const std::vector<Box>& plates) {
     std::string text = "[";
-    for (const finder::PlateBox& p : plates) {
+    for (const Box& p : plates) {
         if (text.size() > 1) text += ',';
         text += "{\"box\":[" + std::to_string(p.x0) + "," + std::to_string(p.y0) + "," +
                 std::to_string(p.x1) + "," + std::to_string(p.y1) + "],\"score\":" + ScoreText(p.score) +

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "finder/plate_box.h"
+#include "localize/box.h"
 #include "plate/frame.h"
 #include "plate/result_image.h"
 
@@ -34,7 +34,7 @@ struct ImageReport {
     std::optional<CandidateWindows> windows;
     // The localizer's plates in the picture's own pixels, best first, x1/y1 exclusive; present
     // once the run got that far (for the edge-density run: its image windows).
-    std::optional<std::vector<finder::PlateBox>> plates;
+    std::optional<std::vector<Box>> plates;
     // The first thing that went wrong: the engine's message when the run stopped, otherwise why
     // the picture could not be read or an output not written.
     std::optional<std::string> error;
@@ -54,7 +54,7 @@ struct ImageReport {
 std::string JsonLine(const ImageReport& report);
 
 // [{"box":[x0,y0,x1,y1],"score":S},...]; scores with six significant digits.
-std::string PlatesJson(const std::vector<finder::PlateBox>& plates);
+std::string PlatesJson(const std::vector<Box>& plates);
 
 // A JSON string literal. Bytes that are not UTF-8 become U+FFFD.
 std::string JsonString(const std::string& text);

@@ -61,8 +61,8 @@ int ParsePlatesOption(const std::string& text) {
     return value;
 }
 
-std::vector<PlateBox> DensityPlates(const ImageReport& report) {
-    std::vector<PlateBox> plates;
+std::vector<Box> DensityPlates(const ImageReport& report) {
+    std::vector<Box> plates;
     if (!report.windows || !report.best || !report.second) return plates;
     const int width = report.width.value_or(FrameWidth);
     const int height = report.height.value_or(FrameHeight);
@@ -79,14 +79,14 @@ std::vector<PlateBox> DensityPlates(const ImageReport& report) {
     return plates;
 }
 
-PlateBox ToFilePixels(const PlateBox& box, const picture::DecodedImage& decoded) {
+Box ToFilePixels(const Box& box, const picture::DecodedImage& decoded) {
     const int r = decoded.reduction;
     return {std::min(box.x0 * r, decoded.fileWidth - 1),
             std::min(box.y0 * r, decoded.fileHeight - 1), std::min(box.x1 * r, decoded.fileWidth),
             std::min(box.y1 * r, decoded.fileHeight), box.score};
 }
 
-std::vector<PlateBox> FindPlatesInFrame(const ColorFrame& frame, int width, int height,
+std::vector<Box> FindPlatesInFrame(const ColorFrame& frame, int width, int height,
                                         int maxPlates) {
     thread_local finder::GrayPicture gray;
     finder::ToGray(frame, gray);
@@ -100,21 +100,21 @@ std::vector<PlateBox> FindPlatesInFrame(const ColorFrame& frame, int width, int 
         const std::int64_t scaled = std::int64_t(r) * height;
         return int(end ? (scaled + FrameHeight - 1) / FrameHeight : scaled / FrameHeight);
     };
-    std::vector<PlateBox> plates;
-    for (const PlateBox& box : finder::FindPlates(gray.view(), maxPlates))
+    std::vector<Box> plates;
+    for (const Box& box : finder::FindPlates(gray.view(), maxPlates))
         plates.push_back({across(box.x0, false), down(box.y0, false), across(box.x1, true),
                           down(box.y1, true), box.score});
     return plates;
 }
 
-std::vector<PlateBox> LocalizePicture(const picture::DecodedImage& decoded, Localizer localizer,
+std::vector<Box> LocalizePicture(const picture::DecodedImage& decoded, Localizer localizer,
                                       int maxPlates, LocalizationEngine* engine) {
-    std::vector<PlateBox> plates;
+    std::vector<Box> plates;
     if (localizer == Localizer::Characters) {
         // Kept from picture to picture: a fresh buffer costs a page fault per 4 KiB.
         thread_local finder::GrayPicture gray;
         finder::ToGray(decoded.pixels, gray);
-        for (const PlateBox& box : finder::FindPlates(gray.view(), maxPlates))
+        for (const Box& box : finder::FindPlates(gray.view(), maxPlates))
             plates.push_back(ToFilePixels(box, decoded));
         return plates;
     }

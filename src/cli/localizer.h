@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "cli/image_report.h"
-#include "finder/plate_box.h"
+#include "localize/box.h"
 #include "picture/rgb_image.h"
 #include "plate/localization_run.h"
 
@@ -25,25 +25,24 @@ Localizer ParseLocalizerOption(const std::string& text);
 int ParsePlatesOption(const std::string& text);
 inline constexpr int MaxPlates = 100;
 
-using finder::PlateBox;
 
 // The engine's two windows of a completed run as plates: the pixels of the picture that they
 // cover (the JSON's image_windows, with x1/y1 made exclusive), scored by their candidates'
 // block scores. A window wholly outside the frame is left out. Empty before the run got there.
-std::vector<PlateBox> DensityPlates(const ImageReport& report);
+std::vector<Box> DensityPlates(const ImageReport& report);
 
 // Boxes of a decoded picture (possibly reduced by the JPEG decoder) in the file's own pixels.
-PlateBox ToFilePixels(const PlateBox& box, const picture::DecodedImage& decoded);
+Box ToFilePixels(const Box& box, const picture::DecodedImage& decoded);
 
 // The character-row finder on a 384 x 288 frame (a video's frame, fitted as the preview fits
 // it), its boxes in the pixels of the `width` x `height` picture that the frame was fitted from.
-std::vector<PlateBox> FindPlatesInFrame(const ColorFrame& frame, int width, int height,
+std::vector<Box> FindPlatesInFrame(const ColorFrame& frame, int width, int height,
                                         int maxPlates);
 
 // One decoded picture through the chosen localizer, at most `maxPlates` plates. The density
 // engine runs with the default parameters on the calling thread's `engine` (needed only for
 // it); its errors are thrown (PlateError) as the engine throws them.
-std::vector<PlateBox> LocalizePicture(const picture::DecodedImage& decoded, Localizer localizer,
+std::vector<Box> LocalizePicture(const picture::DecodedImage& decoded, Localizer localizer,
                                       int maxPlates, LocalizationEngine* engine);
 
 }  // namespace plate::cli

@@ -60,8 +60,8 @@ double Overlap(const Scored& a, const Scored& b) {
     return common / smaller;
 }
 
-PlateBox ToPicture(const Scored& s, const WorkImage& work, const GrayView& picture) {
-    PlateBox box;
+Box ToPicture(const Scored& s, const WorkImage& work, const GrayView& picture) {
+    Box box;
     box.x0 = std::clamp(int(std::floor(s.x0 * work.scaleX)), 0, picture.width - 1);
     box.y0 = std::clamp(int(std::floor(s.y0 * work.scaleY)), 0, picture.height - 1);
     box.x1 = std::clamp(int(std::ceil(s.x1 * work.scaleX)), box.x0 + 1, picture.width);
@@ -72,7 +72,7 @@ PlateBox ToPicture(const Scored& s, const WorkImage& work, const GrayView& pictu
 
 }  // namespace
 
-std::vector<PlateBox> FindPlates(const GrayView& picture, int maxPlates, FinderTimings* timings) {
+std::vector<Box> FindPlates(const GrayView& picture, int maxPlates, FinderTimings* timings) {
     if (!picture.pixels || picture.width < 1 || picture.height < 1 || maxPlates < 1) return {};
     auto start = Clock::now();
     thread_local Workspace space;
@@ -110,7 +110,7 @@ std::vector<PlateBox> FindPlates(const GrayView& picture, int maxPlates, FinderT
                          [&](const Scored& k) { return Overlap(k, c) > 0.5; }))
             kept.push_back(c);
     }
-    std::vector<PlateBox> boxes;
+    std::vector<Box> boxes;
     for (const Scored& s : kept) boxes.push_back(ToPicture(s, work, picture));
     Lap(start, timings ? &timings->scoring : nullptr);
     return boxes;

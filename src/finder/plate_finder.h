@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "finder/gray_view.h"
-#include "finder/plate_box.h"
+#include "localize/box.h"
 
 namespace plate::finder {
 
@@ -23,7 +23,7 @@ inline constexpr int DefaultPlateCount = 2;
 // At most `maxPlates` boxes, best first, none overlapping another much. Empty for a picture
 // without character rows and for an empty view. Does not throw for a valid view (any size from
 // 1 x 1), except std::bad_alloc.
-std::vector<PlateBox> FindPlates(const GrayView& picture, int maxPlates = DefaultPlateCount,
+std::vector<Box> FindPlates(const GrayView& picture, int maxPlates = DefaultPlateCount,
                                  FinderTimings* timings = nullptr);
 
 // Keeps OpenCV from spreading a call over worker threads of its own, process-wide: the callers

@@ -10,7 +10,7 @@ namespace {
 
 struct OverlapCase {
     const char* name;
-    PlateBox box;
+    Box box;
     bool centreInside;
     double iou;
 };

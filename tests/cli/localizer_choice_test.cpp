@@ -143,14 +143,14 @@ TEST_F(LocalizerChoice, UsageErrors) {
 // the pixels of the picture the frame was fitted from.
 TEST(FramePlates, BoxesScaleToThePictureTheFrameWasFittedFrom) {
     const ColorFrame frame = picture::ScaleToFrame(MakeSampleScene());
-    const std::vector<PlateBox> own = FindPlatesInFrame(frame, 384, 288, 2);
+    const std::vector<Box> own = FindPlatesInFrame(frame, 384, 288, 2);
     ASSERT_FALSE(own.empty());
     EXPECT_LE(own[0].x0, 191);  // the sample plate's centre, (191.5, 196.5)
     EXPECT_GT(own[0].x1, 191);
     EXPECT_LE(own[0].y0, 196);
     EXPECT_GT(own[0].y1, 196);
 
-    const std::vector<PlateBox> twice = FindPlatesInFrame(frame, 768, 576, 2);
+    const std::vector<Box> twice = FindPlatesInFrame(frame, 768, 576, 2);
     ASSERT_EQ(twice.size(), own.size());
     for (std::size_t i = 0; i < own.size(); ++i) {
         EXPECT_EQ(twice[i].x0, 2 * own[i].x0);
@@ -162,10 +162,10 @@ TEST(FramePlates, BoxesScaleToThePictureTheFrameWasFittedFrom) {
     // No whole ratio: every box inside the picture and covering the picture pixels of the frame
     // pixels it framed.
     for (const auto& [width, height] : {std::pair{1001, 701}, {320, 240}, {1, 1}}) {
-        const std::vector<PlateBox> boxes = FindPlatesInFrame(frame, width, height, 2);
+        const std::vector<Box> boxes = FindPlatesInFrame(frame, width, height, 2);
         ASSERT_EQ(boxes.size(), own.size());
         for (std::size_t i = 0; i < own.size(); ++i) {
-            const PlateBox& b = boxes[i];
+            const Box& b = boxes[i];
             EXPECT_TRUE(0 <= b.x0 && b.x0 < b.x1 && b.x1 <= width) << width;
             EXPECT_TRUE(0 <= b.y0 && b.y0 < b.y1 && b.y1 <= height) << height;
             EXPECT_LE(b.x0 * 384.0, own[i].x0 * double(width));

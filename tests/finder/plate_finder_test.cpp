@@ -18,14 +18,14 @@ using testing::DrawPlate;
 using testing::PlateDrawing;
 using testing::ViewOf;
 
-double Iou(const PlateBox& box, const cv::Rect& plate) {
+double Iou(const Box& box, const cv::Rect& plate) {
     const cv::Rect found(box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
     const double common = (found & plate).area();
     return common / (found.area() + plate.area() - common);
 }
 
-void ExpectInside(const std::vector<PlateBox>& boxes, int width, int height) {
-    for (const PlateBox& b : boxes) {
+void ExpectInside(const std::vector<Box>& boxes, int width, int height) {
+    for (const Box& b : boxes) {
         EXPECT_GE(b.x0, 0);
         EXPECT_GE(b.y0, 0);
         EXPECT_LT(b.x0, b.x1);
@@ -46,7 +46,7 @@ class DrawnPlate : public ::testing::TestWithParam<PlateCase> {};
 TEST_P(DrawnPlate, IsTheBestBox) {
     const PlateDrawing& d = GetParam().drawing;
     const cv::Mat picture = DrawPlate(d);
-    const std::vector<PlateBox> boxes = FindPlates(ViewOf(picture), 3);
+    const std::vector<Box> boxes = FindPlates(ViewOf(picture), 3);
     ASSERT_FALSE(boxes.empty());
     ExpectInside(boxes, d.picture.width, d.picture.height);
     EXPECT_GE(Iou(boxes.front(), d.plate), 0.5)
@@ -85,8 +85,8 @@ TEST(FindPlates, RowStrideIsHonoured) {
     cv::Mat wide(480, 700, CV_8UC1);
     cv::randu(wide, 0, 256);
     picture.copyTo(wide(cv::Rect(0, 0, 640, 480)));
-    const std::vector<PlateBox> alone = FindPlates(ViewOf(picture), 2);
-    const std::vector<PlateBox> inWide =
+    const std::vector<Box> alone = FindPlates(ViewOf(picture), 2);
+    const std::vector<Box> inWide =
         FindPlates({wide.ptr<std::uint8_t>(0), 640, 480, wide.step[0]}, 2);
     ASSERT_EQ(alone.size(), inWide.size());
     for (std::size_t i = 0; i < alone.size(); ++i) {
@@ -103,7 +103,7 @@ TEST(FindPlates, AnySizeIsAccepted) {
     for (const cv::Size size : sizes) {
         cv::Mat noise(size, CV_8UC1);
         cv::randu(noise, 0, 256);
-        std::vector<PlateBox> boxes;
+        std::vector<Box> boxes;
         ASSERT_NO_THROW(boxes = FindPlates(ViewOf(noise), 4)) << size;
         ExpectInside(boxes, size.width, size.height);
     }
