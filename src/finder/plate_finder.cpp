@@ -105,10 +105,11 @@ Weighed WeighRows(const GrayView& picture, FinderTimings* timings) {
         const CharacterRow& row = rows[i];
         const double h = row.height;
         // A plate's margins around its characters: some of a character's height beside them,
-        // a third above and below (European plates have less, North American ones more; a
-        // quarter left many of the latter under half of the plate's area).
-        weighed.boxes.push_back({row.x0 - 0.4 * h, row.y0 - 0.35 * h, row.x1 + 0.4 * h,
-                                 row.y1 + 0.35 * h, ScoreRow(weighed.features[i])});
+        // a quarter above and below. (North American plates have more above and below: a third
+        // would lift the us-dev plates overlapped by half from 93 to 96 of 111 rows, but cuts
+        // a crisp European plate's overlap under 0.9.)
+        weighed.boxes.push_back({row.x0 - 0.4 * h, row.y0 - 0.25 * h, row.x1 + 0.4 * h,
+                                 row.y1 + 0.25 * h, ScoreRow(weighed.features[i])});
     }
     Lap(start, timings ? &timings->scoring : nullptr);
     return weighed;

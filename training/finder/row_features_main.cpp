@@ -16,11 +16,9 @@
 #include <vector>
 
 #include "cli/annotation.h"
-#include "cli/localizer.h"
-#include "finder/gray_picture.h"
+#include "finder/finder_picture.h"
 #include "finder/plate_finder.h"
 #include "finder/row_model.h"
-#include "picture/image_file.h"
 
 namespace fs = std::filesystem;
 using namespace plate;
@@ -59,14 +57,15 @@ int main(int argc, char** argv) {
                 fs::path annotationPath = path;
                 annotationPath.replace_extension(".txt");
                 const cli::Annotation t = cli::ReadAnnotation(annotationPath);
-                const picture::DecodedImage decoded = picture::ReadImageFile(path, true);
-                const finder::GrayPicture gray = finder::ToGray(decoded.pixels);
-                const std::vector<finder::RowCandidate> rows = finder::FindRowCandidates(gray.view());
+                finder::FinderPicture picture;
+                finder::ReadForFinder(path, /*reduceLargeJpegs=*/true, picture);
+                const std::vector<finder::RowCandidate> rows =
+                    finder::FindRowCandidates(picture.gray.view());
                 if (rows.empty())
                     std::printf("%s\t%s\t%d\t%d\t%d\t%d\n", folderName.c_str(),
                                 path.filename().c_str(), t.x, t.y, t.x + t.width, t.y + t.height);
                 for (const finder::RowCandidate& c : rows) {
-                    const Box b = cli::ToFilePixels(c.box, decoded);
+                    const Box b = finder::InFilePixels(c.box, picture);
                     std::printf("%s\t%s\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d", folderName.c_str(),
                                 path.filename().c_str(), t.x, t.y, t.x + t.width, t.y + t.height,
                                 b.x0, b.y0, b.x1, b.y1);

@@ -11,7 +11,8 @@ linear, its score a row's log-odds of being the picture's plate among the pictur
 conditional logit, fitted by maximising for each picture the probability that the best row is a
 plate row (pictures without a plate row teach nothing and are left out), with an L2 penalty on
 the standardised weights. The penalty is chosen by five-fold cross-validation over the training
-pictures, for the share of pictures whose best row holds the plate.
+pictures, for the share of pictures whose best row holds the plate (of equally good ones, the
+strongest).
 
 The validation quarter of the project (a picture whose file name's 32-bit FNV-1a hash is 0
 modulo 4) is never trained on: the figures printed for it are those of unseen pictures. The
@@ -195,7 +196,8 @@ def main():
     for penalty in PENALTIES:
         figures = cross_validate(training, penalty)
         describe("cross-validated, penalty %g" % penalty, figures)
-        if best is None or score(figures) > best[0] + 1e-9:
+        # Of equally good penalties the strongest (PENALTIES ascend): the simpler model.
+        if best is None or score(figures) >= best[0] - 1e-9:
             best = (score(figures), penalty)
     penalty = best[1]
     mean, scale = standardisation(training)
