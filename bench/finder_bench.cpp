@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 
+#include "finder/finder_picture.h"
 #include "finder/plate_finder.h"
 #include "frame_timing.h"
 #include "picture/image_file.h"
@@ -78,8 +79,12 @@ std::vector<FinderSet> FinderSets(const std::vector<BenchFrame>& synthetic,
     for (const BenchFrame& frame : synthetic) sets[0].pictures.push_back(GrayOfFrame(frame.colors));
     if (folder.empty()) return sets;
     FinderSet photos{"photos", {}};
-    for (const std::filesystem::path& path : PicturePaths(folder))
-        photos.pictures.push_back(finder::ToGray(picture::ReadImageFile(path, true).pixels));
+    for (const std::filesystem::path& path : PicturePaths(folder)) {
+        // As the command line reads them for the finder: gray from the decoder, reduced.
+        finder::FinderPicture picture;
+        finder::ReadForFinder(path, /*reduceLargeJpegs=*/true, picture);
+        photos.pictures.push_back(std::move(picture.gray));
+    }
     sets.push_back(std::move(photos));
     return sets;
 }

@@ -18,6 +18,7 @@
 #include "cli/localizer.h"
 #include "cli/named_option.h"
 #include "cli/options.h"
+#include "finder/finder_picture.h"
 #include "picture/image_error.h"
 #include "picture/image_file.h"
 #include "picture/png_codec.h"
@@ -114,19 +115,28 @@ PictureEvaluation Evaluate(const fs::path& path, const EvaluateOptions& options,
         const Annotation annotation = ReadAnnotation(annotationPath);
         e.truth = TruthBox{annotation.x, annotation.y, annotation.x + annotation.width,
                            annotation.y + annotation.height};
-        const picture::DecodedImage decoded =
-            picture::ReadImageFile(path, /*reduceLargeJpegs=*/true);
+        // The finder's pictures are read as plate-localize reads them: gray, for it alone.
+        const bool characters = options.localizer == Localizer::Characters;
+        thread_local finder::FinderPicture forFinder;
+        picture::DecodedImage decoded;
+        if (characters)
+            finder::ReadForFinder(path, /*reduceLargeJpegs=*/true, forFinder);
+        else
+            decoded = picture::ReadImageFile(path, /*reduceLargeJpegs=*/true);
         const double cpuStart = ThreadCpuMilliseconds();
         const auto start = std::chrono::steady_clock::now();
-        e.plates = LocalizePicture(decoded, options.localizer, options.plates, &engine);
+        e.plates = characters ? finder::FindPlatesInFile(forFinder, options.plates)
+                              : LocalizePicture(decoded, options.localizer, options.plates, &engine);
         e.milliseconds =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                 .count();
         e.cpuMilliseconds = ThreadCpuMilliseconds() - cpuStart;
         Judge(e);
-        if (options.report)
+        if (options.report) {
+            if (characters) decoded = picture::ReadImageFile(path, /*reduceLargeJpegs=*/true);
             e.thumbnailPng = picture::EncodePng(Thumbnail(decoded.pixels, decoded.fileWidth,
                                                           decoded.fileHeight, e.truth, e.plates));
+        }
     } catch (const std::exception& failure) {
         e.error = failure.what();
         e.plates.clear();

@@ -66,4 +66,19 @@ ImageReport ProcessWithFinder(const ImageJob& job, const Options& options,
     return report;
 }
 
+ImageReport ProcessWithFinder(const ImageJob& job, const Options& options,
+                              const finder::FinderPicture& picture) {
+    ImageReport report;
+    report.input = job.input;
+    report.width = picture.fileWidth;
+    report.height = picture.fileHeight;
+    try {
+        report.plates = finder::FindPlatesInFile(picture, options.plates);
+        report.stoppedIn = "completed";
+    } catch (const std::exception& failure) {
+        report.error = failure.what();
+    }
+    return report;
+}
+
 }  // namespace plate::cli

@@ -5,6 +5,7 @@
 #include "cli/image_job.h"
 #include "cli/image_report.h"
 #include "cli/options.h"
+#include "finder/finder_picture.h"
 #include "picture/rgb_image.h"
 
 namespace plate::cli {
@@ -15,5 +16,9 @@ namespace plate::cli {
 // the best one twice as thick.
 ImageReport ProcessWithFinder(const ImageJob& job, const Options& options,
                               const picture::DecodedImage& decoded);
+// The same for a picture read for the finder alone (gray, reduced), when no result image is
+// asked for.
+ImageReport ProcessWithFinder(const ImageJob& job, const Options& options,
+                              const finder::FinderPicture& picture);
 
 }  // namespace plate::cli

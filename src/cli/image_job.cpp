@@ -89,9 +89,15 @@ ImageReport ProcessImage(const ImageJob& job, const Options& options, JobState& 
     try {
         // The finder reads pictures at their own size; videos come as frames (ProcessVideo),
         // whichever the localizer.
-        if (options.localizer == Localizer::Characters)
-            return ProcessWithFinder(job, options,
-                                     picture::ReadImageFile(job.input, !options.fullDecode));
+        // Without a result image to draw, gray straight from the decoder is all it needs.
+        if (options.localizer == Localizer::Characters) {
+            if (job.resultFile)
+                return ProcessWithFinder(job, options,
+                                         picture::ReadImageFile(job.input, !options.fullDecode));
+            thread_local finder::FinderPicture picture;
+            finder::ReadForFinder(job.input, !options.fullDecode, picture);
+            return ProcessWithFinder(job, options, picture);
+        }
         // The decoder's rows go straight into the job's frame; the loader keeps its buffers
         // for the job's next picture.
         const picture::PictureSize size =

@@ -69,13 +69,39 @@ std::vector<CharacterRow> GroupRows(const std::vector<Glyph>& glyphs) {
         if (best >= 0) next[i] = best, followed[best] = true;
     }
     std::vector<CharacterRow> rows;
+    std::vector<CharacterRow> chains;  // of MinJoinedPart members or more, in the glyphs' order
     for (std::size_t i = 0; i < n; ++i) {
         if (followed[i]) continue;
         std::vector<int> members;
         for (int k = int(i); k >= 0 && int(members.size()) <= MaxRowLength; k = next[k])
             members.push_back(order[k]);
-        if (int(members.size()) < MinRowLength || int(members.size()) > MaxRowLength) continue;
-        rows.push_back(MakeRow(glyphs, std::move(members)));
+        if (int(members.size()) < MinJoinedPart || int(members.size()) > MaxRowLength) continue;
+        CharacterRow chain = MakeRow(glyphs, std::move(members));
+        if (int(chain.members.size()) >= MinRowLength) rows.push_back(chain);
+        chains.push_back(std::move(chain));
+    }
+    // Chains start left to right within a level and polarity, as the glyphs were sorted.
+    for (std::size_t i = 0; i < chains.size(); ++i) {
+        const CharacterRow& a = chains[i];
+        const double h = a.height;
+        const double centre = 0.5 * (a.y0 + a.y1);
+        int best = -1;
+        for (std::size_t j = i + 1; j < chains.size(); ++j) {
+            const CharacterRow& b = chains[j];
+            if (b.level != a.level || b.light != a.light || b.x0 > a.x1 + MaxJoinGap * h) break;
+            if (b.x0 < a.x1 || std::abs(b.height - h) > 0.2 * std::max(b.height, h)) continue;
+            if (std::abs(0.5 * (b.y0 + b.y1) - centre) > 0.35 * std::max(b.height, h)) continue;
+            if (int(a.members.size() + b.members.size()) > MaxJoinedLength) continue;
+            if (best < 0 || b.x0 < chains[best].x0) best = int(j);
+        }
+        if (best < 0) continue;
+        const CharacterRow& b = chains[best];
+        std::vector<int> members = a.members;
+        members.insert(members.end(), b.members.begin(), b.members.end());
+        CharacterRow joined = MakeRow(glyphs, std::move(members));
+        joined.joinedAt = int(a.members.size());
+        joined.joinGap = (b.x0 - a.x1) / joined.height;
+        rows.push_back(std::move(joined));
     }
     return rows;
 }

@@ -7,6 +7,7 @@
 
 #include "finder/character_rows.h"
 #include "finder/glyphs.h"
+#include "finder/row_model.h"
 #include "finder/row_scoring.h"
 #include "finder/work_image.h"
 
@@ -70,14 +71,19 @@ Box ToPicture(const Scored& s, const WorkImage& work, const GrayView& picture) {
     return box;
 }
 
-}  // namespace
+// The rows of the picture in work pixels, margins included, each with its features and score.
+struct Weighed {
+    std::vector<Scored> boxes;
+    std::vector<RowFeatures> features;
+    WorkImage work;
+};
 
-std::vector<Box> FindPlates(const GrayView& picture, int maxPlates, FinderTimings* timings) {
-    if (!picture.pixels || picture.width < 1 || picture.height < 1 || maxPlates < 1) return {};
+Weighed WeighRows(const GrayView& picture, FinderTimings* timings) {
     auto start = Clock::now();
     thread_local Workspace space;
     std::vector<PyramidLevel>& levels = space.levels;
-    const WorkImage work = MakeWorkImage(picture, levels[0].gray, space.blocks);
+    Weighed weighed;
+    weighed.work = MakeWorkImage(picture, levels[0].gray, space.blocks);
     for (int level = 1; level < PyramidLevels; ++level)
         Halve(levels[level - 1].gray, levels[level].gray);
     Lap(start, timings ? &timings->workImage : nullptr);
@@ -91,16 +97,31 @@ std::vector<Box> FindPlates(const GrayView& picture, int maxPlates, FinderTiming
     const std::vector<CharacterRow> rows = GroupRows(glyphs);
     Lap(start, timings ? &timings->rows : nullptr);
 
-    std::vector<Scored> candidates;
-    candidates.reserve(rows.size());
-    for (const CharacterRow& row : rows) {
-        const RowFeatures f = ScoreRow(row, glyphs, levels);
+    weighed.features.reserve(rows.size());
+    for (const CharacterRow& row : rows) weighed.features.push_back(MeasureRow(row, glyphs, levels));
+    AddRowContext(rows, weighed.features);
+    weighed.boxes.reserve(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const CharacterRow& row = rows[i];
         const double h = row.height;
         // A plate's margins around its characters: some of a character's height beside them,
-        // a quarter above and below.
-        candidates.push_back(
-            {row.x0 - 0.4 * h, row.y0 - 0.25 * h, row.x1 + 0.4 * h, row.y1 + 0.25 * h, f.score});
+        // a quarter above and below. (North American plates have more above and below: a third
+        // would lift the us-dev plates overlapped by half from 93 to 96 of 111 rows, but cuts
+        // a crisp European plate's overlap under 0.9.)
+        weighed.boxes.push_back({row.x0 - 0.4 * h, row.y0 - 0.25 * h, row.x1 + 0.4 * h,
+                                 row.y1 + 0.25 * h, ScoreRow(weighed.features[i])});
     }
+    Lap(start, timings ? &timings->scoring : nullptr);
+    return weighed;
+}
+
+}  // namespace
+
+std::vector<Box> FindPlates(const GrayView& picture, int maxPlates, FinderTimings* timings) {
+    if (!picture.pixels || picture.width < 1 || picture.height < 1 || maxPlates < 1) return {};
+    Weighed weighed = WeighRows(picture, timings);
+    auto start = Clock::now();
+    std::vector<Scored>& candidates = weighed.boxes;
     std::sort(candidates.begin(), candidates.end(),
               [](const Scored& a, const Scored& b) { return a.score > b.score; });
     std::vector<Scored> kept;
@@ -111,9 +132,18 @@ std::vector<Box> FindPlates(const GrayView& picture, int maxPlates, FinderTiming
             kept.push_back(c);
     }
     std::vector<Box> boxes;
-    for (const Scored& s : kept) boxes.push_back(ToPicture(s, work, picture));
+    for (const Scored& s : kept) boxes.push_back(ToPicture(s, weighed.work, picture));
     Lap(start, timings ? &timings->scoring : nullptr);
     return boxes;
+}
+
+std::vector<RowCandidate> FindRowCandidates(const GrayView& picture) {
+    if (!picture.pixels || picture.width < 1 || picture.height < 1) return {};
+    const Weighed weighed = WeighRows(picture, nullptr);
+    std::vector<RowCandidate> candidates;
+    for (std::size_t i = 0; i < weighed.boxes.size(); ++i)
+        candidates.push_back({ToPicture(weighed.boxes[i], weighed.work, picture), weighed.features[i]});
+    return candidates;
 }
 
 void KeepToCallingThread() { cv::setNumThreads(1); }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "finder/gray_view.h"
+#include "finder/row_features.h"
 #include "localize/box.h"
 
 namespace plate::finder {
@@ -25,6 +26,17 @@ inline constexpr int DefaultPlateCount = 2;
 // 1 x 1), except std::bad_alloc.
 std::vector<Box> FindPlates(const GrayView& picture, int maxPlates = DefaultPlateCount,
                                  FinderTimings* timings = nullptr);
+
+// A row of glyphs that the finder weighed: its box as FindPlates would give it (the score that
+// of the row model) and what the score was made from.
+struct RowCandidate {
+    Box box;
+    RowFeatures features;
+};
+
+// Every row the finder weighs, in the order they were found: neither ranked nor thinned out.
+// For training and checking the row model; FindPlates gives the best of them.
+std::vector<RowCandidate> FindRowCandidates(const GrayView& picture);
 
 // Keeps OpenCV from spreading a call over worker threads of its own, process-wide: the callers
 // run one picture per thread, and the times measured are then those of one core.

@@ -42,11 +42,15 @@ double InkFraction(const cv::Mat& mask, const cv::Rect& rect) {
 
 }  // namespace
 
-RowFeatures ScoreRow(const CharacterRow& row, const std::vector<Glyph>& glyphs,
-                     const std::vector<PyramidLevel>& levels) {
+RowFeatures MeasureRow(const CharacterRow& row, const std::vector<Glyph>& glyphs,
+                       const std::vector<PyramidLevel>& levels) {
     RowFeatures f;
     const double h = row.height;
     f.length = int(row.members.size());
+    f.height = h;
+    f.level = row.level;
+    f.light = row.light;
+    const double levelScale = double(1 << row.level);
     int tallest = 0, shortest = 1 << 30;
     std::vector<cv::Point2d> tops, bottoms;
     std::vector<double> gaps;
@@ -57,14 +61,22 @@ RowFeatures ScoreRow(const CharacterRow& row, const std::vector<Glyph>& glyphs,
         const double cx = 0.5 * (g.x0 + g.x1);
         tops.emplace_back(cx, g.y0);
         bottoms.emplace_back(cx, g.y1);
-        if (i > 0) gaps.push_back(g.x0 - glyphs[row.members[i - 1]].x1);
+        // The gap a joined row was joined across is not one between characters.
+        if (i > 0 && int(i) != row.joinedAt) gaps.push_back(g.x0 - glyphs[row.members[i - 1]].x1);
+        f.meanWidth += g.width() / h / f.length;
+        f.meanFill += g.area * levelScale * levelScale / (double(g.width()) * g.height()) / f.length;
     }
     f.heightSpread = (tallest - shortest) / h;
     f.misalignment = std::max(LineResidual(tops), LineResidual(bottoms)) / h;
+    f.joinGap = row.joinGap;
     double meanGap = 0, gapVariance = 0;
     for (double g : gaps) meanGap += g / double(gaps.size());
     for (double g : gaps) gapVariance += (g - meanGap) * (g - meanGap) / double(gaps.size());
     f.gapSpread = std::sqrt(gapVariance) / h;
+    f.meanGap = meanGap / h;
+    const cv::Mat& work = levels[0].gray;
+    f.borderDistance =
+        std::min({row.x0, row.y0, work.cols - row.x1, work.rows - row.y1}) / h;
 
     const PyramidLevel& level = levels[row.level];
     const cv::Mat& ink = row.light ? level.masks.light : level.masks.dark;
@@ -97,12 +109,40 @@ RowFeatures ScoreRow(const CharacterRow& row, const std::vector<Glyph>& glyphs,
     };
     f.strokeExcess = strokes(row.y0, row.y1) - std::max(strokes(row.y0 - h, row.y0 - 0.3 * h),
                                                         strokes(row.y1 + 0.3 * h, row.y1 + h));
-
-    f.score = 1.5 * std::min(f.length, 8) + (f.length >= 4 ? 3.0 : 0.0) -
-              2.0 * std::max(0, f.length - 9) - 16.0 * f.heightSpread - 20.0 * f.misalignment -
-              4.0 * f.gapSpread + 1.5 * std::min(f.contrast, 4.0) + 6.0 * f.frameInk +
-              8.0 * f.strokeExcess;
     return f;
+}
+
+void AddRowContext(const std::vector<CharacterRow>& rows, std::vector<RowFeatures>& features) {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const CharacterRow& a = rows[i];
+        RowFeatures& f = features[i];
+        const double h = a.height;
+        const double cx = 0.5 * (a.x0 + a.x1), cy = 0.5 * (a.y0 + a.y1);
+        for (std::size_t j = 0; j < rows.size(); ++j) {
+            if (j == i) continue;
+            const CharacterRow& b = rows[j];
+            const double across = std::min(a.x1, b.x1) - std::max(a.x0, b.x0);
+            const double down = std::min(a.y1, b.y1) - std::max(a.y0, b.y0);
+            const double smallerWidth = std::min(a.x1 - a.x0, b.x1 - b.x0);
+            // Much the same row seen on another level or in the other polarity.
+            if (b.level != a.level || b.light != a.light) {
+                const double smallerArea = std::min(double(a.x1 - a.x0) * (a.y1 - a.y0),
+                                                    double(b.x1 - b.x0) * (b.y1 - b.y0));
+                if (across > 0 && down > 0 && across * down > 0.5 * smallerArea) ++f.sameRows;
+            }
+            // Taller characters just above or below, over at least a third of the narrower row.
+            if (b.height >= 1.25 * h && across >= smallerWidth / 3) {
+                const double gap = std::max(b.y0 - a.y1, a.y0 - b.y1);
+                if (gap < 1.5 * b.height)
+                    f.tallerNearby = std::max(f.tallerNearby, std::log(b.height / h));
+            }
+            // Rows of about the same height around it.
+            if (std::abs(b.height - h) <= 0.3 * h &&
+                std::abs(0.5 * (b.x0 + b.x1) - cx) < 0.5 * (a.x1 - a.x0) + 3 * h &&
+                std::abs(0.5 * (b.y0 + b.y1) - cy) < 3 * h)
+                ++f.neighbours;
+        }
+    }
 }
 
 }  // namespace plate::finder

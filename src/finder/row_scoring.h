@@ -1,4 +1,5 @@
-// How plate-like a row of glyphs is.
+// What sets a row of glyphs apart: its own measurements, and how it stands among the other rows
+// of the picture.
 #pragma once
 
 #include <opencv2/core.hpp>
@@ -6,6 +7,7 @@
 
 #include "finder/character_rows.h"
 #include "finder/glyphs.h"
+#include "finder/row_features.h"
 
 namespace plate::finder {
 
@@ -15,19 +17,8 @@ struct PyramidLevel {
     InkMasks masks;
 };
 
-struct RowFeatures {
-    int length = 0;           // members
-    double heightSpread = 0;  // (tallest - shortest) / median height
-    double misalignment = 0;  // RMS distance of tops or bottoms from their lines / height
-    double gapSpread = 0;     // standard deviation of the gaps between members / height
-    double contrast = 0;      // ink against ground, over the ground's deviation
-    double frameInk = 0;      // ink fraction in the bands just above and below
-    double strokeExcess = 0;  // stroke edges in the row's band less those above or below
-    double score = 0;
-};
-
-// The score weighs what sets a plate's characters apart from other rows of blobs (grass,
-// gravel, fences, brickwork, lettering on a car):
+// What the features look at, to set a plate's characters apart from other rows of blobs (grass,
+// gravel, fences, brickwork, lettering on a car, a dealer's line or a camera's timestamp):
 //  - length: plates hold 4 to 9 characters; one row of 3 may be a plate cut by a mark or a
 //    merged pair, a row of more than 9 is print;
 //  - capitals and digits of one font: equal heights, tops and bottoms on two straight lines,
@@ -36,9 +27,16 @@ struct RowFeatures {
 //  - a plate ends a little above and below its characters at a frame, a border or the car's
 //    body, which the threshold marks as ink of the characters' polarity;
 //  - strokes: dense vertical stroke edges in the row's band, fewer just above and below it
-//    (a texture goes on).
-// The weights are round values, set on both photograph folders together.
-RowFeatures ScoreRow(const CharacterRow& row, const std::vector<Glyph>& glyphs,
-                     const std::vector<PyramidLevel>& levels);
+//    (a texture goes on);
+//  - context: a plate's row stands alone at its size, while a dealer's line or a state's name is
+//    smaller text just above or below taller characters, and a texture gives many rows side by
+//    side.
+// The row's own features; the context ones are left at zero.
+RowFeatures MeasureRow(const CharacterRow& row, const std::vector<Glyph>& glyphs,
+                       const std::vector<PyramidLevel>& levels);
+
+// Fills the context features of each row from all the rows of the picture (`features[i]` of
+// `rows[i]`).
+void AddRowContext(const std::vector<CharacterRow>& rows, std::vector<RowFeatures>& features);
 
 }  // namespace plate::finder

@@ -6,11 +6,23 @@
 
 namespace plate::finder {
 
+namespace {
+
+double Factor(int width, int height) {
+    return std::min(MaxEnlargement, std::sqrt(WorkArea / (double(width) * double(height))));
+}
+
+}  // namespace
+
+int WholeBlockSide(int width, int height) {
+    const double factor = Factor(width, height);
+    return factor < 0.5 ? std::min({int(1.0 / factor), width, height}) : 1;
+}
+
 WorkImage MakeWorkImage(const GrayView& picture, cv::Mat& buffer, cv::Mat& blocks) {
     const cv::Mat source(picture.height, picture.width, CV_8UC1,
                          const_cast<std::uint8_t*>(picture.pixels), picture.stride);
-    const double area = double(picture.width) * double(picture.height);
-    const double factor = std::min(MaxEnlargement, std::sqrt(WorkArea / area));
+    const double factor = Factor(picture.width, picture.height);
     const int width = std::max(1, int(std::lround(picture.width * factor)));
     const int height = std::max(1, int(std::lround(picture.height * factor)));
     WorkImage work;
@@ -18,7 +30,7 @@ WorkImage MakeWorkImage(const GrayView& picture, cv::Mat& buffer, cv::Mat& block
     // OpenCV does in a fast path (its general area resampler took 4 ms on a 1920 x 1080
     // picture); the remaining step, a factor between 1/2 and 1, is linear as for pictures
     // nearer the work size. The last k - 1 columns and rows at most are left out.
-    const int k = factor < 0.5 ? std::min({int(1.0 / factor), picture.width, picture.height}) : 1;
+    const int k = WholeBlockSide(picture.width, picture.height);
     const cv::Rect whole(0, 0, picture.width / k * k, picture.height / k * k);
     if (k > 1) {
         const cv::Size averaged(whole.width / k, whole.height / k);

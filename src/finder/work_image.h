@@ -19,6 +19,12 @@ struct WorkImage {
     double scaleX = 1, scaleY = 1;
 };
 
+// The side of the whole blocks that a picture of this size is first averaged over: the largest k
+// that leaves the picture at least the work size (1 for a picture under twice the work size).
+// Averaging a picture over k x k blocks before it is given to MakeWorkImage leaves its work image
+// (nearly) as it was.
+int WholeBlockSide(int width, int height);
+
 // Resampled keeping the aspect ratio, so that characters keep their shape: area averaging when
 // shrinking, linear interpolation when enlarging.
 // `buffer` (the work image) and `blocks` (an intermediate for large pictures) are reused when

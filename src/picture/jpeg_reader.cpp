@@ -163,7 +163,11 @@ bool Decode(JpegSession* session, std::span<const std::uint8_t> bytes) {
         blocks += BlocksOf(session->info.comp_info[c]);
     session->blockVisitLimit = std::max(MaxPassesPerBlock * blocks, MinBlockVisitLimit);
     const J_COLOR_SPACE space = session->info.jpeg_color_space;
-    session->info.out_color_space = (space == JCS_CMYK || space == JCS_YCCK) ? JCS_CMYK : JCS_RGB;
+    const bool inkFile = space == JCS_CMYK || space == JCS_YCCK;
+    // Gray out of a YCbCr or gray file is its Y as stored: no colour conversion at all. Inks are
+    // converted to RGB first, as for a colour sink.
+    const bool gray = session->sink->takesGray() && !inkFile;
+    session->info.out_color_space = inkFile ? JCS_CMYK : gray ? JCS_GRAYSCALE : JCS_RGB;
     session->adobeInverted = session->info.saw_Adobe_marker;
     if (session->floor)
         session->scaleEighths = JpegScaleEighths(int(session->info.image_width),
@@ -174,7 +178,8 @@ bool Decode(JpegSession* session, std::span<const std::uint8_t> bytes) {
     const int width = int(session->info.output_width);
     const bool inks = session->info.output_components == 4;
     session->sink->start({int(session->info.image_width), int(session->info.image_height), width,
-                          int(session->info.output_height), 8 / session->scaleEighths});
+                          int(session->info.output_height), 8 / session->scaleEighths,
+                          gray ? 1 : 3});
     if (inks) session->inkRow.resize(std::size_t(width) * 4);
     while (session->info.output_scanline < session->info.output_height) {
         std::uint8_t* row = session->sink->rowBuffer();

@@ -16,6 +16,10 @@ struct RowGeometry {
     int width = 0;
     int height = 0;
     int reduction = 1;
+    // Samples per pixel of the rows delivered: 3 (red, green, blue), or 1 (gray) when the sink
+    // takes gray rows and the decoder gives them (a JPEG's own luma, its colour conversion
+    // skipped).
+    int channels = 3;
 };
 
 class RowSink {
@@ -23,7 +27,10 @@ class RowSink {
     virtual ~RowSink() = default;
     // Before the first row, once the size has passed CheckImageSize.
     virtual void start(const RowGeometry& geometry) = 0;
-    // Where the next row's width * 3 samples (red, green, blue) go, then that they are there.
+    // Whether gray rows are as welcome as colour ones; a decoder that can give them cheaper (the
+    // JPEG decoder) then gives gray rows, and says so in the geometry's `channels`.
+    virtual bool takesGray() const { return false; }
+    // Where the next row's width * channels samples go, then that they are there.
     virtual std::uint8_t* rowBuffer() = 0;
     virtual void rowDone() = 0;
     // A decoder that has to hold the whole picture anyway (an interlaced PNG) hands it over

@@ -1,5 +1,5 @@
-// The finder on the annotated photographs (the folder PLATE_PHOTOS_DIR), through the command
-// line's own path: skipped with a message when the folder is absent.
+// The finder on the annotated photographs (the folder PLATE_PHOTOS_DIR), read as the command
+// line reads them for it: skipped with a message when the folder is absent.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,8 +8,7 @@
 
 #include "cli/annotation.h"
 #include "cli/evaluation.h"
-#include "cli/localizer.h"
-#include "picture/image_file.h"
+#include "finder/finder_picture.h"
 
 namespace plate::finder {
 namespace {
@@ -32,8 +31,9 @@ TEST(Photographs, BestBoxHoldsThePlateInNearlyEveryPicture) {
         const cli::Annotation a = cli::ReadAnnotation(annotationPath);
         cli::PictureEvaluation e;
         e.truth = cli::TruthBox{a.x, a.y, a.x + a.width, a.y + a.height};
-        e.plates = cli::LocalizePicture(picture::ReadImageFile(path, true),
-                                        cli::Localizer::Characters, 2, nullptr);
+        finder::FinderPicture picture;
+        ReadForFinder(path, /*reduceLargeJpegs=*/true, picture);
+        e.plates = FindPlatesInFile(picture, 2);
         cli::Judge(e);
         ++judged;
         centreHits += e.centreHit;
