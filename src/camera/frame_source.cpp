@@ -8,13 +8,18 @@
 #include <mutex>
 
 #include "camera/camera_log.h"
-#include "camera/gst_handle.h"
-#include "camera/gst_runtime.h"
 #include "camera/pipeline_plan.h"
 #include "camera/sample_image.h"
 #include "camera/still_picture.h"
+#include "video/gst_handle.h"
+#include "video/gst_start.h"
 
 namespace camera {
+
+using plate::video::AdoptFloating;
+using plate::video::BusHandle;
+using plate::video::ElementHandle;
+using plate::video::SampleHandle;
 
 namespace {
 
@@ -89,7 +94,8 @@ struct FrameSource::Stream {
             case GST_MESSAGE_EOS:
                 stream->postBusEvent(BusEvent{BusEvent::Kind::EndOfStream, {}});
                 break;
-            default: break;
+            default:
+                break;
         }
         return GST_BUS_DROP;
     }
@@ -128,7 +134,7 @@ void FrameSource::start() {
     }
     const PipelinePlan plan = PlanPipeline(choice_);
     if (plan.description.isEmpty()) return;  // no source: the panel keeps its own face
-    if (!EnsureGstreamer()) return fail(QStringLiteral("GStreamer is not available"));
+    if (!plate::video::GstreamerReady()) return fail(QStringLiteral("GStreamer is not available"));
 
     GError* error = nullptr;
     ElementHandle pipeline =
@@ -154,8 +160,8 @@ void FrameSource::start() {
     const quint64 session = session_;
     stream->loopAtEnd = plan.loopAtEnd;
     stream->postFrameNotice = [this, session] {
-        QMetaObject::invokeMethod(this, [this, session] { deliverFrame(session); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, session] { deliverFrame(session); }, Qt::QueuedConnection);
     };
     stream->postBusEvent = [this, session](BusEvent event) {
         QMetaObject::invokeMethod(

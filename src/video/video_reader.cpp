@@ -6,42 +6,31 @@
 #include <chrono>
 #include <string>
 
-#include "video/gst_objects.h"
+#include "video/gst_handle.h"
+#include "video/gst_start.h"
+#include "video/source_pipeline.h"
 #include "video/stream_address.h"
 
 namespace plate::video {
 
 namespace {
 
-// What every pipeline delivers: the frame size, stretched in each direction as the window's
-// preview stretches it, and red, green, blue in the byte order of the engine's colour values.
-std::string FittedToFrame() {
-    return "videoconvert name=convert ! videoscale add-borders=false ! "
-           "video/x-raw,format=RGBx,width=" +
-           std::to_string(FrameWidth) + ",height=" + std::to_string(FrameHeight) +
-           ",pixel-aspect-ratio=1/1 ! appsink name=sink";
-}
-
 // Frames wait in the sink while the engine is busy, and the stream waits when they are this
 // many: every frame reaches the engine, in order, and memory stays bounded.
 constexpr guint SinkQueue = 4;
 constexpr GstClockTime PollInterval = 100 * GST_MSECOND;
 
-struct Plan {
-    std::string description;
-    const char* property = nullptr;  // of the element named "source", which gets the location
-    std::string location;
-    bool live = false;  // a camera or an RTSP stream: an end is a failure
-};
-
-Plan PlanFor(const std::string& input) {
-    if (const auto device = DeviceIndex(input))
-        return {"v4l2src name=source ! " + FittedToFrame(), "device",
-                "/dev/video" + std::to_string(*device), true};
-    if (IsStreamAddress(input))
-        return {"uridecodebin name=source ! " + FittedToFrame(), "uri", input,
-                IsLiveAddress(input)};
-    return {"filesrc name=source ! decodebin ! " + FittedToFrame(), "location", input, false};
+SourceRequest RequestFor(const std::string& input) {
+    SourceRequest request;
+    request.order = PixelOrder::Rgbx;
+    if (const auto device = DeviceIndex(input)) {
+        request.kind = SourceKind::Device;
+        request.deviceIndex = *device;
+    } else {
+        request.kind = IsStreamAddress(input) ? SourceKind::Stream : SourceKind::VideoFile;
+        request.location = input;
+    }
+    return request;
 }
 
 std::string Seconds(std::chrono::milliseconds span) {
@@ -52,8 +41,8 @@ std::string Seconds(std::chrono::milliseconds span) {
 }  // namespace
 
 struct VideoReader::Pipeline {
-    GstElementPtr pipeline, sink, convert;
-    GstBusPtr bus;
+    ElementHandle pipeline, sink, convert;
+    BusHandle bus;
     bool live = false;
 
     ~Pipeline() {
@@ -62,7 +51,8 @@ struct VideoReader::Pipeline {
 
     // The first error on the bus, redacted; none when there is none.
     std::optional<std::string> error(const std::string& input) const {
-        const GstMessagePtr message(gst_bus_pop_filtered(bus.get(), GST_MESSAGE_ERROR));
+        const MessageHandle message =
+            MessageHandle::adopt(gst_bus_pop_filtered(bus.get(), GST_MESSAGE_ERROR));
         if (!message) return std::nullopt;
         GError* error = nullptr;
         gst_message_parse_error(message.get(), &error, nullptr);
@@ -73,8 +63,9 @@ struct VideoReader::Pipeline {
 
     // The size of the pictures the stream decodes to, before they are fitted.
     std::pair<int, int> sourceSize() const {
-        const GstPadPtr pad(gst_element_get_static_pad(convert.get(), "sink"));
-        const GstCapsPtr caps(pad ? gst_pad_get_current_caps(pad.get()) : nullptr);
+        const PadHandle pad = PadHandle::adopt(gst_element_get_static_pad(convert.get(), "sink"));
+        const CapsHandle caps =
+            CapsHandle::adopt(pad ? gst_pad_get_current_caps(pad.get()) : nullptr);
         int width = 0, height = 0;
         if (caps && gst_caps_get_size(caps.get()) > 0) {
             const GstStructure* s = gst_caps_get_structure(caps.get(), 0);
@@ -88,26 +79,25 @@ struct VideoReader::Pipeline {
 VideoReader::VideoReader(const std::string& input, ReaderLimits limits)
     : pipeline_(std::make_unique<Pipeline>()), input_(input), limits_(limits) {
     if (!GstreamerReady()) throw VideoError("GStreamer is not available");
-    const Plan plan = PlanFor(input);
+    const SourcePipeline plan = DescribePipeline(RequestFor(input));
     GError* error = nullptr;
-    GstElement* launched = gst_parse_launch(plan.description.c_str(), &error);
-    if (launched && g_object_is_floating(launched)) gst_object_ref_sink(launched);
-    pipeline_->pipeline.reset(launched);
+    pipeline_->pipeline = AdoptFloating(gst_parse_launch(plan.description.c_str(), &error));
     if (error) {
         const std::string text = error->message;
         g_error_free(error);
         throw VideoError("cannot build the video pipeline: " + text);
     }
     Pipeline& p = *pipeline_;
-    const GstElementPtr source(gst_bin_get_by_name(GST_BIN(p.pipeline.get()), "source"));
-    p.sink.reset(gst_bin_get_by_name(GST_BIN(p.pipeline.get()), "sink"));
-    p.convert.reset(gst_bin_get_by_name(GST_BIN(p.pipeline.get()), "convert"));
+    GstBin* const bin = GST_BIN(p.pipeline.get());
+    const ElementHandle source = ElementHandle::adopt(gst_bin_get_by_name(bin, SourceElementName));
+    p.sink = ElementHandle::adopt(gst_bin_get_by_name(bin, SinkElementName));
+    p.convert = ElementHandle::adopt(gst_bin_get_by_name(bin, ConvertElementName));
     if (!source || !p.sink || !p.convert) throw VideoError("cannot build the video pipeline");
-    g_object_set(source.get(), plan.property, plan.location.c_str(), nullptr);
+    g_object_set(source.get(), plan.locationProperty.c_str(), plan.locationValue.c_str(), nullptr);
     g_object_set(p.sink.get(), "max-buffers", SinkQueue, "drop", FALSE, "sync", FALSE,
                  "emit-signals", FALSE, nullptr);
-    p.live = plan.live;
-    p.bus.reset(gst_element_get_bus(p.pipeline.get()));
+    p.live = IsLiveAddress(input);
+    p.bus = BusHandle::adopt(gst_element_get_bus(p.pipeline.get()));
     if (gst_element_set_state(p.pipeline.get(), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
         throw VideoError(p.error(input_).value_or("the video could not be started"));
 }
@@ -120,7 +110,7 @@ bool VideoReader::next(ColorValue* frame, FrameInfo& info, const std::function<b
     const auto deadline = std::chrono::steady_clock::now() + limit;
     for (;;) {
         if (stop && stop()) return false;
-        const GstSamplePtr sample(
+        const SampleHandle sample = SampleHandle::adopt(
             gst_app_sink_try_pull_sample(GST_APP_SINK(p.sink.get()), PollInterval));
         if (!sample) {
             if (auto error = p.error(input_)) throw VideoError(*error);
@@ -160,7 +150,8 @@ bool VideoReader::next(ColorValue* frame, FrameInfo& info, const std::function<b
         for (int y = 0; y < FrameHeight; ++y) {
             const std::uint8_t* row = data + std::size_t(y) * stride;
             ColorValue* out = frame + PixelIndex(0, y);
-            for (int x = 0; x < FrameWidth; ++x, row += 4) out[x] = MakeColor(row[0], row[1], row[2]);
+            for (int x = 0; x < FrameWidth; ++x, row += 4)
+                out[x] = MakeColor(row[0], row[1], row[2]);
         }
         gst_video_frame_unmap(&mapped);
         return true;
