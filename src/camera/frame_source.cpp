@@ -2,15 +2,18 @@
 
 #include <gst/app/gstappsink.h>
 
+#include <QFileInfo>
 #include <QMetaObject>
 #include <exception>
 #include <functional>
 #include <mutex>
+#include <optional>
 
 #include "camera/camera_log.h"
 #include "camera/pipeline_plan.h"
 #include "camera/sample_image.h"
 #include "camera/still_picture.h"
+#include "video/decoder_watch.h"
 #include "video/gst_handle.h"
 #include "video/gst_start.h"
 
@@ -29,6 +32,15 @@ constexpr guint SinkMaxBuffers = 1;
 constexpr gboolean SinkDrop = TRUE;
 constexpr gboolean SinkSync = TRUE;
 
+// The size of a video file, which bounds its frames; none for other sources (a still picture
+// has the limit of pictures).
+std::optional<std::uint64_t> FileBytes(const SourceChoice& choice) {
+    if (choice.kind != SourceKind::VideoFile) return {};
+    const QFileInfo file(choice.location);
+    if (!file.exists()) return {};
+    return std::uint64_t(file.size());
+}
+
 }  // namespace
 
 // Everything the streaming threads touch. It lives from the start of a session to its stop, and
@@ -36,6 +48,7 @@ constexpr gboolean SinkSync = TRUE;
 struct FrameSource::Stream {
     ElementHandle pipeline;
     BusHandle bus;
+    std::unique_ptr<plate::video::DecoderWatch> watch;
     bool loopAtEnd = false;
     // GUI thread: whether a frame came since the start or the last rewind.
     bool framePassed = false;
@@ -51,6 +64,7 @@ struct FrameSource::Stream {
     ~Stream() {
         if (pipeline) gst_element_set_state(pipeline.get(), GST_STATE_NULL);
         if (bus) gst_bus_set_sync_handler(bus.get(), nullptr, nullptr, nullptr);
+        watch.reset();
     }
 
     void put(QImage frame) {
@@ -150,7 +164,10 @@ void FrameSource::start() {
         ElementHandle::adopt(gst_bin_get_by_name(GST_BIN(pipeline.get()), SourceElementName));
     const ElementHandle sink =
         ElementHandle::adopt(gst_bin_get_by_name(GST_BIN(pipeline.get()), SinkElementName));
-    if (!source || !sink) return fail(QStringLiteral("pipeline without source or sink"));
+    const ElementHandle convert = ElementHandle::adopt(
+        gst_bin_get_by_name(GST_BIN(pipeline.get()), plate::video::ConvertElementName));
+    if (!source || !sink || !convert)
+        return fail(QStringLiteral("pipeline without source or sink"));
     if (!plan.locationProperty.isEmpty())
         g_object_set(source.get(), plan.locationProperty.constData(),
                      plan.locationValue.toUtf8().constData(), nullptr);
@@ -159,6 +176,14 @@ void FrameSource::start() {
     Stream* const raw = stream.get();
     const quint64 session = session_;
     stream->loopAtEnd = plan.loopAtEnd;
+    // Frames above the pixel limit are refused as the command line refuses them; the refusal
+    // comes as an error on the bus. The decoders keep their own number of threads: a live
+    // preview wants every core it can get.
+    plate::video::DecoderLimits limits;
+    limits.fileBytes = FileBytes(choice_);
+    limits.maxPixels = plate::video::MaxFramePixels(limits.fileBytes);
+    stream->watch =
+        std::make_unique<plate::video::DecoderWatch>(pipeline.get(), convert.get(), limits);
     stream->postFrameNotice = [this, session] {
         QMetaObject::invokeMethod(
             this, [this, session] { deliverFrame(session); }, Qt::QueuedConnection);

@@ -4,8 +4,10 @@
 #include <gst/video/video.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 
+#include "video/decoder_watch.h"
 #include "video/gst_handle.h"
 #include "video/gst_start.h"
 #include "video/source_pipeline.h"
@@ -38,19 +40,42 @@ std::string Seconds(std::chrono::milliseconds span) {
            " s";
 }
 
+std::string Seconds(GstClockTime time) {
+    return Seconds(std::chrono::milliseconds(time / GST_MSECOND));
+}
+
+// A file whose frames end this much before its stated duration was cut: more than a frame or
+// two that a muxer may leave out, less than any cut that loses a scene.
+constexpr GstClockTime CutTolerance = 500 * GST_MSECOND;
+
+std::optional<std::uint64_t> FileBytes(const SourceRequest& request) {
+    if (request.kind != SourceKind::VideoFile) return std::nullopt;
+    std::error_code error;
+    const std::uintmax_t bytes = std::filesystem::file_size(request.location, error);
+    if (error) return std::nullopt;
+    return std::uint64_t(bytes);
+}
+
 }  // namespace
 
 struct VideoReader::Pipeline {
     ElementHandle pipeline, sink, convert;
     BusHandle bus;
+    std::unique_ptr<DecoderWatch> watch;
     bool live = false;
+    bool file = false;
+    // Where the stream time of the last frame that came ends; none before the first.
+    std::optional<GstClockTime> lastEnd;
 
     ~Pipeline() {
         if (pipeline) gst_element_set_state(pipeline.get(), GST_STATE_NULL);
     }
 
-    // The first error on the bus, redacted; none when there is none.
+    // The first error on the bus, redacted; none when there is none. Frames refused for their
+    // size are the reason, whatever the decoders said after that.
     std::optional<std::string> error(const std::string& input) const {
+        if (watch)
+            if (auto refusal = watch->refusal()) return refusal;
         const MessageHandle message =
             MessageHandle::adopt(gst_bus_pop_filtered(bus.get(), GST_MESSAGE_ERROR));
         if (!message) return std::nullopt;
@@ -74,12 +99,25 @@ struct VideoReader::Pipeline {
         }
         return {width, height};
     }
+
+    // A file that ends more than CutTolerance before the duration its container states was cut
+    // (or damaged): its demuxer ends the stream quietly where the data ends.
+    std::optional<std::string> cutShort() const {
+        gint64 duration = 0;
+        if (!file || !lastEnd ||
+            !gst_element_query_duration(pipeline.get(), GST_FORMAT_TIME, &duration) ||
+            duration <= 0 || *lastEnd + CutTolerance >= GstClockTime(duration))
+            return std::nullopt;
+        return "the video ends at " + Seconds(*lastEnd) + " of its " +
+               Seconds(GstClockTime(duration)) + ": the file is cut short or damaged";
+    }
 };
 
 VideoReader::VideoReader(const std::string& input, ReaderLimits limits)
     : pipeline_(std::make_unique<Pipeline>()), input_(input), limits_(limits) {
     if (!GstreamerReady()) throw VideoError("GStreamer is not available");
-    const SourcePipeline plan = DescribePipeline(RequestFor(input));
+    const SourceRequest request = RequestFor(input);
+    const SourcePipeline plan = DescribePipeline(request);
     GError* error = nullptr;
     pipeline_->pipeline = AdoptFloating(gst_parse_launch(plan.description.c_str(), &error));
     if (error) {
@@ -96,7 +134,13 @@ VideoReader::VideoReader(const std::string& input, ReaderLimits limits)
     g_object_set(source.get(), plan.locationProperty.c_str(), plan.locationValue.c_str(), nullptr);
     g_object_set(p.sink.get(), "max-buffers", SinkQueue, "drop", FALSE, "sync", FALSE,
                  "emit-signals", FALSE, nullptr);
+    DecoderLimits decoders;
+    decoders.fileBytes = FileBytes(request);
+    decoders.maxPixels = MaxFramePixels(decoders.fileBytes);
+    decoders.decoderThreads = limits_.decoderThreads;
+    p.watch = std::make_unique<DecoderWatch>(p.pipeline.get(), p.convert.get(), decoders);
     p.live = IsLiveAddress(input);
+    p.file = request.kind == SourceKind::VideoFile;
     p.bus = BusHandle::adopt(gst_element_get_bus(p.pipeline.get()));
     if (gst_element_set_state(p.pipeline.get(), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
         throw VideoError(p.error(input_).value_or("the video could not be started"));
@@ -117,6 +161,7 @@ bool VideoReader::next(ColorValue* frame, FrameInfo& info, const std::function<b
             if (gst_app_sink_is_eos(GST_APP_SINK(p.sink.get()))) {
                 if (delivered_ == 0) throw VideoError("the stream ended without a frame");
                 if (p.live) throw VideoError("the stream ended");
+                if (auto cut = p.cutShort()) throw VideoError(*cut);
                 return false;
             }
             if (std::chrono::steady_clock::now() > deadline)
@@ -137,7 +182,11 @@ bool VideoReader::next(ColorValue* frame, FrameInfo& info, const std::function<b
         const GstClockTime stamp = GST_BUFFER_PTS(buffer);
         if (segment && GST_CLOCK_TIME_IS_VALID(stamp)) {
             const guint64 streamTime = gst_segment_to_stream_time(segment, GST_FORMAT_TIME, stamp);
-            if (GST_CLOCK_TIME_IS_VALID(streamTime)) info.time = double(streamTime) / GST_SECOND;
+            if (GST_CLOCK_TIME_IS_VALID(streamTime)) {
+                info.time = double(streamTime) / GST_SECOND;
+                const GstClockTime length = GST_BUFFER_DURATION(buffer);
+                p.lastEnd = streamTime + (GST_CLOCK_TIME_IS_VALID(length) ? length : 0);
+            }
         }
         std::tie(info.width, info.height) = p.sourceSize();
         if (!frame) return true;

@@ -34,6 +34,9 @@ struct ReaderLimits {
     // for each later one, before the stream counts as stalled.
     std::chrono::milliseconds firstFrame{20000};
     std::chrono::milliseconds nextFrame{10000};
+    // Threads of each video decoder. One keeps a small file's cost small (a decoder on every
+    // core holds a frame per thread), and leaves the other cores to the other jobs.
+    int decoderThreads = 1;
 };
 
 class VideoReader {
@@ -48,7 +51,9 @@ class VideoReader {
     // Waits for the next frame and writes its PlaneSize colours to `frame` (skipped when null).
     // Returns false at the end of a file, or when `stop` says so (asked about every tenth of a
     // second while waiting). Throws VideoError when the stream reports an error, delivers
-    // nothing within the limits, or, being live, ends.
+    // nothing within the limits, or, being live, ends; when its frames are larger than
+    // MaxFramePixels allows (refused before they are decoded); and when a file ends well before
+    // the duration its container states (a file cut short).
     bool next(ColorValue* frame, FrameInfo& info, const std::function<bool()>& stop);
 
   private:

@@ -223,6 +223,23 @@ class CameraStreamTest : public QObject {
         QCOMPARE(failures.count(), 0);
     }
 
+    // Frames larger than the file may hold (3.7 megapixels in a few kilobytes) are refused before
+    // they are decoded, as the command line refuses them: the source stops without a frame.
+    void videoAboveThePixelLimitStopsQuietly() {
+        const QString path = folder_.filePath("large.avi");
+        QVERIFY(RunToEnd(QStringLiteral("videotestsrc num-buffers=1 pattern=black ! "
+                                        "video/x-raw,width=2560,height=1440,framerate=30/1 ! "
+                                        "jpegenc ! avimux ! filesink location=\"%1\"")
+                             .arg(path)));
+        QVERIFY(QFileInfo(path).size() < 100 * 1024);
+        camera::FrameSource source(camera::ParseSourceChoice(path));
+        QSignalSpy frames(&source, &camera::FrameSource::frameReady);
+        QSignalSpy failures(&source, &camera::FrameSource::failed);
+        source.start();
+        QTRY_COMPARE_WITH_TIMEOUT(failures.count(), 1, ArrivalTimeoutMs);
+        QCOMPARE(frames.count(), 0);
+    }
+
     void failingSourcesStopQuietly_data() {
         QTest::addColumn<SourceChoice>("choice");
         QTest::addColumn<QByteArray>("content");  // written to the file at `choice.location`

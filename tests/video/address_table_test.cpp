@@ -1,7 +1,8 @@
 // The address table against the grammar itself: what is shown and which password is found.
+#include "address_table.h"
+
 #include <gtest/gtest.h>
 
-#include "address_table.h"
 #include "video/stream_address.h"
 
 namespace plate::video {
@@ -19,7 +20,8 @@ TEST(AddressTable, PasswordsAreFoundAndMaskedWhole) {
         EXPECT_NE(RedactSecrets(message, c.address).find(c.shown), std::string::npos) << c.name;
     }
     // Decoded: "%2F" is a '/' and "%3A" a ':' that a library may print.
-    EXPECT_EQ(RedactSecrets("auth S3c/r3t: failed", "rtsp://u:S3c%2Fr3t%3A@h/x"), "auth *** failed");
+    EXPECT_EQ(RedactSecrets("auth S3c/r3t: failed", "rtsp://u:S3c%2Fr3t%3A@h/x"),
+              "auth *** failed");
 }
 
 // Texts that are no address as the user typed them: a mistyped address is masked all the same;
