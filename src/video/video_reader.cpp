@@ -8,6 +8,7 @@
 #include <string>
 
 #include "video/decoder_watch.h"
+#include "video/full_frame.h"
 #include "video/gst_handle.h"
 #include "video/gst_start.h"
 #include "video/source_pipeline.h"
@@ -59,7 +60,7 @@ std::optional<std::uint64_t> FileBytes(const SourceRequest& request) {
 }  // namespace
 
 struct VideoReader::Pipeline {
-    ElementHandle pipeline, sink, convert;
+    ElementHandle pipeline, sink, full, convert;
     BusHandle bus;
     std::unique_ptr<DecoderWatch> watch;
     bool live = false;
@@ -113,10 +114,11 @@ struct VideoReader::Pipeline {
     }
 };
 
-VideoReader::VideoReader(const std::string& input, ReaderLimits limits)
+VideoReader::VideoReader(const std::string& input, ReaderLimits limits, bool fullFrames)
     : pipeline_(std::make_unique<Pipeline>()), input_(input), limits_(limits) {
     if (!GstreamerReady()) throw VideoError("GStreamer is not available");
-    const SourceRequest request = RequestFor(input);
+    SourceRequest request = RequestFor(input);
+    request.fullFrames = fullFrames;
     const SourcePipeline plan = DescribePipeline(request);
     GError* error = nullptr;
     pipeline_->pipeline = AdoptFloating(gst_parse_launch(plan.description.c_str(), &error));
@@ -132,8 +134,14 @@ VideoReader::VideoReader(const std::string& input, ReaderLimits limits)
     p.convert = ElementHandle::adopt(gst_bin_get_by_name(bin, ConvertElementName));
     if (!source || !p.sink || !p.convert) throw VideoError("cannot build the video pipeline");
     g_object_set(source.get(), plan.locationProperty.c_str(), plan.locationValue.c_str(), nullptr);
-    g_object_set(p.sink.get(), "max-buffers", SinkQueue, "drop", FALSE, "sync", FALSE,
-                 "emit-signals", FALSE, nullptr);
+    for (const char* name : {SinkElementName, fullFrames ? FullSinkElementName : nullptr}) {
+        if (!name) continue;
+        ElementHandle sink = ElementHandle::adopt(gst_bin_get_by_name(bin, name));
+        if (!sink) throw VideoError("cannot build the video pipeline");
+        g_object_set(sink.get(), "max-buffers", SinkQueue, "drop", FALSE, "sync", FALSE,
+                     "emit-signals", FALSE, nullptr);
+        if (name == FullSinkElementName) p.full = std::move(sink);
+    }
     DecoderLimits decoders;
     decoders.fileBytes = FileBytes(request);
     decoders.maxPixels = MaxFramePixels(decoders.fileBytes);
@@ -148,63 +156,82 @@ VideoReader::VideoReader(const std::string& input, ReaderLimits limits)
 
 VideoReader::~VideoReader() = default;
 
-bool VideoReader::next(ColorValue* frame, FrameInfo& info, const std::function<bool()>& stop) {
+bool VideoReader::pull(GstElement* sink, SampleHandle& sample, const std::function<bool()>& stop) {
     Pipeline& p = *pipeline_;
     const auto limit = delivered_ ? limits_.nextFrame : limits_.firstFrame;
     const auto deadline = std::chrono::steady_clock::now() + limit;
     for (;;) {
         if (stop && stop()) return false;
-        const SampleHandle sample = SampleHandle::adopt(
-            gst_app_sink_try_pull_sample(GST_APP_SINK(p.sink.get()), PollInterval));
-        if (!sample) {
-            if (auto error = p.error(input_)) throw VideoError(*error);
-            if (gst_app_sink_is_eos(GST_APP_SINK(p.sink.get()))) {
-                if (delivered_ == 0) throw VideoError("the stream ended without a frame");
-                if (p.live) throw VideoError("the stream ended");
-                if (auto cut = p.cutShort()) throw VideoError(*cut);
-                return false;
-            }
-            if (std::chrono::steady_clock::now() > deadline)
-                throw VideoError((delivered_ ? "no frame for " : "no frame within ") +
-                                 Seconds(limit));
-            continue;
+        sample =
+            SampleHandle::adopt(gst_app_sink_try_pull_sample(GST_APP_SINK(sink), PollInterval));
+        if (sample) return true;
+        if (auto error = p.error(input_)) throw VideoError(*error);
+        if (gst_app_sink_is_eos(GST_APP_SINK(sink))) {
+            if (delivered_ == 0) throw VideoError("the stream ended without a frame");
+            if (p.live) throw VideoError("the stream ended");
+            if (auto cut = p.cutShort()) throw VideoError(*cut);
+            return false;
         }
-
-        GstBuffer* buffer = gst_sample_get_buffer(sample.get());
-        GstVideoInfo video;
-        if (!buffer || !gst_video_info_from_caps(&video, gst_sample_get_caps(sample.get())) ||
-            GST_VIDEO_INFO_WIDTH(&video) != FrameWidth ||
-            GST_VIDEO_INFO_HEIGHT(&video) != FrameHeight)
-            throw VideoError("the stream delivered a frame of another size");
-        info = FrameInfo{};
-        info.number = delivered_++;
-        const GstSegment* segment = gst_sample_get_segment(sample.get());
-        const GstClockTime stamp = GST_BUFFER_PTS(buffer);
-        if (segment && GST_CLOCK_TIME_IS_VALID(stamp)) {
-            const guint64 streamTime = gst_segment_to_stream_time(segment, GST_FORMAT_TIME, stamp);
-            if (GST_CLOCK_TIME_IS_VALID(streamTime)) {
-                info.time = double(streamTime) / GST_SECOND;
-                const GstClockTime length = GST_BUFFER_DURATION(buffer);
-                p.lastEnd = streamTime + (GST_CLOCK_TIME_IS_VALID(length) ? length : 0);
-            }
-        }
-        std::tie(info.width, info.height) = p.sourceSize();
-        if (!frame) return true;
-
-        GstVideoFrame mapped;
-        if (!gst_video_frame_map(&mapped, &video, buffer, GST_MAP_READ))
-            throw VideoError("a frame could not be read");
-        const auto* data = static_cast<const std::uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&mapped, 0));
-        const std::size_t stride = std::size_t(GST_VIDEO_FRAME_PLANE_STRIDE(&mapped, 0));
-        for (int y = 0; y < FrameHeight; ++y) {
-            const std::uint8_t* row = data + std::size_t(y) * stride;
-            ColorValue* out = frame + PixelIndex(0, y);
-            for (int x = 0; x < FrameWidth; ++x, row += 4)
-                out[x] = MakeColor(row[0], row[1], row[2]);
-        }
-        gst_video_frame_unmap(&mapped);
-        return true;
+        if (std::chrono::steady_clock::now() > deadline)
+            throw VideoError((delivered_ ? "no frame for " : "no frame within ") + Seconds(limit));
     }
+}
+
+bool VideoReader::next(ColorValue* frame, FrameInfo& info, const std::function<bool()>& stop,
+                       FullFrame* full) {
+    Pipeline& p = *pipeline_;
+    SampleHandle sample, fullSample;
+    if (!pull(p.sink.get(), sample, stop)) return false;
+    // The same buffer reached both sinks, in the same order: the next sample of each is a pair.
+    if (p.full && !pull(p.full.get(), fullSample, stop)) return false;
+
+    GstBuffer* buffer = gst_sample_get_buffer(sample.get());
+    GstVideoInfo video;
+    if (!buffer || !gst_video_info_from_caps(&video, gst_sample_get_caps(sample.get())) ||
+        GST_VIDEO_INFO_WIDTH(&video) != FrameWidth || GST_VIDEO_INFO_HEIGHT(&video) != FrameHeight)
+        throw VideoError("the stream delivered a frame of another size");
+    info = FrameInfo{};
+    info.number = delivered_++;
+    const GstSegment* segment = gst_sample_get_segment(sample.get());
+    const GstClockTime stamp = GST_BUFFER_PTS(buffer);
+    if (segment && GST_CLOCK_TIME_IS_VALID(stamp)) {
+        const guint64 streamTime = gst_segment_to_stream_time(segment, GST_FORMAT_TIME, stamp);
+        if (GST_CLOCK_TIME_IS_VALID(streamTime)) {
+            info.time = double(streamTime) / GST_SECOND;
+            const GstClockTime length = GST_BUFFER_DURATION(buffer);
+            p.lastEnd = streamTime + (GST_CLOCK_TIME_IS_VALID(length) ? length : 0);
+        }
+    }
+    std::tie(info.width, info.height) = p.sourceSize();
+
+    if (fullSample && full) {
+        GstBuffer* fullBuffer = gst_sample_get_buffer(fullSample.get());
+        GstVideoInfo fullVideo;
+        if (!fullBuffer || GST_BUFFER_PTS(fullBuffer) != stamp ||
+            !gst_video_info_from_caps(&fullVideo, gst_sample_get_caps(fullSample.get())))
+            throw VideoError("the stream delivered a frame without its full-size picture");
+        GstVideoFrame mapped;
+        if (!gst_video_frame_map(&mapped, &fullVideo, fullBuffer, GST_MAP_READ))
+            throw VideoError("a frame could not be read");
+        TakeFullFrame(static_cast<const std::uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&mapped, 0)),
+                      std::size_t(GST_VIDEO_FRAME_PLANE_STRIDE(&mapped, 0)),
+                      GST_VIDEO_INFO_WIDTH(&fullVideo), GST_VIDEO_INFO_HEIGHT(&fullVideo), *full);
+        gst_video_frame_unmap(&mapped);
+    }
+    if (!frame) return true;
+
+    GstVideoFrame mapped;
+    if (!gst_video_frame_map(&mapped, &video, buffer, GST_MAP_READ))
+        throw VideoError("a frame could not be read");
+    const auto* data = static_cast<const std::uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&mapped, 0));
+    const std::size_t stride = std::size_t(GST_VIDEO_FRAME_PLANE_STRIDE(&mapped, 0));
+    for (int y = 0; y < FrameHeight; ++y) {
+        const std::uint8_t* row = data + std::size_t(y) * stride;
+        ColorValue* out = frame + PixelIndex(0, y);
+        for (int x = 0; x < FrameWidth; ++x, row += 4) out[x] = MakeColor(row[0], row[1], row[2]);
+    }
+    gst_video_frame_unmap(&mapped);
+    return true;
 }
 
 }  // namespace plate::video

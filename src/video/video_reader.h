@@ -11,6 +11,8 @@
 #include <string>
 
 #include "plate/frame.h"
+#include "video/full_frame.h"
+#include "video/gst_handle.h"
 
 namespace plate::video {
 
@@ -42,8 +44,9 @@ struct ReaderLimits {
 class VideoReader {
   public:
     // `input` is a file path or a stream address (see IsStreamAddress). Starts the pipeline;
-    // throws VideoError when it cannot be built or started.
-    VideoReader(const std::string& input, ReaderLimits limits = {});
+    // throws VideoError when it cannot be built or started. With `fullFrames`, each frame also
+    // comes at the video's own size (see next()); the 384 x 288 frames stay the same bit for bit.
+    VideoReader(const std::string& input, ReaderLimits limits = {}, bool fullFrames = false);
     ~VideoReader();
     VideoReader(const VideoReader&) = delete;
     VideoReader& operator=(const VideoReader&) = delete;
@@ -54,9 +57,14 @@ class VideoReader {
     // nothing within the limits, or, being live, ends; when its frames are larger than
     // MaxFramePixels allows (refused before they are decoded); and when a file ends well before
     // the duration its container states (a file cut short).
-    bool next(ColorValue* frame, FrameInfo& info, const std::function<bool()>& stop);
+    // With full frames on and `full` given, the same buffer at the video's own size (at most
+    // 1920 x 1080, see FullFrame) goes to `full`, in red, green, blue, unused byte order.
+    bool next(ColorValue* frame, FrameInfo& info, const std::function<bool()>& stop,
+              FullFrame* full = nullptr);
 
   private:
+    bool pull(GstElement* sink, SampleHandle& sample, const std::function<bool()>& stop);
+
     struct Pipeline;
     std::unique_ptr<Pipeline> pipeline_;
     std::string input_;

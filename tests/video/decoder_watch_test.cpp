@@ -11,6 +11,7 @@
 #include <string>
 
 #include "picture/rgb_image.h"
+#include "run_pipeline.h"
 #include "video/gst_handle.h"
 #include "video/gst_start.h"
 
@@ -24,22 +25,6 @@ TEST(DecoderWatch, PixelLimitGrowsWithTheFile) {
     EXPECT_EQ(MaxFramePixels(100 * 1024), hd);  // 1.6 megapixels by its bytes
     EXPECT_EQ(MaxFramePixels(1 << 20), std::int64_t(16) << 20);
     EXPECT_EQ(MaxFramePixels(std::uint64_t(1) << 40), picture::MaxImagePixels);
-}
-
-// Runs `description` to its end or its first error.
-bool RunToEnd(const std::string& description) {
-    GError* error = nullptr;
-    const ElementHandle pipeline = AdoptFloating(gst_parse_launch(description.c_str(), &error));
-    if (error) {
-        g_error_free(error);
-        return false;
-    }
-    gst_element_set_state(pipeline.get(), GST_STATE_PLAYING);
-    const BusHandle bus = BusHandle::adopt(gst_element_get_bus(pipeline.get()));
-    const MessageHandle message = MessageHandle::adopt(gst_bus_timed_pop_filtered(
-        bus.get(), 60 * GST_SECOND, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR)));
-    gst_element_set_state(pipeline.get(), GST_STATE_NULL);
-    return message && GST_MESSAGE_TYPE(message.get()) == GST_MESSAGE_EOS;
 }
 
 struct Decoded {
@@ -112,10 +97,10 @@ TEST(DecoderWatch, RefusesFramesBeforeTheDecoderTakesThem) {
     const auto path = std::filesystem::temp_directory_path() /
                       ("decoder-watch-" + std::to_string(::getpid()) + ".avi");
     ASSERT_TRUE(
-        RunToEnd("videotestsrc num-buffers=3 pattern=ball ! "
-                 "video/x-raw,width=640,height=480,framerate=25/1 ! jpegenc ! avimux ! "
-                 "filesink location=" +
-                 path.string()));
+        testing::RunToEnd("videotestsrc num-buffers=3 pattern=ball ! "
+                          "video/x-raw,width=640,height=480,framerate=25/1 ! jpegenc ! avimux ! "
+                          "filesink location=" +
+                          path.string()));
 
     const Decoded within = Decode(path, 640 * 480);
     EXPECT_EQ(within.frames, 3);
