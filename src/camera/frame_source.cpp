@@ -1,6 +1,7 @@
 #include "camera/frame_source.h"
 
 #include <gst/app/gstappsink.h>
+#include <gst/video/video.h>
 
 #include <QFileInfo>
 #include <QMetaObject>
@@ -61,6 +62,15 @@ struct FrameSource::Stream {
     QImage newest;
     bool noticePending = false;
 
+    // With full frames: the newest picture of each branch with its timestamp; when the two carry
+    // the same one they came from the same buffer and make the pair for the GUI thread.
+    bool fullFrames = false;
+    std::function<void()> postPairNotice;
+    QImage lastFrame, lastFull, pairFrame, pairFull;
+    GstClockTime lastFramePts = GST_CLOCK_TIME_NONE, lastFullPts = GST_CLOCK_TIME_NONE,
+                 pairedPts = GST_CLOCK_TIME_NONE;
+    bool pairPending = false;
+
     ~Stream() {
         if (pipeline) gst_element_set_state(pipeline.get(), GST_STATE_NULL);
         if (bus) gst_bus_set_sync_handler(bus.get(), nullptr, nullptr, nullptr);
@@ -83,12 +93,66 @@ struct FrameSource::Stream {
         return std::exchange(newest, QImage());
     }
 
+    // Streaming threads: the newest picture of one branch.
+    void offer(QImage picture, GstClockTime pts, bool isFull) {
+        if (!GST_CLOCK_TIME_IS_VALID(pts)) return;  // nothing to pair it by
+        bool notify = false;
+        {
+            const std::lock_guard lock(mailboxMutex);
+            (isFull ? lastFull : lastFrame) = std::move(picture);
+            (isFull ? lastFullPts : lastFramePts) = pts;
+            if (lastFramePts == lastFullPts && pts != pairedPts) {
+                pairedPts = pts;
+                pairFrame = lastFrame;
+                pairFull = lastFull;
+                notify = !std::exchange(pairPending, true);
+            }
+        }
+        if (notify) postPairNotice();
+    }
+
+    std::pair<QImage, QImage> takePair() {
+        const std::lock_guard lock(mailboxMutex);
+        pairPending = false;
+        return {std::exchange(pairFrame, QImage()), std::exchange(pairFull, QImage())};
+    }
+
     // Streaming thread.
     static GstFlowReturn OnNewSample(GstAppSink* sink, gpointer data) {
+        auto* stream = static_cast<Stream*>(data);
         const SampleHandle sample = SampleHandle::adopt(gst_app_sink_pull_sample(sink));
         QImage frame = SampleToImage(sample.get());
-        if (!frame.isNull()) static_cast<Stream*>(data)->put(std::move(frame));
+        if (frame.isNull()) return GST_FLOW_OK;
+        if (stream->fullFrames) stream->offer(frame, SampleTime(sample.get()), false);
+        stream->put(std::move(frame));
         return GST_FLOW_OK;
+    }
+
+    // Streaming thread of the full-size branch.
+    static GstFlowReturn OnNewFullSample(GstAppSink* sink, gpointer data) {
+        const SampleHandle sample = SampleHandle::adopt(gst_app_sink_pull_sample(sink));
+        GstBuffer* buffer = sample ? gst_sample_get_buffer(sample.get()) : nullptr;
+        GstVideoInfo info;
+        if (!buffer || !gst_video_info_from_caps(&info, gst_sample_get_caps(sample.get())) ||
+            GST_VIDEO_INFO_FORMAT(&info) != GST_VIDEO_FORMAT_BGRx)
+            return GST_FLOW_OK;
+        GstVideoFrame mapped;
+        if (!gst_video_frame_map(&mapped, &info, buffer, GST_MAP_READ)) return GST_FLOW_OK;
+        plate::video::FullFrame full;
+        plate::video::TakeFullFrame(
+            static_cast<const std::uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&mapped, 0)),
+            std::size_t(GST_VIDEO_FRAME_PLANE_STRIDE(&mapped, 0)), GST_VIDEO_INFO_WIDTH(&info),
+            GST_VIDEO_INFO_HEIGHT(&info), full);
+        gst_video_frame_unmap(&mapped);
+        QImage image = FullFrameImage(full);
+        if (!image.isNull())
+            static_cast<Stream*>(data)->offer(std::move(image), GST_BUFFER_PTS(buffer), true);
+        return GST_FLOW_OK;
+    }
+
+    static GstClockTime SampleTime(GstSample* sample) {
+        GstBuffer* buffer = sample ? gst_sample_get_buffer(sample) : nullptr;
+        return buffer ? GST_BUFFER_PTS(buffer) : GST_CLOCK_TIME_NONE;
     }
 
     // Any thread that posts on the bus. Errors and the end of the stream go to the GUI thread;
@@ -118,9 +182,7 @@ struct FrameSource::Stream {
 FrameSource::FrameSource(SourceChoice choice, QObject* parent)
     : QObject(parent), choice_(std::move(choice)) {
     stillTimer_.setInterval(1000 / PreviewFramesPerSecond);
-    connect(&stillTimer_, &QTimer::timeout, this, [this] {
-        if (!still_.isNull()) emit frameReady(still_);
-    });
+    connect(&stillTimer_, &QTimer::timeout, this, [this] { showStill(); });
 }
 
 FrameSource::~FrameSource() { stop(); }
@@ -130,6 +192,13 @@ void FrameSource::stop() {
     stream_.reset();
     stillTimer_.stop();
     still_ = QImage();
+    stillFull_ = QImage();
+}
+
+void FrameSource::showStill() {
+    if (still_.isNull()) return;
+    emit frameReady(still_);
+    if (fullFrames_ && !stillFull_.isNull()) emit framePairReady(still_, stillFull_);
 }
 
 void FrameSource::start() {
@@ -144,9 +213,16 @@ void FrameSource::start() {
                 return fail(QString::fromUtf8(error.what()));
             }
         }
+        if (!frame.isNull() && fullFrames_) {
+            try {
+                stillFull_ = ReadFullStillFrame(choice_.location);
+            } catch (const std::exception& error) {
+                return fail(QString::fromUtf8(error.what()));
+            }
+        }
         if (!frame.isNull()) return startStill(std::move(frame));
     }
-    const PipelinePlan plan = PlanPipeline(choice_);
+    const PipelinePlan plan = PlanPipeline(choice_, fullFrames_);
     if (plan.description.isEmpty()) return;  // no source: the panel keeps its own face
     if (!plate::video::GstreamerReady()) return fail(QStringLiteral("GStreamer is not available"));
 
@@ -188,6 +264,11 @@ void FrameSource::start() {
         QMetaObject::invokeMethod(
             this, [this, session] { deliverFrame(session); }, Qt::QueuedConnection);
     };
+    stream->fullFrames = fullFrames_;
+    stream->postPairNotice = [this, session] {
+        QMetaObject::invokeMethod(
+            this, [this, session] { deliverPair(session); }, Qt::QueuedConnection);
+    };
     stream->postBusEvent = [this, session](BusEvent event) {
         QMetaObject::invokeMethod(
             this, [this, session, event = std::move(event)] { handleBusEvent(session, event); },
@@ -199,6 +280,16 @@ void FrameSource::start() {
     GstAppSinkCallbacks callbacks{};
     callbacks.new_sample = &Stream::OnNewSample;
     gst_app_sink_set_callbacks(GST_APP_SINK(sink.get()), &callbacks, raw, nullptr);
+    if (fullFrames_) {
+        const ElementHandle full =
+            ElementHandle::adopt(gst_bin_get_by_name(GST_BIN(pipeline.get()), FullSinkElementName));
+        if (!full) return fail(QStringLiteral("pipeline without a full-size sink"));
+        g_object_set(full.get(), "max-buffers", SinkMaxBuffers, "drop", SinkDrop, "sync", SinkSync,
+                     "emit-signals", FALSE, nullptr);
+        GstAppSinkCallbacks fullCallbacks{};
+        fullCallbacks.new_sample = &Stream::OnNewFullSample;
+        gst_app_sink_set_callbacks(GST_APP_SINK(full.get()), &fullCallbacks, raw, nullptr);
+    }
 
     stream->bus = BusHandle::adopt(gst_element_get_bus(pipeline.get()));
     gst_bus_set_sync_handler(stream->bus.get(), &Stream::OnBusMessage, raw, nullptr);
@@ -219,7 +310,7 @@ void FrameSource::startStill(QImage frame) {
     QMetaObject::invokeMethod(
         this,
         [this, session] {
-            if (session == session_ && !still_.isNull()) emit frameReady(still_);
+            if (session == session_) showStill();
         },
         Qt::QueuedConnection);
 }
@@ -230,6 +321,13 @@ void FrameSource::deliverFrame(quint64 session) {
     if (frame.isNull()) return;
     stream_->framePassed = true;
     emit frameReady(frame);
+}
+
+void FrameSource::deliverPair(quint64 session) {
+    if (session != session_ || !stream_) return;
+    auto [frame, full] = stream_->takePair();
+    if (frame.isNull() || full.isNull()) return;
+    emit framePairReady(frame, full);
 }
 
 void FrameSource::handleBusEvent(quint64 session, const BusEvent& event) {

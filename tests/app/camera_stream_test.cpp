@@ -13,6 +13,8 @@
 #include "camera/panel_grab.h"
 #include "camera/preview_widget.h"
 #include "camera/sample_image.h"
+#include "camera/still_picture.h"
+#include "run_pipeline.h"
 #include "test_scene.h"
 #include "video/gst_handle.h"
 #include "video/gst_start.h"
@@ -238,6 +240,67 @@ class CameraStreamTest : public QObject {
         source.start();
         QTRY_COMPARE_WITH_TIMEOUT(failures.count(), 1, ArrivalTimeoutMs);
         QCOMPARE(frames.count(), 0);
+    }
+
+    // With full frames on, each pair is one buffer: its 384 x 288 frame is exactly what the
+    // frame's scaler makes of its full-size picture, which has the video's own size.
+    void videoGivesFramePairsFromOneBuffer() {
+        const QString path = folder_.filePath("pairs.avi");
+        QVERIFY(RunToEnd(QStringLiteral("videotestsrc num-buffers=10 pattern=ball ! "
+                                        "video/x-raw,width=640,height=480,framerate=30/1 ! "
+                                        "jpegenc ! avimux ! filesink location=\"%1\"")
+                             .arg(path)));
+        camera::FrameSource source(camera::ParseSourceChoice(path));
+        source.setFullFrames(true);
+        QSignalSpy frames(&source, &camera::FrameSource::frameReady);
+        QSignalSpy pairs(&source, &camera::FrameSource::framePairReady);
+        source.start();
+        QTRY_VERIFY_WITH_TIMEOUT(pairs.count() >= 3, ArrivalTimeoutMs);
+        QVERIFY(frames.count() >= 1);
+        for (const QList<QVariant>& pair : pairs) {
+            const QImage frame = pair[0].value<QImage>(), full = pair[1].value<QImage>();
+            QCOMPARE(frame.size(), QSize(384, 288));
+            QCOMPARE(full.size(), QSize(640, 480));
+            QCOMPARE(full.format(), QImage::Format_RGB32);
+            // BGRx bytes scale as RGBx bytes do: the scaler treats the four channels alike.
+            const std::vector<std::uint8_t> bytes(full.constBits(),
+                                                  full.constBits() + full.sizeInBytes());
+            const std::vector<std::uint8_t> scaled =
+                plate::video::testing::ScaledLikeTheFrame(bytes, 640, 480);
+            QCOMPARE(scaled.size(), std::size_t(frame.sizeInBytes()));
+            int differing = 0;  // blue, green, red of every pixel; the fourth byte is unused
+            for (std::size_t i = 0; i < scaled.size(); ++i)
+                differing += i % 4 != 3 && scaled[i] != frame.constBits()[i];
+            QCOMPARE(differing, 0);
+        }
+    }
+
+    // A still picture gives its frame and itself at its own size, reduced to 1920 x 1080 when
+    // larger, with every repetition of the frame.
+    void stillPictureGivesFramePairs_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QSize>("fullSize");
+        QTest::newRow("own size") << QSize(800, 600) << QSize(800, 600);
+        QTest::newRow("reduced") << QSize(2400, 1800) << QSize(1440, 1080);
+    }
+    void stillPictureGivesFramePairs() {
+        QFETCH(QSize, size);
+        QFETCH(QSize, fullSize);
+        const QImage picture = testing_app::MakeStreetScene().scaled(size);
+        const QString path = testing_app::SavePng(picture, folder_.path(),
+                                                  QTest::currentDataTag() + QString("-pair.png"));
+        camera::FrameSource source(camera::ParseSourceChoice(path));
+        source.setFullFrames(true);
+        QSignalSpy frames(&source, &camera::FrameSource::frameReady);
+        QSignalSpy pairs(&source, &camera::FrameSource::framePairReady);
+        source.start();
+        QTRY_VERIFY_WITH_TIMEOUT(pairs.count() >= 2, ArrivalTimeoutMs);
+        const QImage frame = pairs.last()[0].value<QImage>(),
+                     full = pairs.last()[1].value<QImage>();
+        QCOMPARE(frame, frames.last().first().value<QImage>());
+        QCOMPARE(frame, camera::ReadStillFrame(path));  // the frame as without full frames
+        QCOMPARE(full.size(), fullSize);
+        if (fullSize == size) QCOMPARE(full, AsRgb32(picture));
     }
 
     void failingSourcesStopQuietly_data() {
