@@ -1,20 +1,29 @@
 #include "camera/frame_source.h"
 
 #include <gst/app/gstappsink.h>
+#include <gst/video/video.h>
 
+#include <QFileInfo>
 #include <QMetaObject>
 #include <exception>
 #include <functional>
 #include <mutex>
+#include <optional>
 
 #include "camera/camera_log.h"
-#include "camera/gst_handle.h"
-#include "camera/gst_runtime.h"
 #include "camera/pipeline_plan.h"
 #include "camera/sample_image.h"
 #include "camera/still_picture.h"
+#include "video/decoder_watch.h"
+#include "video/gst_handle.h"
+#include "video/gst_start.h"
 
 namespace camera {
+
+using plate::video::AdoptFloating;
+using plate::video::BusHandle;
+using plate::video::ElementHandle;
+using plate::video::SampleHandle;
 
 namespace {
 
@@ -24,6 +33,15 @@ constexpr guint SinkMaxBuffers = 1;
 constexpr gboolean SinkDrop = TRUE;
 constexpr gboolean SinkSync = TRUE;
 
+// The size of a video file, which bounds its frames; none for other sources (a still picture
+// has the limit of pictures).
+std::optional<std::uint64_t> FileBytes(const SourceChoice& choice) {
+    if (choice.kind != SourceKind::VideoFile) return {};
+    const QFileInfo file(choice.location);
+    if (!file.exists()) return {};
+    return std::uint64_t(file.size());
+}
+
 }  // namespace
 
 // Everything the streaming threads touch. It lives from the start of a session to its stop, and
@@ -31,6 +49,7 @@ constexpr gboolean SinkSync = TRUE;
 struct FrameSource::Stream {
     ElementHandle pipeline;
     BusHandle bus;
+    std::unique_ptr<plate::video::DecoderWatch> watch;
     bool loopAtEnd = false;
     // GUI thread: whether a frame came since the start or the last rewind.
     bool framePassed = false;
@@ -43,9 +62,19 @@ struct FrameSource::Stream {
     QImage newest;
     bool noticePending = false;
 
+    // With full frames: the newest picture of each branch with its timestamp; when the two carry
+    // the same one they came from the same buffer and make the pair for the GUI thread.
+    bool fullFrames = false;
+    std::function<void()> postPairNotice;
+    QImage lastFrame, lastFull, pairFrame, pairFull;
+    GstClockTime lastFramePts = GST_CLOCK_TIME_NONE, lastFullPts = GST_CLOCK_TIME_NONE,
+                 pairedPts = GST_CLOCK_TIME_NONE;
+    bool pairPending = false;
+
     ~Stream() {
         if (pipeline) gst_element_set_state(pipeline.get(), GST_STATE_NULL);
         if (bus) gst_bus_set_sync_handler(bus.get(), nullptr, nullptr, nullptr);
+        watch.reset();
     }
 
     void put(QImage frame) {
@@ -64,12 +93,66 @@ struct FrameSource::Stream {
         return std::exchange(newest, QImage());
     }
 
+    // Streaming threads: the newest picture of one branch.
+    void offer(QImage picture, GstClockTime pts, bool isFull) {
+        if (!GST_CLOCK_TIME_IS_VALID(pts)) return;  // nothing to pair it by
+        bool notify = false;
+        {
+            const std::lock_guard lock(mailboxMutex);
+            (isFull ? lastFull : lastFrame) = std::move(picture);
+            (isFull ? lastFullPts : lastFramePts) = pts;
+            if (lastFramePts == lastFullPts && pts != pairedPts) {
+                pairedPts = pts;
+                pairFrame = lastFrame;
+                pairFull = lastFull;
+                notify = !std::exchange(pairPending, true);
+            }
+        }
+        if (notify) postPairNotice();
+    }
+
+    std::pair<QImage, QImage> takePair() {
+        const std::lock_guard lock(mailboxMutex);
+        pairPending = false;
+        return {std::exchange(pairFrame, QImage()), std::exchange(pairFull, QImage())};
+    }
+
     // Streaming thread.
     static GstFlowReturn OnNewSample(GstAppSink* sink, gpointer data) {
+        auto* stream = static_cast<Stream*>(data);
         const SampleHandle sample = SampleHandle::adopt(gst_app_sink_pull_sample(sink));
         QImage frame = SampleToImage(sample.get());
-        if (!frame.isNull()) static_cast<Stream*>(data)->put(std::move(frame));
+        if (frame.isNull()) return GST_FLOW_OK;
+        if (stream->fullFrames) stream->offer(frame, SampleTime(sample.get()), false);
+        stream->put(std::move(frame));
         return GST_FLOW_OK;
+    }
+
+    // Streaming thread of the full-size branch.
+    static GstFlowReturn OnNewFullSample(GstAppSink* sink, gpointer data) {
+        const SampleHandle sample = SampleHandle::adopt(gst_app_sink_pull_sample(sink));
+        GstBuffer* buffer = sample ? gst_sample_get_buffer(sample.get()) : nullptr;
+        GstVideoInfo info;
+        if (!buffer || !gst_video_info_from_caps(&info, gst_sample_get_caps(sample.get())) ||
+            GST_VIDEO_INFO_FORMAT(&info) != GST_VIDEO_FORMAT_BGRx)
+            return GST_FLOW_OK;
+        GstVideoFrame mapped;
+        if (!gst_video_frame_map(&mapped, &info, buffer, GST_MAP_READ)) return GST_FLOW_OK;
+        plate::video::FullFrame full;
+        plate::video::TakeFullFrame(
+            static_cast<const std::uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&mapped, 0)),
+            std::size_t(GST_VIDEO_FRAME_PLANE_STRIDE(&mapped, 0)), GST_VIDEO_INFO_WIDTH(&info),
+            GST_VIDEO_INFO_HEIGHT(&info), full);
+        gst_video_frame_unmap(&mapped);
+        QImage image = FullFrameImage(full);
+        if (!image.isNull())
+            static_cast<Stream*>(data)->offer(std::move(image), GST_BUFFER_PTS(buffer), true);
+        return GST_FLOW_OK;
+    }
+
+    static GstClockTime SampleTime(GstSample* sample) {
+        GstBuffer* buffer = sample ? gst_sample_get_buffer(sample) : nullptr;
+        return buffer ? GST_BUFFER_PTS(buffer) : GST_CLOCK_TIME_NONE;
     }
 
     // Any thread that posts on the bus. Errors and the end of the stream go to the GUI thread;
@@ -89,7 +172,8 @@ struct FrameSource::Stream {
             case GST_MESSAGE_EOS:
                 stream->postBusEvent(BusEvent{BusEvent::Kind::EndOfStream, {}});
                 break;
-            default: break;
+            default:
+                break;
         }
         return GST_BUS_DROP;
     }
@@ -98,9 +182,7 @@ struct FrameSource::Stream {
 FrameSource::FrameSource(SourceChoice choice, QObject* parent)
     : QObject(parent), choice_(std::move(choice)) {
     stillTimer_.setInterval(1000 / PreviewFramesPerSecond);
-    connect(&stillTimer_, &QTimer::timeout, this, [this] {
-        if (!still_.isNull()) emit frameReady(still_);
-    });
+    connect(&stillTimer_, &QTimer::timeout, this, [this] { showStill(); });
 }
 
 FrameSource::~FrameSource() { stop(); }
@@ -110,6 +192,13 @@ void FrameSource::stop() {
     stream_.reset();
     stillTimer_.stop();
     still_ = QImage();
+    stillFull_ = QImage();
+}
+
+void FrameSource::showStill() {
+    if (still_.isNull()) return;
+    emit frameReady(still_);
+    if (fullFrames_ && !stillFull_.isNull()) emit framePairReady(still_, stillFull_);
 }
 
 void FrameSource::start() {
@@ -124,11 +213,18 @@ void FrameSource::start() {
                 return fail(QString::fromUtf8(error.what()));
             }
         }
+        if (!frame.isNull() && fullFrames_) {
+            try {
+                stillFull_ = ReadFullStillFrame(choice_.location);
+            } catch (const std::exception& error) {
+                return fail(QString::fromUtf8(error.what()));
+            }
+        }
         if (!frame.isNull()) return startStill(std::move(frame));
     }
-    const PipelinePlan plan = PlanPipeline(choice_);
+    const PipelinePlan plan = PlanPipeline(choice_, fullFrames_);
     if (plan.description.isEmpty()) return;  // no source: the panel keeps its own face
-    if (!EnsureGstreamer()) return fail(QStringLiteral("GStreamer is not available"));
+    if (!plate::video::GstreamerReady()) return fail(QStringLiteral("GStreamer is not available"));
 
     GError* error = nullptr;
     ElementHandle pipeline =
@@ -144,7 +240,10 @@ void FrameSource::start() {
         ElementHandle::adopt(gst_bin_get_by_name(GST_BIN(pipeline.get()), SourceElementName));
     const ElementHandle sink =
         ElementHandle::adopt(gst_bin_get_by_name(GST_BIN(pipeline.get()), SinkElementName));
-    if (!source || !sink) return fail(QStringLiteral("pipeline without source or sink"));
+    const ElementHandle convert = ElementHandle::adopt(
+        gst_bin_get_by_name(GST_BIN(pipeline.get()), plate::video::ConvertElementName));
+    if (!source || !sink || !convert)
+        return fail(QStringLiteral("pipeline without source or sink"));
     if (!plan.locationProperty.isEmpty())
         g_object_set(source.get(), plan.locationProperty.constData(),
                      plan.locationValue.toUtf8().constData(), nullptr);
@@ -153,9 +252,22 @@ void FrameSource::start() {
     Stream* const raw = stream.get();
     const quint64 session = session_;
     stream->loopAtEnd = plan.loopAtEnd;
+    // Frames above the pixel limit are refused as the command line refuses them; the refusal
+    // comes as an error on the bus. The decoders keep their own number of threads: a live
+    // preview wants every core it can get.
+    plate::video::DecoderLimits limits;
+    limits.fileBytes = FileBytes(choice_);
+    limits.maxPixels = plate::video::MaxFramePixels(limits.fileBytes);
+    stream->watch =
+        std::make_unique<plate::video::DecoderWatch>(pipeline.get(), convert.get(), limits);
     stream->postFrameNotice = [this, session] {
-        QMetaObject::invokeMethod(this, [this, session] { deliverFrame(session); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, session] { deliverFrame(session); }, Qt::QueuedConnection);
+    };
+    stream->fullFrames = fullFrames_;
+    stream->postPairNotice = [this, session] {
+        QMetaObject::invokeMethod(
+            this, [this, session] { deliverPair(session); }, Qt::QueuedConnection);
     };
     stream->postBusEvent = [this, session](BusEvent event) {
         QMetaObject::invokeMethod(
@@ -168,6 +280,16 @@ void FrameSource::start() {
     GstAppSinkCallbacks callbacks{};
     callbacks.new_sample = &Stream::OnNewSample;
     gst_app_sink_set_callbacks(GST_APP_SINK(sink.get()), &callbacks, raw, nullptr);
+    if (fullFrames_) {
+        const ElementHandle full =
+            ElementHandle::adopt(gst_bin_get_by_name(GST_BIN(pipeline.get()), FullSinkElementName));
+        if (!full) return fail(QStringLiteral("pipeline without a full-size sink"));
+        g_object_set(full.get(), "max-buffers", SinkMaxBuffers, "drop", SinkDrop, "sync", SinkSync,
+                     "emit-signals", FALSE, nullptr);
+        GstAppSinkCallbacks fullCallbacks{};
+        fullCallbacks.new_sample = &Stream::OnNewFullSample;
+        gst_app_sink_set_callbacks(GST_APP_SINK(full.get()), &fullCallbacks, raw, nullptr);
+    }
 
     stream->bus = BusHandle::adopt(gst_element_get_bus(pipeline.get()));
     gst_bus_set_sync_handler(stream->bus.get(), &Stream::OnBusMessage, raw, nullptr);
@@ -188,7 +310,7 @@ void FrameSource::startStill(QImage frame) {
     QMetaObject::invokeMethod(
         this,
         [this, session] {
-            if (session == session_ && !still_.isNull()) emit frameReady(still_);
+            if (session == session_) showStill();
         },
         Qt::QueuedConnection);
 }
@@ -199,6 +321,13 @@ void FrameSource::deliverFrame(quint64 session) {
     if (frame.isNull()) return;
     stream_->framePassed = true;
     emit frameReady(frame);
+}
+
+void FrameSource::deliverPair(quint64 session) {
+    if (session != session_ || !stream_) return;
+    auto [frame, full] = stream_->takePair();
+    if (frame.isNull() || full.isNull()) return;
+    emit framePairReady(frame, full);
 }
 
 void FrameSource::handleBusEvent(quint64 session, const BusEvent& event) {

@@ -24,7 +24,7 @@ struct BusEvent {
 
 class FrameSource : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit FrameSource(SourceChoice choice, QObject* parent = nullptr);
     ~FrameSource() override;
     FrameSource(const FrameSource&) = delete;
@@ -36,27 +36,39 @@ public:
     // Stops the pipeline; frames already posted are dropped.
     void stop();
     bool isRunning() const { return stream_ != nullptr || !still_.isNull(); }
+    // Whether each frame also comes at the source's own size, paired with its 384 x 288 frame
+    // (framePairReady). Takes effect at the next start(); frameReady() stays as it is.
+    void setFullFrames(bool on) { fullFrames_ = on; }
+    bool fullFrames() const { return fullFrames_; }
     const SourceChoice& choice() const { return choice_; }
 
-signals:
+  signals:
     // A 384 x 288 Format_RGB32 frame, on the GUI thread.
     void frameReady(const QImage& frame);
+    // With full frames on: a frame as frameReady() gives it and the same buffer at the source's
+    // own size (at most 1920 x 1080, area-averaged, aspect kept), both Format_RGB32, on the GUI
+    // thread. A pair may be skipped when the GUI thread is busy, as frames are.
+    void framePairReady(const QImage& frame, const QImage& full);
     // The source stopped for good; nothing is shown to the user.
     void failed();
 
-private:
+  private:
     struct Stream;
 
     void startStill(QImage frame);
+    void showStill();
     void deliverFrame(quint64 session);
+    void deliverPair(quint64 session);
     void handleBusEvent(quint64 session, const BusEvent& event);
     void fail(const QString& reason);
 
     SourceChoice choice_;
     quint64 session_ = 0;
     std::unique_ptr<Stream> stream_;
-    // The frame of a still picture while it is shown, and the clock that repeats it.
-    QImage still_;
+    bool fullFrames_ = false;
+    // The frame of a still picture while it is shown (and at full size, with full frames on), and
+    // the clock that repeats it.
+    QImage still_, stillFull_;
     QTimer stillTimer_;
 };
 

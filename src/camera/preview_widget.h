@@ -10,25 +10,25 @@ namespace camera {
 
 class PreviewWidget : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit PreviewWidget(QWidget* parent = nullptr);
 
     const QImage& frame() const { return frame_; }
 
-public slots:
+  public slots:
     void showFrame(const QImage& frame);
     void clearFrame();
 
-signals:
+  signals:
     // Every frame as it starts to be shown, and the end of the frames; live localization follows
     // what the preview shows through them.
     void frameShown(const QImage& frame);
     void frameCleared();
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     QImage frame_;
 };
 

@@ -10,7 +10,7 @@ namespace {
 
 // Maps a video buffer for reading and unmaps it on every way out.
 class MappedFrame {
-public:
+  public:
     MappedFrame(GstVideoInfo* info, GstBuffer* buffer)
         : mapped_(gst_video_frame_map(&frame_, info, buffer, GST_MAP_READ)) {}
     ~MappedFrame() {
@@ -25,7 +25,7 @@ public:
                static_cast<std::ptrdiff_t>(y) * GST_VIDEO_FRAME_PLANE_STRIDE(&frame_, 0);
     }
 
-private:
+  private:
     GstVideoFrame frame_{};
     bool mapped_;
 };

@@ -4,11 +4,11 @@
 #include <QImageReader>
 #include <QRegularExpression>
 #include <QStringList>
-#include <QUrl>
 #include <climits>
 #include <exception>
 
 #include "camera/still_picture.h"
+#include "video/stream_address.h"
 
 namespace camera {
 
@@ -17,24 +17,8 @@ namespace {
 constexpr auto DevicePrefix = QLatin1StringView("device:");
 const QStringList StreamSchemes = {"rtsp", "rtsps", "http", "https"};
 
-// The user information of a URL (before the last '@' of the authority), as positions in the text.
-struct UserInfo {
-    qsizetype begin = -1, end = -1;
-};
-
-UserInfo FindUserInfo(const QString& url) {
-    const qsizetype scheme = url.indexOf(QLatin1StringView("://"));
-    if (scheme < 0) return {};
-    const qsizetype begin = scheme + 3;
-    qsizetype authorityEnd = url.size();
-    for (QChar stop : {QChar('/'), QChar('?'), QChar('#')}) {
-        const qsizetype at = url.indexOf(stop, begin);
-        if (at >= 0 && at < authorityEnd) authorityEnd = at;
-    }
-    const qsizetype at = url.lastIndexOf(QChar('@'), authorityEnd - 1);
-    if (at < begin) return {};
-    return {begin, at};
-}
+std::string Utf8(const QString& text) { return text.toStdString(); }
+QString FromUtf8(const std::string& text) { return QString::fromStdString(text); }
 
 SourceChoice ParseDevice(const QString& text) {
     const QString digits = text.mid(DevicePrefix.size());
@@ -66,7 +50,8 @@ SourceChoice ParseFile(const QString& text) {
         }
         return choice;
     }
-    choice.kind = QImageReader(choice.location).canRead() ? SourceKind::ImageFile : SourceKind::VideoFile;
+    choice.kind =
+        QImageReader(choice.location).canRead() ? SourceKind::ImageFile : SourceKind::VideoFile;
     return choice;
 }
 
@@ -88,56 +73,36 @@ SourceChoice ParseSourceChoice(const QString& text) {
 }
 
 QString UrlPassword(const QString& url) {
-    const UserInfo info = FindUserInfo(url);
-    if (info.begin < 0) return {};
-    const qsizetype colon = url.indexOf(QChar(':'), info.begin);
-    if (colon < 0 || colon >= info.end) return {};
-    return url.mid(colon + 1, info.end - colon - 1);
+    return FromUtf8(plate::video::AddressPassword(Utf8(url)).value_or(std::string()));
 }
 
-QString RedactUrl(const QString& url) {
-    const UserInfo info = FindUserInfo(url);
-    if (info.begin < 0) return url;
-    const qsizetype colon = url.indexOf(QChar(':'), info.begin);
-    if (colon < 0 || colon >= info.end) return url;
-    QString redacted = url;
-    redacted.replace(colon + 1, info.end - colon - 1, QLatin1StringView("***"));
-    return redacted;
-}
+QString RedactUrl(const QString& url) { return FromUtf8(plate::video::RedactAddress(Utf8(url))); }
 
 QString SafeToShow(const QString& text) {
-    const QString redacted = RedactUrl(text);
-    if (redacted != text) return redacted;
-    // A name, a colon, then everything up to the next '@' (a password may hold a '/'): masked even
-    // where it might be part of a file name, since a message loses nothing by that.
-    static const QRegularExpression Credentials(QStringLiteral("([^/:@\\s]+):[^:@\\s]*@"));
-    QString shown = text;
-    shown.replace(Credentials, QStringLiteral("\\1:***@"));
-    return shown;
+    return FromUtf8(plate::video::RedactTypedText(Utf8(text)));
 }
 
 QString DisplayText(const SourceChoice& choice) {
     switch (choice.kind) {
-        case SourceKind::Device: return QStringLiteral("device %1").arg(choice.deviceIndex);
-        case SourceKind::TestPattern: return QStringLiteral("test pattern");
-        case SourceKind::ImageFile: return QStringLiteral("image %1").arg(choice.location);
-        case SourceKind::VideoFile: return QStringLiteral("video %1").arg(choice.location);
-        case SourceKind::Url: return QStringLiteral("stream %1").arg(RedactUrl(choice.location));
-        case SourceKind::None: return QStringLiteral("none");
+        case SourceKind::Device:
+            return QStringLiteral("device %1").arg(choice.deviceIndex);
+        case SourceKind::TestPattern:
+            return QStringLiteral("test pattern");
+        case SourceKind::ImageFile:
+            return QStringLiteral("image %1").arg(choice.location);
+        case SourceKind::VideoFile:
+            return QStringLiteral("video %1").arg(choice.location);
+        case SourceKind::Url:
+            return QStringLiteral("stream %1").arg(RedactUrl(choice.location));
+        case SourceKind::None:
+            return QStringLiteral("none");
     }
     return {};
 }
 
 QString RedactSecrets(QString message, const SourceChoice& choice) {
     if (choice.kind != SourceKind::Url) return message;
-    message.replace(choice.location, RedactUrl(choice.location));
-    const QString password = UrlPassword(choice.location);
-    if (!password.isEmpty()) {
-        message.replace(password, QLatin1StringView("***"));
-        const QString decoded = QUrl::fromPercentEncoding(password.toUtf8());
-        if (decoded != password) message.replace(decoded, QLatin1StringView("***"));
-    }
-    return message;
+    return FromUtf8(plate::video::RedactSecrets(Utf8(message), Utf8(choice.location)));
 }
 
 }  // namespace camera

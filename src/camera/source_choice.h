@@ -34,7 +34,7 @@ struct SourceChoice {
 
 // A --source text that names no usable source; what() is the message for the user.
 class SourceError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -44,6 +44,9 @@ public:
 // file that Qt can read as an image is a still picture for GStreamer; anything else a video.
 // Throws SourceError.
 SourceChoice ParseSourceChoice(const QString& text);
+
+// The window's side of the shared address grammar and masking (video/stream_address.h), in Qt's
+// text type: nothing here finds a password on its own.
 
 // The URL with the password of its user information replaced by "***"; other URLs unchanged.
 QString RedactUrl(const QString& url);

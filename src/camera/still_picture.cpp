@@ -3,10 +3,13 @@
 #include <QFile>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <span>
+#include <vector>
 
 #include "picture/bmp_reader.h"
 #include "picture/frame_loader.h"
+#include "picture/image_file.h"
 #include "picture/jpeg_reader.h"
 #include "picture/png_codec.h"
 #include "plate/frame.h"
@@ -54,6 +57,36 @@ QImage ReadStillFrame(const QString& path) {
     plate::ColorFrame frame;
     loader.load(NativePath(path), /*reduceLargeJpegs=*/true, frame);
     return FrameImage(frame);
+}
+
+QImage FullFrameImage(const plate::video::FullFrame& frame) {
+    QImage image(frame.width, frame.height, QImage::Format_RGB32);
+    if (image.isNull()) return {};
+    for (int y = 0; y < frame.height; ++y) {
+        auto* out = reinterpret_cast<quint32*>(image.scanLine(y));
+        std::memcpy(out, frame.pixels.data() + std::size_t(y) * frame.width * 4,
+                    std::size_t(frame.width) * 4);
+        for (int x = 0; x < frame.width; ++x) out[x] |= 0xFF000000u;
+    }
+    return image;
+}
+
+QImage ReadFullStillFrame(const QString& path) {
+    const std::vector<std::uint8_t> bytes = plate::picture::ReadFileBytes(NativePath(path));
+    const plate::picture::DecodedImage decoded =
+        plate::picture::DecodeImage(bytes, /*reduceLargeJpegs=*/false);
+    const plate::picture::RgbImage& rgb = decoded.pixels;
+    // Blue, green, red, unused: the byte order of Format_RGB32, as the pipelines deliver it.
+    std::vector<std::uint8_t> bgrx(std::size_t(rgb.width) * rgb.height * 4);
+    for (std::size_t i = 0, n = std::size_t(rgb.width) * rgb.height; i < n; ++i) {
+        bgrx[4 * i] = rgb.samples[3 * i + 2];
+        bgrx[4 * i + 1] = rgb.samples[3 * i + 1];
+        bgrx[4 * i + 2] = rgb.samples[3 * i];
+    }
+    plate::video::FullFrame full;
+    plate::video::TakeFullFrame(bgrx.data(), std::size_t(rgb.width) * 4, rgb.width, rgb.height,
+                                full);
+    return FullFrameImage(full);
 }
 
 }  // namespace camera

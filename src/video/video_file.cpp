@@ -10,7 +10,8 @@
 #include "picture/bmp_reader.h"
 #include "picture/jpeg_reader.h"
 #include "picture/png_codec.h"
-#include "video/gst_objects.h"
+#include "video/gst_handle.h"
+#include "video/gst_start.h"
 
 namespace plate::video {
 
@@ -37,7 +38,7 @@ bool IsVideoFile(const std::filesystem::path& path) {
         return false;
 
     GstTypeFindProbability probability = GST_TYPE_FIND_NONE;
-    const GstCapsPtr caps(gst_type_find_helper_for_data(
+    const CapsHandle caps = CapsHandle::adopt(gst_type_find_helper_for_data(
         nullptr, reinterpret_cast<const guint8*>(head.data()), head.size(), &probability));
     if (!caps || gst_caps_is_empty(caps.get()) || gst_caps_is_any(caps.get())) return false;
     const std::string_view type = gst_structure_get_name(gst_caps_get_structure(caps.get(), 0));

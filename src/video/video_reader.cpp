@@ -4,44 +4,36 @@
 #include <gst/video/video.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 
-#include "video/gst_objects.h"
+#include "video/decoder_watch.h"
+#include "video/full_frame.h"
+#include "video/gst_handle.h"
+#include "video/gst_start.h"
+#include "video/source_pipeline.h"
 #include "video/stream_address.h"
 
 namespace plate::video {
 
 namespace {
 
-// What every pipeline delivers: the frame size, stretched in each direction as the window's
-// preview stretches it, and red, green, blue in the byte order of the engine's colour values.
-std::string FittedToFrame() {
-    return "videoconvert name=convert ! videoscale add-borders=false ! "
-           "video/x-raw,format=RGBx,width=" +
-           std::to_string(FrameWidth) + ",height=" + std::to_string(FrameHeight) +
-           ",pixel-aspect-ratio=1/1 ! appsink name=sink";
-}
-
 // Frames wait in the sink while the engine is busy, and the stream waits when they are this
 // many: every frame reaches the engine, in order, and memory stays bounded.
 constexpr guint SinkQueue = 4;
 constexpr GstClockTime PollInterval = 100 * GST_MSECOND;
 
-struct Plan {
-    std::string description;
-    const char* property = nullptr;  // of the element named "source", which gets the location
-    std::string location;
-    bool live = false;  // a camera or an RTSP stream: an end is a failure
-};
-
-Plan PlanFor(const std::string& input) {
-    if (const auto device = DeviceIndex(input))
-        return {"v4l2src name=source ! " + FittedToFrame(), "device",
-                "/dev/video" + std::to_string(*device), true};
-    if (IsStreamAddress(input))
-        return {"uridecodebin name=source ! " + FittedToFrame(), "uri", input,
-                IsLiveAddress(input)};
-    return {"filesrc name=source ! decodebin ! " + FittedToFrame(), "location", input, false};
+SourceRequest RequestFor(const std::string& input) {
+    SourceRequest request;
+    request.order = PixelOrder::Rgbx;
+    if (const auto device = DeviceIndex(input)) {
+        request.kind = SourceKind::Device;
+        request.deviceIndex = *device;
+    } else {
+        request.kind = IsStreamAddress(input) ? SourceKind::Stream : SourceKind::VideoFile;
+        request.location = input;
+    }
+    return request;
 }
 
 std::string Seconds(std::chrono::milliseconds span) {
@@ -49,20 +41,44 @@ std::string Seconds(std::chrono::milliseconds span) {
            " s";
 }
 
+std::string Seconds(GstClockTime time) {
+    return Seconds(std::chrono::milliseconds(time / GST_MSECOND));
+}
+
+// A file whose frames end this much before its stated duration was cut: more than a frame or
+// two that a muxer may leave out, less than any cut that loses a scene.
+constexpr GstClockTime CutTolerance = 500 * GST_MSECOND;
+
+std::optional<std::uint64_t> FileBytes(const SourceRequest& request) {
+    if (request.kind != SourceKind::VideoFile) return std::nullopt;
+    std::error_code error;
+    const std::uintmax_t bytes = std::filesystem::file_size(request.location, error);
+    if (error) return std::nullopt;
+    return std::uint64_t(bytes);
+}
+
 }  // namespace
 
 struct VideoReader::Pipeline {
-    GstElementPtr pipeline, sink, convert;
-    GstBusPtr bus;
+    ElementHandle pipeline, sink, full, convert;
+    BusHandle bus;
+    std::unique_ptr<DecoderWatch> watch;
     bool live = false;
+    bool file = false;
+    // Where the stream time of the last frame that came ends; none before the first.
+    std::optional<GstClockTime> lastEnd;
 
     ~Pipeline() {
         if (pipeline) gst_element_set_state(pipeline.get(), GST_STATE_NULL);
     }
 
-    // The first error on the bus, redacted; none when there is none.
+    // The first error on the bus, redacted; none when there is none. Frames refused for their
+    // size are the reason, whatever the decoders said after that.
     std::optional<std::string> error(const std::string& input) const {
-        const GstMessagePtr message(gst_bus_pop_filtered(bus.get(), GST_MESSAGE_ERROR));
+        if (watch)
+            if (auto refusal = watch->refusal()) return refusal;
+        const MessageHandle message =
+            MessageHandle::adopt(gst_bus_pop_filtered(bus.get(), GST_MESSAGE_ERROR));
         if (!message) return std::nullopt;
         GError* error = nullptr;
         gst_message_parse_error(message.get(), &error, nullptr);
@@ -73,8 +89,9 @@ struct VideoReader::Pipeline {
 
     // The size of the pictures the stream decodes to, before they are fitted.
     std::pair<int, int> sourceSize() const {
-        const GstPadPtr pad(gst_element_get_static_pad(convert.get(), "sink"));
-        const GstCapsPtr caps(pad ? gst_pad_get_current_caps(pad.get()) : nullptr);
+        const PadHandle pad = PadHandle::adopt(gst_element_get_static_pad(convert.get(), "sink"));
+        const CapsHandle caps =
+            CapsHandle::adopt(pad ? gst_pad_get_current_caps(pad.get()) : nullptr);
         int width = 0, height = 0;
         if (caps && gst_caps_get_size(caps.get()) > 0) {
             const GstStructure* s = gst_caps_get_structure(caps.get(), 0);
@@ -83,88 +100,138 @@ struct VideoReader::Pipeline {
         }
         return {width, height};
     }
+
+    // A file that ends more than CutTolerance before the duration its container states was cut
+    // (or damaged): its demuxer ends the stream quietly where the data ends.
+    std::optional<std::string> cutShort() const {
+        gint64 duration = 0;
+        if (!file || !lastEnd ||
+            !gst_element_query_duration(pipeline.get(), GST_FORMAT_TIME, &duration) ||
+            duration <= 0 || *lastEnd + CutTolerance >= GstClockTime(duration))
+            return std::nullopt;
+        return "the video ends at " + Seconds(*lastEnd) + " of its " +
+               Seconds(GstClockTime(duration)) + ": the file is cut short or damaged";
+    }
 };
 
-VideoReader::VideoReader(const std::string& input, ReaderLimits limits)
+VideoReader::VideoReader(const std::string& input, ReaderLimits limits, bool fullFrames)
     : pipeline_(std::make_unique<Pipeline>()), input_(input), limits_(limits) {
     if (!GstreamerReady()) throw VideoError("GStreamer is not available");
-    const Plan plan = PlanFor(input);
+    SourceRequest request = RequestFor(input);
+    request.fullFrames = fullFrames;
+    const SourcePipeline plan = DescribePipeline(request);
     GError* error = nullptr;
-    GstElement* launched = gst_parse_launch(plan.description.c_str(), &error);
-    if (launched && g_object_is_floating(launched)) gst_object_ref_sink(launched);
-    pipeline_->pipeline.reset(launched);
+    pipeline_->pipeline = AdoptFloating(gst_parse_launch(plan.description.c_str(), &error));
     if (error) {
         const std::string text = error->message;
         g_error_free(error);
         throw VideoError("cannot build the video pipeline: " + text);
     }
     Pipeline& p = *pipeline_;
-    const GstElementPtr source(gst_bin_get_by_name(GST_BIN(p.pipeline.get()), "source"));
-    p.sink.reset(gst_bin_get_by_name(GST_BIN(p.pipeline.get()), "sink"));
-    p.convert.reset(gst_bin_get_by_name(GST_BIN(p.pipeline.get()), "convert"));
+    GstBin* const bin = GST_BIN(p.pipeline.get());
+    const ElementHandle source = ElementHandle::adopt(gst_bin_get_by_name(bin, SourceElementName));
+    p.sink = ElementHandle::adopt(gst_bin_get_by_name(bin, SinkElementName));
+    p.convert = ElementHandle::adopt(gst_bin_get_by_name(bin, ConvertElementName));
     if (!source || !p.sink || !p.convert) throw VideoError("cannot build the video pipeline");
-    g_object_set(source.get(), plan.property, plan.location.c_str(), nullptr);
-    g_object_set(p.sink.get(), "max-buffers", SinkQueue, "drop", FALSE, "sync", FALSE,
-                 "emit-signals", FALSE, nullptr);
-    p.live = plan.live;
-    p.bus.reset(gst_element_get_bus(p.pipeline.get()));
+    g_object_set(source.get(), plan.locationProperty.c_str(), plan.locationValue.c_str(), nullptr);
+    for (const char* name : {SinkElementName, fullFrames ? FullSinkElementName : nullptr}) {
+        if (!name) continue;
+        ElementHandle sink = ElementHandle::adopt(gst_bin_get_by_name(bin, name));
+        if (!sink) throw VideoError("cannot build the video pipeline");
+        g_object_set(sink.get(), "max-buffers", SinkQueue, "drop", FALSE, "sync", FALSE,
+                     "emit-signals", FALSE, nullptr);
+        if (name == FullSinkElementName) p.full = std::move(sink);
+    }
+    DecoderLimits decoders;
+    decoders.fileBytes = FileBytes(request);
+    decoders.maxPixels = MaxFramePixels(decoders.fileBytes);
+    decoders.decoderThreads = limits_.decoderThreads;
+    p.watch = std::make_unique<DecoderWatch>(p.pipeline.get(), p.convert.get(), decoders);
+    p.live = IsLiveAddress(input);
+    p.file = request.kind == SourceKind::VideoFile;
+    p.bus = BusHandle::adopt(gst_element_get_bus(p.pipeline.get()));
     if (gst_element_set_state(p.pipeline.get(), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
         throw VideoError(p.error(input_).value_or("the video could not be started"));
 }
 
 VideoReader::~VideoReader() = default;
 
-bool VideoReader::next(ColorValue* frame, FrameInfo& info, const std::function<bool()>& stop) {
+bool VideoReader::pull(GstElement* sink, SampleHandle& sample, const std::function<bool()>& stop) {
     Pipeline& p = *pipeline_;
     const auto limit = delivered_ ? limits_.nextFrame : limits_.firstFrame;
     const auto deadline = std::chrono::steady_clock::now() + limit;
     for (;;) {
         if (stop && stop()) return false;
-        const GstSamplePtr sample(
-            gst_app_sink_try_pull_sample(GST_APP_SINK(p.sink.get()), PollInterval));
-        if (!sample) {
-            if (auto error = p.error(input_)) throw VideoError(*error);
-            if (gst_app_sink_is_eos(GST_APP_SINK(p.sink.get()))) {
-                if (delivered_ == 0) throw VideoError("the stream ended without a frame");
-                if (p.live) throw VideoError("the stream ended");
-                return false;
-            }
-            if (std::chrono::steady_clock::now() > deadline)
-                throw VideoError((delivered_ ? "no frame for " : "no frame within ") +
-                                 Seconds(limit));
-            continue;
+        sample =
+            SampleHandle::adopt(gst_app_sink_try_pull_sample(GST_APP_SINK(sink), PollInterval));
+        if (sample) return true;
+        if (auto error = p.error(input_)) throw VideoError(*error);
+        if (gst_app_sink_is_eos(GST_APP_SINK(sink))) {
+            if (delivered_ == 0) throw VideoError("the stream ended without a frame");
+            if (p.live) throw VideoError("the stream ended");
+            if (auto cut = p.cutShort()) throw VideoError(*cut);
+            return false;
         }
-
-        GstBuffer* buffer = gst_sample_get_buffer(sample.get());
-        GstVideoInfo video;
-        if (!buffer || !gst_video_info_from_caps(&video, gst_sample_get_caps(sample.get())) ||
-            GST_VIDEO_INFO_WIDTH(&video) != FrameWidth ||
-            GST_VIDEO_INFO_HEIGHT(&video) != FrameHeight)
-            throw VideoError("the stream delivered a frame of another size");
-        info = FrameInfo{};
-        info.number = delivered_++;
-        const GstSegment* segment = gst_sample_get_segment(sample.get());
-        const GstClockTime stamp = GST_BUFFER_PTS(buffer);
-        if (segment && GST_CLOCK_TIME_IS_VALID(stamp)) {
-            const guint64 streamTime = gst_segment_to_stream_time(segment, GST_FORMAT_TIME, stamp);
-            if (GST_CLOCK_TIME_IS_VALID(streamTime)) info.time = double(streamTime) / GST_SECOND;
-        }
-        std::tie(info.width, info.height) = p.sourceSize();
-        if (!frame) return true;
-
-        GstVideoFrame mapped;
-        if (!gst_video_frame_map(&mapped, &video, buffer, GST_MAP_READ))
-            throw VideoError("a frame could not be read");
-        const auto* data = static_cast<const std::uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&mapped, 0));
-        const std::size_t stride = std::size_t(GST_VIDEO_FRAME_PLANE_STRIDE(&mapped, 0));
-        for (int y = 0; y < FrameHeight; ++y) {
-            const std::uint8_t* row = data + std::size_t(y) * stride;
-            ColorValue* out = frame + PixelIndex(0, y);
-            for (int x = 0; x < FrameWidth; ++x, row += 4) out[x] = MakeColor(row[0], row[1], row[2]);
-        }
-        gst_video_frame_unmap(&mapped);
-        return true;
+        if (std::chrono::steady_clock::now() > deadline)
+            throw VideoError((delivered_ ? "no frame for " : "no frame within ") + Seconds(limit));
     }
+}
+
+bool VideoReader::next(ColorValue* frame, FrameInfo& info, const std::function<bool()>& stop,
+                       FullFrame* full) {
+    Pipeline& p = *pipeline_;
+    SampleHandle sample, fullSample;
+    if (!pull(p.sink.get(), sample, stop)) return false;
+    // The same buffer reached both sinks, in the same order: the next sample of each is a pair.
+    if (p.full && !pull(p.full.get(), fullSample, stop)) return false;
+
+    GstBuffer* buffer = gst_sample_get_buffer(sample.get());
+    GstVideoInfo video;
+    if (!buffer || !gst_video_info_from_caps(&video, gst_sample_get_caps(sample.get())) ||
+        GST_VIDEO_INFO_WIDTH(&video) != FrameWidth || GST_VIDEO_INFO_HEIGHT(&video) != FrameHeight)
+        throw VideoError("the stream delivered a frame of another size");
+    info = FrameInfo{};
+    info.number = delivered_++;
+    const GstSegment* segment = gst_sample_get_segment(sample.get());
+    const GstClockTime stamp = GST_BUFFER_PTS(buffer);
+    if (segment && GST_CLOCK_TIME_IS_VALID(stamp)) {
+        const guint64 streamTime = gst_segment_to_stream_time(segment, GST_FORMAT_TIME, stamp);
+        if (GST_CLOCK_TIME_IS_VALID(streamTime)) {
+            info.time = double(streamTime) / GST_SECOND;
+            const GstClockTime length = GST_BUFFER_DURATION(buffer);
+            p.lastEnd = streamTime + (GST_CLOCK_TIME_IS_VALID(length) ? length : 0);
+        }
+    }
+    std::tie(info.width, info.height) = p.sourceSize();
+
+    if (fullSample && full) {
+        GstBuffer* fullBuffer = gst_sample_get_buffer(fullSample.get());
+        GstVideoInfo fullVideo;
+        if (!fullBuffer || GST_BUFFER_PTS(fullBuffer) != stamp ||
+            !gst_video_info_from_caps(&fullVideo, gst_sample_get_caps(fullSample.get())))
+            throw VideoError("the stream delivered a frame without its full-size picture");
+        GstVideoFrame mapped;
+        if (!gst_video_frame_map(&mapped, &fullVideo, fullBuffer, GST_MAP_READ))
+            throw VideoError("a frame could not be read");
+        TakeFullFrame(static_cast<const std::uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&mapped, 0)),
+                      std::size_t(GST_VIDEO_FRAME_PLANE_STRIDE(&mapped, 0)),
+                      GST_VIDEO_INFO_WIDTH(&fullVideo), GST_VIDEO_INFO_HEIGHT(&fullVideo), *full);
+        gst_video_frame_unmap(&mapped);
+    }
+    if (!frame) return true;
+
+    GstVideoFrame mapped;
+    if (!gst_video_frame_map(&mapped, &video, buffer, GST_MAP_READ))
+        throw VideoError("a frame could not be read");
+    const auto* data = static_cast<const std::uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&mapped, 0));
+    const std::size_t stride = std::size_t(GST_VIDEO_FRAME_PLANE_STRIDE(&mapped, 0));
+    for (int y = 0; y < FrameHeight; ++y) {
+        const std::uint8_t* row = data + std::size_t(y) * stride;
+        ColorValue* out = frame + PixelIndex(0, y);
+        for (int x = 0; x < FrameWidth; ++x, row += 4) out[x] = MakeColor(row[0], row[1], row[2]);
+    }
+    gst_video_frame_unmap(&mapped);
+    return true;
 }
 
 }  // namespace plate::video

@@ -11,6 +11,8 @@
 #include <string>
 
 #include "plate/frame.h"
+#include "video/full_frame.h"
+#include "video/gst_handle.h"
 
 namespace plate::video {
 
@@ -34,13 +36,17 @@ struct ReaderLimits {
     // for each later one, before the stream counts as stalled.
     std::chrono::milliseconds firstFrame{20000};
     std::chrono::milliseconds nextFrame{10000};
+    // Threads of each video decoder. One keeps a small file's cost small (a decoder on every
+    // core holds a frame per thread), and leaves the other cores to the other jobs.
+    int decoderThreads = 1;
 };
 
 class VideoReader {
   public:
     // `input` is a file path or a stream address (see IsStreamAddress). Starts the pipeline;
-    // throws VideoError when it cannot be built or started.
-    VideoReader(const std::string& input, ReaderLimits limits = {});
+    // throws VideoError when it cannot be built or started. With `fullFrames`, each frame also
+    // comes at the video's own size (see next()); the 384 x 288 frames stay the same bit for bit.
+    VideoReader(const std::string& input, ReaderLimits limits = {}, bool fullFrames = false);
     ~VideoReader();
     VideoReader(const VideoReader&) = delete;
     VideoReader& operator=(const VideoReader&) = delete;
@@ -48,10 +54,17 @@ class VideoReader {
     // Waits for the next frame and writes its PlaneSize colours to `frame` (skipped when null).
     // Returns false at the end of a file, or when `stop` says so (asked about every tenth of a
     // second while waiting). Throws VideoError when the stream reports an error, delivers
-    // nothing within the limits, or, being live, ends.
-    bool next(ColorValue* frame, FrameInfo& info, const std::function<bool()>& stop);
+    // nothing within the limits, or, being live, ends; when its frames are larger than
+    // MaxFramePixels allows (refused before they are decoded); and when a file ends well before
+    // the duration its container states (a file cut short).
+    // With full frames on and `full` given, the same buffer at the video's own size (at most
+    // 1920 x 1080, see FullFrame) goes to `full`, in red, green, blue, unused byte order.
+    bool next(ColorValue* frame, FrameInfo& info, const std::function<bool()>& stop,
+              FullFrame* full = nullptr);
 
   private:
+    bool pull(GstElement* sink, SampleHandle& sample, const std::function<bool()>& stop);
+
     struct Pipeline;
     std::unique_ptr<Pipeline> pipeline_;
     std::string input_;

@@ -5,14 +5,14 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "camera/gst_handle.h"
-#include "camera/gst_runtime.h"
 #include "camera/pipeline_plan.h"
 #include "camera/source_choice.h"
 #include "test_scene.h"
+#include "video/gst_handle.h"
+#include "video/gst_start.h"
 
-using camera::SourceKind;
 using camera::SourceChoice;
+using camera::SourceKind;
 
 Q_DECLARE_METATYPE(camera::SourceKind)
 Q_DECLARE_METATYPE(camera::SourceChoice)
@@ -20,10 +20,11 @@ Q_DECLARE_METATYPE(camera::SourceChoice)
 class SourceChoiceTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void initTestCase() {
         QVERIFY(folder_.isValid());
-        imagePath_ = testing_app::SavePng(testing_app::MakeStreetScene(), folder_.path(), "scene.png");
+        imagePath_ =
+            testing_app::SavePng(testing_app::MakeStreetScene(), folder_.path(), "scene.png");
         QVERIFY(!imagePath_.isEmpty());
         QFile video(folder_.filePath("clip.avi"));
         QVERIFY(video.open(QIODevice::WriteOnly));
@@ -71,20 +72,29 @@ private slots:
     void refusesSources_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("messagePart");
-        QTest::newRow("empty") << "" << "needs a value";
-        QTest::newRow("device without index") << "device:" << "device:N";
-        QTest::newRow("negative device") << "device:-1" << "device:N";
-        QTest::newRow("device with letters") << "device:1x" << "device:N";
-        QTest::newRow("device beyond int") << "device:99999999999" << "device:N";
-        QTest::newRow("missing file") << "/no/such/scene.png" << "no such file";
+        QTest::newRow("empty") << ""
+                               << "needs a value";
+        QTest::newRow("device without index") << "device:"
+                                              << "device:N";
+        QTest::newRow("negative device") << "device:-1"
+                                         << "device:N";
+        QTest::newRow("device with letters") << "device:1x"
+                                             << "device:N";
+        QTest::newRow("device beyond int") << "device:99999999999"
+                                           << "device:N";
+        QTest::newRow("missing file") << "/no/such/scene.png"
+                                      << "no such file";
         QTest::newRow("folder") << QDir::tempPath() << "not a file";
-        QTest::newRow("unsupported scheme") << "ftp://u:hidden@host/x" << "only rtsp";
-        QTest::newRow("URL with one slash")
-            << "rtsp:/u:hidden@host/x" << "rtsp:/u:***@host/x: no such file";
-        QTest::newRow("URL without colon")
-            << "rtsp//u:hidden@host/x" << "rtsp//u:***@host/x: no such file";
-        QTest::newRow("device with a password") << "device:u:hidden@0" << "device:N";
-        QTest::newRow("slash in the password") << "rtsp:/u:hid/den@host" << "rtsp:/u:***@host";
+        QTest::newRow("unsupported scheme") << "ftp://u:hidden@host/x"
+                                            << "only rtsp";
+        QTest::newRow("URL with one slash") << "rtsp:/u:hidden@host/x"
+                                            << "rtsp:/u:***@host/x: no such file";
+        QTest::newRow("URL without colon") << "rtsp//u:hidden@host/x"
+                                           << "rtsp//u:***@host/x: no such file";
+        QTest::newRow("device with a password") << "device:u:hidden@0"
+                                                << "device:N";
+        QTest::newRow("slash in the password") << "rtsp:/u:hid/den@host"
+                                               << "rtsp:/u:***@host";
     }
     void refusesSources() {
         QFETCH(QString, text);
@@ -138,17 +148,30 @@ private slots:
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("redacted");
         QTest::addColumn<QString>("password");
-        QTest::newRow("user and password")
-            << "rtsp://user:secret@host/s" << "rtsp://user:***@host/s" << "secret";
-        QTest::newRow("user only") << "rtsp://user@host/s" << "rtsp://user@host/s" << "";
-        QTest::newRow("no user") << "http://host:8080/a" << "http://host:8080/a" << "";
-        QTest::newRow("@ in the path only") << "http://host/a@b:c" << "http://host/a@b:c" << "";
-        QTest::newRow("encoded password, port, query")
-            << "https://u:p%40ss@h:8443/x?y=1" << "https://u:***@h:8443/x?y=1" << "p%40ss";
-        QTest::newRow("@ inside the password")
-            << "rtsp://u:p@ss@host/" << "rtsp://u:***@host/" << "p@ss";
-        QTest::newRow("empty password") << "rtsp://u:@host/" << "rtsp://u:***@host/" << "";
-        QTest::newRow("not a URL") << "a:b@c" << "a:b@c" << "";
+        QTest::newRow("user and password") << "rtsp://user:secret@host/s"
+                                           << "rtsp://user:***@host/s"
+                                           << "secret";
+        QTest::newRow("user only") << "rtsp://user@host/s"
+                                   << "rtsp://user@host/s"
+                                   << "";
+        QTest::newRow("no user") << "http://host:8080/a"
+                                 << "http://host:8080/a"
+                                 << "";
+        QTest::newRow("@ in the path only") << "http://host/a@b:c"
+                                            << "http://host/a@b:c"
+                                            << "";
+        QTest::newRow("encoded password, port, query") << "https://u:p%40ss@h:8443/x?y=1"
+                                                       << "https://u:***@h:8443/x?y=1"
+                                                       << "p%40ss";
+        QTest::newRow("@ inside the password") << "rtsp://u:p@ss@host/"
+                                               << "rtsp://u:***@host/"
+                                               << "p@ss";
+        QTest::newRow("empty password") << "rtsp://u:@host/"
+                                        << "rtsp://u:***@host/"
+                                        << "";
+        QTest::newRow("not a URL") << "a:b@c"
+                                   << "a:b@c"
+                                   << "";
     }
     void redactsUrls() {
         QFETCH(QString, url);
@@ -202,17 +225,17 @@ private slots:
         QVERIFY(plan.description.contains(camera::FrameCaps()));
         if (!value.isEmpty()) QVERIFY(!plan.description.contains(value));
 
-        QVERIFY(camera::EnsureGstreamer());
+        QVERIFY(plate::video::GstreamerReady());
         GError* error = nullptr;
-        const camera::ElementHandle pipeline = camera::AdoptFloating(
+        const plate::video::ElementHandle pipeline = plate::video::AdoptFloating(
             gst_parse_launch(plan.description.toUtf8().constData(), &error));
         QVERIFY2(!error, error ? error->message : "");
         QVERIFY(pipeline);
-        const auto sink = camera::ElementHandle::adopt(
+        const auto sink = plate::video::ElementHandle::adopt(
             gst_bin_get_by_name(GST_BIN(pipeline.get()), camera::SinkElementName));
         QVERIFY(sink);
         QCOMPARE(QByteArray(G_OBJECT_TYPE_NAME(sink.get())), QByteArray("GstAppSink"));
-        const auto source = camera::ElementHandle::adopt(
+        const auto source = plate::video::ElementHandle::adopt(
             gst_bin_get_by_name(GST_BIN(pipeline.get()), camera::SourceElementName));
         QVERIFY(source);
         if (!property.isEmpty())
@@ -224,7 +247,7 @@ private slots:
         QVERIFY(camera::PlanPipeline({SourceKind::None, 0, {}}).description.isEmpty());
     }
 
-private:
+  private:
     QTemporaryDir folder_;
     QString imagePath_;
 };

@@ -10,15 +10,17 @@
 #include <QtTest>
 
 #include "camera/frame_source.h"
-#include "camera/gst_handle.h"
-#include "camera/gst_runtime.h"
 #include "camera/panel_grab.h"
 #include "camera/preview_widget.h"
 #include "camera/sample_image.h"
+#include "camera/still_picture.h"
+#include "run_pipeline.h"
 #include "test_scene.h"
+#include "video/gst_handle.h"
+#include "video/gst_start.h"
 
-using camera::SourceKind;
 using camera::SourceChoice;
+using camera::SourceKind;
 
 Q_DECLARE_METATYPE(camera::SourceChoice)
 
@@ -33,13 +35,13 @@ int RefCount(GstElement* element) { return static_cast<int>(GST_OBJECT_REFCOUNT_
 QImage AsRgb32(const QImage& image) { return image.convertToFormat(QImage::Format_RGB32); }
 
 // A sample of `width` x `height` BGRx pixels whose rows lie `stride` bytes apart.
-camera::SampleHandle MakeSample(const char* format, int width, int height, int stride,
-                                const QByteArray& pixels) {
-    const camera::CapsHandle caps = camera::CapsHandle::adopt(gst_caps_new_simple(
+plate::video::SampleHandle MakeSample(const char* format, int width, int height, int stride,
+                                      const QByteArray& pixels) {
+    const plate::video::CapsHandle caps = plate::video::CapsHandle::adopt(gst_caps_new_simple(
         "video/x-raw", "format", G_TYPE_STRING, format, "width", G_TYPE_INT, width, "height",
         G_TYPE_INT, height, "framerate", GST_TYPE_FRACTION, 0, 1, nullptr));
-    const camera::BufferHandle buffer =
-        camera::BufferHandle::adopt(gst_buffer_new_memdup(pixels.constData(), pixels.size()));
+    const plate::video::BufferHandle buffer =
+        plate::video::BufferHandle::adopt(gst_buffer_new_memdup(pixels.constData(), pixels.size()));
     gsize offsets[GST_VIDEO_MAX_PLANES] = {0};
     gint strides[GST_VIDEO_MAX_PLANES] = {stride};
     GstVideoInfo info;
@@ -47,20 +49,22 @@ camera::SampleHandle MakeSample(const char* format, int width, int height, int s
         gst_buffer_add_video_meta_full(buffer.get(), GST_VIDEO_FRAME_FLAG_NONE,
                                        GST_VIDEO_INFO_FORMAT(&info), width, height, 1, offsets,
                                        strides);
-    return camera::SampleHandle::adopt(gst_sample_new(buffer.get(), caps.get(), nullptr, nullptr));
+    return plate::video::SampleHandle::adopt(
+        gst_sample_new(buffer.get(), caps.get(), nullptr, nullptr));
 }
 
 // Runs a pipeline description to its end; the test's own way to make a video file.
 bool RunToEnd(const QString& description) {
     GError* error = nullptr;
-    const camera::ElementHandle pipeline =
-        camera::AdoptFloating(gst_parse_launch(description.toUtf8().constData(), &error));
+    const plate::video::ElementHandle pipeline =
+        plate::video::AdoptFloating(gst_parse_launch(description.toUtf8().constData(), &error));
     if (error) {
         g_error_free(error);
         return false;
     }
     gst_element_set_state(pipeline.get(), GST_STATE_PLAYING);
-    const camera::BusHandle bus = camera::BusHandle::adopt(gst_element_get_bus(pipeline.get()));
+    const plate::video::BusHandle bus =
+        plate::video::BusHandle::adopt(gst_element_get_bus(pipeline.get()));
     GstMessage* message = gst_bus_timed_pop_filtered(
         bus.get(), 30 * GST_SECOND,
         static_cast<GstMessageType>(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
@@ -75,27 +79,27 @@ bool RunToEnd(const QString& description) {
 class CameraStreamTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void initTestCase() {
-        QVERIFY(camera::EnsureGstreamer());
+        QVERIFY(plate::video::GstreamerReady());
         QVERIFY(folder_.isValid());
     }
 
     void handlesCountReferences() {
-        camera::ElementHandle first =
-            camera::AdoptFloating(gst_element_factory_make("fakesink", nullptr));
+        plate::video::ElementHandle first =
+            plate::video::AdoptFloating(gst_element_factory_make("fakesink", nullptr));
         QVERIFY(first);
         GstElement* raw = first.get();
         QVERIFY(!g_object_is_floating(raw));
         QCOMPARE(RefCount(raw), 1);
         {
-            const camera::ElementHandle copy = first;
+            const plate::video::ElementHandle copy = first;
             QCOMPARE(RefCount(raw), 2);
-            const camera::ElementHandle shared = camera::ElementHandle::share(raw);
+            const plate::video::ElementHandle shared = plate::video::ElementHandle::share(raw);
             QCOMPARE(RefCount(raw), 3);
         }
         QCOMPARE(RefCount(raw), 1);
-        camera::ElementHandle moved = std::move(first);
+        plate::video::ElementHandle moved = std::move(first);
         QVERIFY(!first);
         QCOMPARE(moved.get(), raw);
         QCOMPARE(RefCount(raw), 1);
@@ -108,7 +112,7 @@ private slots:
         // A reference that is not floating is adopted as it is.
         GstElement* plain = gst_element_factory_make("fakesink", nullptr);
         gst_object_ref_sink(plain);
-        const camera::ElementHandle adopted = camera::AdoptFloating(plain);
+        const plate::video::ElementHandle adopted = plate::video::AdoptFloating(plain);
         QCOMPARE(RefCount(plain), 1);
     }
 
@@ -127,12 +131,12 @@ private slots:
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x) {
                 char* p = pixels.data() + y * stride + 4 * x;
-                p[0] = char(10 * x + 1);     // blue
-                p[1] = char(20 * y + 2);     // green
-                p[2] = char(30 + x + y);     // red
-                p[3] = char(0);              // unused
+                p[0] = char(10 * x + 1);  // blue
+                p[1] = char(20 * y + 2);  // green
+                p[2] = char(30 + x + y);  // red
+                p[3] = char(0);           // unused
             }
-        const camera::SampleHandle sample = MakeSample("BGRx", width, height, stride, pixels);
+        const plate::video::SampleHandle sample = MakeSample("BGRx", width, height, stride, pixels);
         const QImage image = camera::SampleToImage(sample.get());
         QCOMPARE(image.size(), QSize(width, height));
         QCOMPARE(image.format(), QImage::Format_RGB32);
@@ -145,9 +149,10 @@ private slots:
         QVERIFY(camera::SampleToImage(nullptr).isNull());
         const QByteArray rgb(4 * 3 * 2, '\0');
         QVERIFY(camera::SampleToImage(MakeSample("RGB", 4, 2, 12, rgb).get()).isNull());
-        const camera::BufferHandle buffer = camera::BufferHandle::adopt(gst_buffer_new());
-        const camera::SampleHandle noCaps =
-            camera::SampleHandle::adopt(gst_sample_new(buffer.get(), nullptr, nullptr, nullptr));
+        const plate::video::BufferHandle buffer =
+            plate::video::BufferHandle::adopt(gst_buffer_new());
+        const plate::video::SampleHandle noCaps = plate::video::SampleHandle::adopt(
+            gst_sample_new(buffer.get(), nullptr, nullptr, nullptr));
         QVERIFY(camera::SampleToImage(noCaps.get()).isNull());
     }
 
@@ -177,7 +182,8 @@ private slots:
     void stillPictureArrivesExactly() {
         QFETCH(QImage, picture);
         QFETCH(bool, exact);
-        const QString path = testing_app::SavePng(picture, folder_.path(), QTest::currentDataTag() + QString(".png"));
+        const QString path = testing_app::SavePng(picture, folder_.path(),
+                                                  QTest::currentDataTag() + QString(".png"));
         camera::FrameSource source({SourceKind::ImageFile, 0, path});
         QSignalSpy frames(&source, &camera::FrameSource::frameReady);
         source.start();
@@ -217,6 +223,84 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(frames.count() > 25, ArrivalTimeoutMs);
         QCOMPARE(frames.last().first().value<QImage>().size(), QSize(384, 288));
         QCOMPARE(failures.count(), 0);
+    }
+
+    // Frames larger than the file may hold (3.7 megapixels in a few kilobytes) are refused before
+    // they are decoded, as the command line refuses them: the source stops without a frame.
+    void videoAboveThePixelLimitStopsQuietly() {
+        const QString path = folder_.filePath("large.avi");
+        QVERIFY(RunToEnd(QStringLiteral("videotestsrc num-buffers=1 pattern=black ! "
+                                        "video/x-raw,width=2560,height=1440,framerate=30/1 ! "
+                                        "jpegenc ! avimux ! filesink location=\"%1\"")
+                             .arg(path)));
+        QVERIFY(QFileInfo(path).size() < 100 * 1024);
+        camera::FrameSource source(camera::ParseSourceChoice(path));
+        QSignalSpy frames(&source, &camera::FrameSource::frameReady);
+        QSignalSpy failures(&source, &camera::FrameSource::failed);
+        source.start();
+        QTRY_COMPARE_WITH_TIMEOUT(failures.count(), 1, ArrivalTimeoutMs);
+        QCOMPARE(frames.count(), 0);
+    }
+
+    // With full frames on, each pair is one buffer: its 384 x 288 frame is exactly what the
+    // frame's scaler makes of its full-size picture, which has the video's own size.
+    void videoGivesFramePairsFromOneBuffer() {
+        const QString path = folder_.filePath("pairs.avi");
+        QVERIFY(RunToEnd(QStringLiteral("videotestsrc num-buffers=10 pattern=ball ! "
+                                        "video/x-raw,width=640,height=480,framerate=30/1 ! "
+                                        "jpegenc ! avimux ! filesink location=\"%1\"")
+                             .arg(path)));
+        camera::FrameSource source(camera::ParseSourceChoice(path));
+        source.setFullFrames(true);
+        QSignalSpy frames(&source, &camera::FrameSource::frameReady);
+        QSignalSpy pairs(&source, &camera::FrameSource::framePairReady);
+        source.start();
+        QTRY_VERIFY_WITH_TIMEOUT(pairs.count() >= 3, ArrivalTimeoutMs);
+        QVERIFY(frames.count() >= 1);
+        for (const QList<QVariant>& pair : pairs) {
+            const QImage frame = pair[0].value<QImage>(), full = pair[1].value<QImage>();
+            QCOMPARE(frame.size(), QSize(384, 288));
+            QCOMPARE(full.size(), QSize(640, 480));
+            QCOMPARE(full.format(), QImage::Format_RGB32);
+            // BGRx bytes scale as RGBx bytes do: the scaler treats the four channels alike.
+            const std::vector<std::uint8_t> bytes(full.constBits(),
+                                                  full.constBits() + full.sizeInBytes());
+            const std::vector<std::uint8_t> scaled =
+                plate::video::testing::ScaledLikeTheFrame(bytes, 640, 480);
+            QCOMPARE(scaled.size(), std::size_t(frame.sizeInBytes()));
+            int differing = 0;  // blue, green, red of every pixel; the fourth byte is unused
+            for (std::size_t i = 0; i < scaled.size(); ++i)
+                differing += i % 4 != 3 && scaled[i] != frame.constBits()[i];
+            QCOMPARE(differing, 0);
+        }
+    }
+
+    // A still picture gives its frame and itself at its own size, reduced to 1920 x 1080 when
+    // larger, with every repetition of the frame.
+    void stillPictureGivesFramePairs_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QSize>("fullSize");
+        QTest::newRow("own size") << QSize(800, 600) << QSize(800, 600);
+        QTest::newRow("reduced") << QSize(2400, 1800) << QSize(1440, 1080);
+    }
+    void stillPictureGivesFramePairs() {
+        QFETCH(QSize, size);
+        QFETCH(QSize, fullSize);
+        const QImage picture = testing_app::MakeStreetScene().scaled(size);
+        const QString path = testing_app::SavePng(picture, folder_.path(),
+                                                  QTest::currentDataTag() + QString("-pair.png"));
+        camera::FrameSource source(camera::ParseSourceChoice(path));
+        source.setFullFrames(true);
+        QSignalSpy frames(&source, &camera::FrameSource::frameReady);
+        QSignalSpy pairs(&source, &camera::FrameSource::framePairReady);
+        source.start();
+        QTRY_VERIFY_WITH_TIMEOUT(pairs.count() >= 2, ArrivalTimeoutMs);
+        const QImage frame = pairs.last()[0].value<QImage>(),
+                     full = pairs.last()[1].value<QImage>();
+        QCOMPARE(frame, frames.last().first().value<QImage>());
+        QCOMPARE(frame, camera::ReadStillFrame(path));  // the frame as without full frames
+        QCOMPARE(full.size(), fullSize);
+        if (fullSize == size) QCOMPARE(full, AsRgb32(picture));
     }
 
     void failingSourcesStopQuietly_data() {
@@ -290,7 +374,7 @@ private slots:
         QCOMPARE(camera::GrabWidget(panel, QSize(384, 288)), face);
     }
 
-private:
+  private:
     QTemporaryDir folder_;
 };
 

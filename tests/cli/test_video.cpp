@@ -5,20 +5,28 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace plate::cli::testing {
 
-std::string WriteTestVideo(const std::filesystem::path& path, int frames, int width, int height) {
+std::string WriteTestVideo(const std::filesystem::path& path, int frames, int width, int height,
+                           const std::string& encodeAndMux) {
     if (!gst_init_check(nullptr, nullptr, nullptr)) return "GStreamer cannot start";
-    for (const char* element : {"videotestsrc", "jpegenc", "avimux", "filesink"}) {
-        GstElementFactory* factory = gst_element_factory_find(element);
-        if (!factory) return std::string("GStreamer has no ") + element;
-        gst_object_unref(factory);
+    std::vector<std::string> elements = {"videotestsrc", "filesink"};
+    for (std::size_t at = 0; at < encodeAndMux.size();) {
+        const std::size_t bang = std::min(encodeAndMux.find('!', at), encodeAndMux.size());
+        std::string element = encodeAndMux.substr(at, bang - at);
+        element = element.substr(element.find_first_not_of(' '));
+        elements.push_back(element.substr(0, element.find(' ')));
+        at = bang + 1;
     }
-    const std::string description =
-        "videotestsrc num-buffers=" + std::to_string(frames) +
-        " pattern=ball ! video/x-raw,width=" + std::to_string(width) +
-        ",height=" + std::to_string(height) +
-        ",framerate=25/1 ! jpegenc ! avimux ! filesink name=out";
+    for (const std::string& element : elements)
+        if (!HasElement(element)) return "GStreamer has no " + element;
+    const std::string description = "videotestsrc num-buffers=" + std::to_string(frames) +
+                                    " pattern=ball ! video/x-raw,width=" + std::to_string(width) +
+                                    ",height=" + std::to_string(height) + ",framerate=25/1 ! " +
+                                    encodeAndMux + " ! filesink name=out";
     GError* error = nullptr;
     GstElement* pipeline = gst_parse_launch(description.c_str(), &error);
     if (error) {
@@ -40,6 +48,13 @@ std::string WriteTestVideo(const std::filesystem::path& path, int frames, int wi
     gst_element_set_state(pipeline, GST_STATE_NULL);
     gst_object_unref(pipeline);
     return ended ? "" : "the test video could not be written";
+}
+
+bool HasElement(const std::string& name) {
+    if (!gst_init_check(nullptr, nullptr, nullptr)) return false;
+    GstElementFactory* factory = gst_element_factory_find(name.c_str());
+    if (factory) gst_object_unref(factory);
+    return factory != nullptr;
 }
 
 int RefusingPort() {

@@ -7,9 +7,14 @@
 namespace plate::cli::testing {
 
 // Writes `frames` frames of GStreamer's moving test picture, width x height at 25 frames a
-// second, as Motion JPEG in an AVI file. Returns an empty text when it worked, otherwise why not
-// (a plugin missing): the caller skips then.
-std::string WriteTestVideo(const std::filesystem::path& path, int frames, int width, int height);
+// second, as Motion JPEG in an AVI file, or encoded and muxed by `encodeAndMux` (a pipeline
+// description such as "x264enc ! mp4mux"). Returns an empty text when it worked, otherwise why
+// not (a plugin missing): the caller skips then.
+std::string WriteTestVideo(const std::filesystem::path& path, int frames, int width, int height,
+                           const std::string& encodeAndMux = "jpegenc ! avimux");
+
+// Whether GStreamer has the element.
+bool HasElement(const std::string& name);
 
 // A local TCP port that refuses connections (bound once, then closed).
 int RefusingPort();

@@ -2,6 +2,8 @@
 // no password of an address in any output.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <iostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -78,7 +80,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FrameChoice{"every5", {"--every=5"}, {0, 5, 10}},
                       FrameChoice{"max4", {"--max-frames=4"}, {0, 1, 2, 3}},
                       FrameChoice{"every3max2", {"--every=3", "--max-frames=2"}, {0, 3}},
-                      FrameChoice{"maxBeyondTheEndOneJob", {"--max-frames=99", "--jobs=1"},
+                      FrameChoice{"maxBeyondTheEndOneJob",
+                                  {"--max-frames=99", "--jobs=1"},
                                   {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}}),
     [](const ::testing::TestParamInfo<FrameChoice>& info) { return info.param.name; });
 
@@ -127,6 +130,64 @@ TEST_F(VideoInput, AVideoAmongPicturesKeepsItsPlace) {
                 EXPECT_EQ(Field(run.lines[i], "frame"), expected[i]);
             }
         }
+    }
+}
+
+// Frames larger than a small file may hold are refused before they are decoded: one error line
+// saying why, no frame, exit status 1.
+TEST_F(VideoInput, FramesAboveThePixelLimitAreRefused) {
+    const std::string large = (*folder / "large.avi").string();
+    const std::string why = WriteTestVideo(large, 1, 3840, 2160);
+    if (!why.empty()) GTEST_SKIP() << why;
+    // Fewer bytes than one per 16 pixels, and more pixels than 1920 x 1080.
+    ASSERT_LT(std::filesystem::file_size(large) * 16, 3840u * 2160);
+    const Outcome run = RunCli({large});
+    EXPECT_EQ(run.status, 1);
+    ASSERT_EQ(run.lines.size(), 1u) << run.out;
+    EXPECT_EQ(Field(run.lines[0], "frame"), "null");
+    EXPECT_NE(Field(run.lines[0], "error").find("frames of 3840 x 2160 are larger than"),
+              std::string::npos)
+        << run.lines[0];
+    EXPECT_NE(run.err.find("frames of 3840 x 2160"), std::string::npos) << run.err;
+}
+
+// A file cut in half ends with the frames before the cut and then an error line; exit status 1.
+// The whole file is the control: every frame, no error.
+TEST(VideoFiles, AFileCutShortEndsWithAnErrorLine) {
+    TempDir folder;
+    struct Format {
+        const char *name, *encodeAndMux, *decoder;
+    };
+    const Format formats[] = {
+        {"clip.mkv", "jpegenc ! matroskamux", "jpegdec"},
+        {"clip.mp4", "x264enc ! mp4mux faststart=true", "avdec_h264"},
+    };
+    for (const auto& [name, encodeAndMux, decoder] : formats) {
+        const std::filesystem::path whole = folder / name;
+        const std::string why = HasElement(decoder)
+                                    ? WriteTestVideo(whole, 50, 160, 120, encodeAndMux)
+                                    : std::string("GStreamer has no ") + decoder;
+        if (!why.empty()) {
+            std::cout << "skipped " << name << ": " << why << "\n";
+            continue;
+        }
+        const Outcome full = RunCli({whole.string()});
+        EXPECT_EQ(full.status, 0) << name << full.err;
+        EXPECT_EQ(full.lines.size(), 50u) << name;
+        EXPECT_EQ(full.out.find("\"error\":\""), std::string::npos) << name;
+
+        const std::filesystem::path cut = folder / (std::string("cut-") + name);
+        const std::vector<std::uint8_t> bytes = ReadBytes(whole);
+        WriteBytes(cut, std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + bytes.size() / 2));
+        const Outcome run = RunCli({cut.string()});
+        EXPECT_EQ(run.status, 1) << name;
+        ASSERT_GE(run.lines.size(), 2u) << name << run.out;
+        ASSERT_LT(run.lines.size(), 50u) << name;
+        EXPECT_EQ(Field(run.lines.front(), "frame"), "0") << name;
+        EXPECT_EQ(Field(run.lines.back(), "frame"), "null") << name;
+        EXPECT_NE(Field(run.lines.back(), "error").find("the file is cut short"), std::string::npos)
+            << name << run.lines.back();
+        EXPECT_NE(run.err.find("the file is cut short"), std::string::npos) << name << run.err;
     }
 }
 

@@ -1,13 +1,13 @@
-// Owning handles for GStreamer objects. Each handle says at construction whether it takes over a
-// reference the caller already owns (adopt) or adds one of its own (share), so that every
-// reference is given back exactly once, on every path.
+// Owning handles for GStreamer objects, for both front ends. Each handle says at construction
+// whether it takes over a reference the caller already owns (adopt) or adds one of its own
+// (share), so that every reference is given back exactly once, on every path.
 #pragma once
 
 #include <gst/gst.h>
 
 #include <utility>
 
-namespace camera {
+namespace plate::video {
 
 // How a type's references are taken and given back.
 template <typename T>
@@ -34,6 +34,16 @@ struct GstRefTraits<GstCaps> {
     static void unref(GstCaps* p) { gst_caps_unref(p); }
 };
 template <>
+struct GstRefTraits<GstPad> {
+    static void ref(GstPad* p) { gst_object_ref(p); }
+    static void unref(GstPad* p) { gst_object_unref(p); }
+};
+template <>
+struct GstRefTraits<GstMessage> {
+    static void ref(GstMessage* p) { gst_message_ref(p); }
+    static void unref(GstMessage* p) { gst_message_unref(p); }
+};
+template <>
 struct GstRefTraits<GstBuffer> {
     static void ref(GstBuffer* p) { gst_buffer_ref(p); }
     static void unref(GstBuffer* p) { gst_buffer_unref(p); }
@@ -41,7 +51,7 @@ struct GstRefTraits<GstBuffer> {
 
 template <typename T>
 class GstHandle {
-public:
+  public:
     GstHandle() = default;
     // Takes over a reference that the caller owns, e.g. the result of a "transfer full" call.
     static GstHandle adopt(T* p) { return GstHandle(p); }
@@ -67,7 +77,7 @@ public:
     T* get() const { return p_; }
     explicit operator bool() const { return p_ != nullptr; }
 
-private:
+  private:
     explicit GstHandle(T* p) : p_(p) {}
     T* p_ = nullptr;
 };
@@ -77,6 +87,8 @@ using BusHandle = GstHandle<GstBus>;
 using SampleHandle = GstHandle<GstSample>;
 using CapsHandle = GstHandle<GstCaps>;
 using BufferHandle = GstHandle<GstBuffer>;
+using PadHandle = GstHandle<GstPad>;
+using MessageHandle = GstHandle<GstMessage>;
 
 // gst_parse_launch and gst_element_factory_make hand out a floating reference; sinking it makes it
 // the handle's own reference without adding one. A reference that is not floating is already ours.
@@ -85,4 +97,4 @@ inline ElementHandle AdoptFloating(GstElement* p) {
     return ElementHandle::adopt(p);
 }
 
-}  // namespace camera
+}  // namespace plate::video
