@@ -38,6 +38,11 @@ EvenTaps MakeEvenTaps(const FlatPlan& plan);
 void ScaleAcross(const std::uint32_t* sums, const EvenTaps& columns, const FrameRounding& round,
                  ColorValue* frameRow);
 
+// The other order, for a picture of few rows: one decoded row's samples scaled across by the
+// column taps into FrameWidth x 3 sums, unrounded (below 2^24, as the column weights add up to at
+// most 65,535).
+void SumAcross(const std::uint8_t* samples, const EvenTaps& columns, std::uint32_t* sums);
+
 // Whether the functions above use the vector kernels on this processor.
 bool VectorRowKernels();
 
