@@ -5,12 +5,13 @@ set -eu
 
 # The window and its tests draw the labels in the design font, DejaVu Sans Condensed (extra).
 # The command line reads videos through GStreamer (its tests make one with videotestsrc, jpegenc
-# and avimux), and a test runs the README's GNU parallel recipe.
+# and avimux), and a test runs the README's GNU parallel recipe. The fuzz targets are built with
+# clang 14 and its libFuzzer.
 BUILD_PACKAGES="build-essential cmake pkg-config
   libgtest-dev libbenchmark-dev libpng-dev libjpeg62-turbo-dev libopencv-dev
   qt6-base-dev libgl-dev fonts-dejavu-core fonts-dejavu-extra
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
-  gstreamer1.0-plugins-base gstreamer1.0-plugins-good parallel"
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good parallel clang-14 libclang-rt-14-dev"
 # Running the window: Qt's X11 platform plugin, a virtual screen for machines without one, fonts
 # for the menu captions, and the decoders of common video files and network cameras (H.264,
 # MPEG-4, ...) for --source.

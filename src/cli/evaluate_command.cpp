@@ -97,9 +97,10 @@ std::vector<fs::path> PicturesOf(const fs::path& folder) {
     fs::directory_iterator it(folder, error);
     if (error)
         throw picture::ImageError("cannot read folder " + folder.string() + ": " + error.message());
+    // Every entry named like a picture, whatever it is: one that is no regular file (a FIFO, a
+    // device, a folder) gets its error line instead of being left out silently.
     for (const fs::directory_entry& entry : it)
-        if (IsPictureName(entry.path()) && entry.is_regular_file(error))
-            pictures.push_back(entry.path());
+        if (IsPictureName(entry.path())) pictures.push_back(entry.path());
     std::sort(pictures.begin(), pictures.end());
     return pictures;
 }
@@ -109,6 +110,12 @@ PictureEvaluation Evaluate(const fs::path& path, const EvaluateOptions& options,
     PictureEvaluation e;
     e.input = path.string();
     try {
+        // Before the annotation, so that such an entry is reported as what it is.
+        std::error_code statusError;
+        const fs::file_status status = fs::status(path, statusError);
+        if (fs::is_directory(status)) throw picture::ImageError("is a directory");
+        if (!statusError && !fs::is_regular_file(status))
+            throw picture::ImageError("not a regular file");
         fs::path annotationPath = path;
         annotationPath.replace_extension(".txt");
         const Annotation annotation = ReadAnnotation(annotationPath);
@@ -116,6 +123,7 @@ PictureEvaluation Evaluate(const fs::path& path, const EvaluateOptions& options,
                            annotation.y + annotation.height};
         const picture::DecodedImage decoded =
             picture::ReadImageFile(path, /*reduceLargeJpegs=*/true);
+        CheckAnnotationBox(annotation, decoded.fileWidth, decoded.fileHeight);
         const double cpuStart = ThreadCpuMilliseconds();
         const auto start = std::chrono::steady_clock::now();
         e.plates = LocalizePicture(decoded, options.localizer, options.plates, &engine);

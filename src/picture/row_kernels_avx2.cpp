@@ -1,10 +1,9 @@
 // The loops of row_kernels.h for processors with AVX2 and FMA (called only after the caller has
-// checked for them). Every step stays within the row's samples.
+// checked for them); the build compiles this file alone with -mavx2 -mfma. Every step stays
+// within the row's samples.
 #include <immintrin.h>
 
 #include "picture/row_kernels.h"
-
-#pragma GCC target("avx2,fma")
 
 namespace plate::picture::avx2 {
 
