@@ -145,6 +145,10 @@ std::unique_ptr<std::ifstream> OpenList(const Options& options, const Console& c
     if (!options.filesFrom) return nullptr;
     if (*options.filesFrom == "-") {
         if (!console.in) throw UsageError("--files-from=-: no standard input");
+        // The workers read the list while the output's lines are written on another thread;
+        // standard input is tied to standard output, so that every read would flush the output
+        // from the reading thread, in the middle of the writer's lines.
+        console.in->tie(nullptr);
         list = console.in;
         return nullptr;
     }
