@@ -190,11 +190,11 @@ int RunCommandLine(const std::vector<std::string>& arguments, const Console& con
             PrepareFolder(*options.dumpDirectory, "--dump-stages");
         if (options.samplePath) WriteSample(*options.samplePath);
     } catch (const UsageError& error) {
-        console.err << Program << ": " << error.what() << "\nTry '" << Program
+        console.err << Program << ": " << MessageText(error.what()) << "\nTry '" << Program
                     << " --help' for more information.\n";
         return ExitUsage;
     } catch (const picture::ImageError& error) {
-        console.err << Program << ": " << error.what() << "\n";
+        console.err << Program << ": " << MessageText(error.what()) << "\n";
         return ExitFailure;
     }
 
@@ -233,7 +233,8 @@ int RunCommandLine(const std::vector<std::string>& arguments, const Console& con
         allSucceeded = false;
         if (report.error) {
             progress.clear();
-            console.err << Program << ": " << report.input << ": " << Describe(report) << '\n';
+            console.err << Program << ": " << MessageText(report.input) << ": "
+                        << MessageText(Describe(report)) << '\n';
             progress.update(finished);
         }
     };
@@ -248,7 +249,8 @@ int RunCommandLine(const std::vector<std::string>& arguments, const Console& con
     RunBatch(options.jobs, count, callbacks);
     progress.finish();
     if (feed->listFailed()) {
-        console.err << Program << ": --files-from: cannot read '" << *options.filesFrom << "'\n";
+        console.err << Program << ": --files-from: cannot read '" << MessageText(*options.filesFrom)
+                    << "'\n";
         allSucceeded = false;
     }
     if (!StandardOutputWritten(console)) return ExitFailure;

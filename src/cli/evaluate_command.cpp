@@ -15,6 +15,7 @@
 #include "cli/evaluation.h"
 #include "cli/evaluation_report.h"
 #include "cli/evaluation_thumbnail.h"
+#include "cli/image_report.h"
 #include "cli/localizer.h"
 #include "cli/named_option.h"
 #include "cli/options.h"
@@ -194,7 +195,7 @@ int RunEvaluateCommand(const std::vector<std::string>& arguments, const Console&
     try {
         options = Parse(arguments);
     } catch (const UsageError& error) {
-        console.err << Program << ": " << error.what() << "\nTry '" << Program
+        console.err << Program << ": " << MessageText(error.what()) << "\nTry '" << Program
                     << " --help' for more information.\n";
         return ExitUsage;
     }
@@ -210,14 +211,15 @@ int RunEvaluateCommand(const std::vector<std::string>& arguments, const Console&
         try {
             paths = PicturesOf(folder);
         } catch (const picture::ImageError& error) {
-            console.err << Program << ": " << error.what() << '\n';
+            console.err << Program << ": " << MessageText(error.what()) << '\n';
             failed = true;
         }
         std::vector<PictureEvaluation> results = EvaluateAll(paths, options);
         for (const PictureEvaluation& e : results) {
             console.out << EvaluationJson(e) << '\n';
             if (e.error) {
-                console.err << Program << ": " << e.input << ": " << *e.error << '\n';
+                console.err << Program << ": " << MessageText(e.input) << ": "
+                            << MessageText(*e.error) << '\n';
                 failed = true;
             }
         }
@@ -235,7 +237,7 @@ int RunEvaluateCommand(const std::vector<std::string>& arguments, const Console&
             WriteEvaluationReport(*options.report, std::string(LocalizerName(options.localizer)),
                                   summaries, all, options.plates);
         } catch (const std::exception& error) {
-            console.err << Program << ": " << error.what() << '\n';
+            console.err << Program << ": " << MessageText(error.what()) << '\n';
             failed = true;
         }
     }
