@@ -130,4 +130,10 @@ void SumAcross(const std::uint8_t* samples, const EvenTaps& columns, std::uint32
 
 bool VectorRowKernels() { return HasAvx2(); }
 
+void avx2::ScaleAcross(const std::uint32_t* sums, const EvenTaps& columns,
+                       const FrameRounding& round, ColorValue* frameRow) {
+    ScaleAcrossTaps(sums, columns.sampleOffsets.data(), columns.weights.data(), columns.perPixel,
+                    round.denominator(), round.reciprocal(), frameRow);
+}
+
 }  // namespace plate::picture
