@@ -1,6 +1,6 @@
 // Writes a fuzz target's seed corpus: small valid files of every kind the reader takes, and a
 // few damaged ones, made by the project's own encoders so that no picture file is committed.
-// Usage: plate-fuzz-seeds png|jpeg|bmp|parameter FOLDER
+// Usage: plate-fuzz-seeds png|jpeg|bmp|parameter|finder|annotation FOLDER
 #include <png.h>
 
 #include <cstring>
@@ -127,11 +127,81 @@ void ParameterSeeds(const Seeds& seeds) {
         seeds.add("text" + std::to_string(i++), Bytes(text, text + std::strlen(text)));
 }
 
+// The finder target's input: width and height (little-endian), plates and row padding, pixels.
+Bytes FinderInput(int width, int height, int plates, int padding, const Bytes& pixels) {
+    Bytes out = {std::uint8_t(width - 1), std::uint8_t((width - 1) >> 8), std::uint8_t(height - 1),
+                 std::uint8_t((height - 1) >> 8), std::uint8_t(plates | padding << 4)};
+    out.insert(out.end(), pixels.begin(), pixels.end());
+    return out;
+}
+
+// A gray street-like ground with a light plate holding a row of dark character strokes.
+Bytes PlatePicture(int width, int height, int plateX, int plateY, int plateWidth,
+                   int plateHeight) {
+    Bytes pixels(std::size_t(width) * std::size_t(height));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            std::uint8_t v = std::uint8_t(60 + (x + 2 * y) % 40);
+            const int px = x - plateX, py = y - plateY;
+            if (px >= 0 && py >= 0 && px < plateWidth && py < plateHeight) {
+                v = 225;
+                const int glyph = plateWidth / 8;
+                const bool inRow = py >= plateHeight / 5 && py < plateHeight * 4 / 5;
+                const bool stroke = px % glyph >= glyph / 3 && px % glyph < glyph * 2 / 3;
+                if (inRow && stroke && px >= glyph / 2 && px < plateWidth - glyph / 2) v = 25;
+            }
+            pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)] = v;
+        }
+    return pixels;
+}
+
+void FinderSeeds(const Seeds& seeds) {
+    seeds.add("plate", FinderInput(320, 240, 2, 0, PlatePicture(320, 240, 100, 150, 120, 28)));
+    seeds.add("plate_padded", FinderInput(200, 150, 4, 7, PlatePicture(207, 150, 40, 60, 96, 24)));
+    seeds.add("two_plates", FinderInput(256, 256, 3, 0, [] {
+                  Bytes a = PlatePicture(256, 128, 20, 40, 100, 24);
+                  const Bytes b = PlatePicture(256, 128, 120, 70, 128, 30);
+                  a.insert(a.end(), b.begin(), b.end());
+                  return a;
+              }()));
+    seeds.add("plain", FinderInput(64, 48, 2, 0, Bytes{128}));
+    seeds.add("one_pixel", FinderInput(1, 1, 1, 0, Bytes{0}));
+    seeds.add("one_row", FinderInput(512, 1, 2, 3, Pattern(512, 1, 1)));
+    seeds.add("stripes", FinderInput(160, 120, 2, 0, Bytes{0, 0, 255, 255, 0, 255}));
+}
+
+// The annotation target's input: the picture's width and height, then the file's content.
+Bytes AnnotationInput(int width, int height, const std::string& content) {
+    Bytes out = {std::uint8_t(width - 1), std::uint8_t((width - 1) >> 8), std::uint8_t(height - 1),
+                 std::uint8_t((height - 1) >> 8)};
+    out.insert(out.end(), content.begin(), content.end());
+    return out;
+}
+
+void AnnotationSeeds(const Seeds& seeds) {
+    const struct {
+        const char* name;
+        int width, height;
+        std::string content;
+    } cases[] = {
+        {"good", 640, 480, "eu1.jpg\t396\t340\t203\t46\tM5XSX\n"},
+        {"crlf", 640, 480, "eu1.jpg\t396\t340\t203\t46\tM5XSX\r\n"},
+        {"no_text", 640, 480, "a.png\t1\t2\t3\t4"},
+        {"outside", 100, 100, "a.png\t90\t10\t20\t5\tX\n"},
+        {"huge", 65536, 65536, "a.png\t2147483647\t2147483647\t2147483647\t2147483647\tX\n"},
+        {"negative", 640, 480, "a.png\t-5\t2\t3\t4\tX\n"},
+        {"not_a_number", 640, 480, "a.png\t1\tone\t3\t4\tX\n"},
+        {"few_fields", 640, 480, "a.png\t1\t2\n"},
+        {"two_lines", 640, 480, "a.png\t1\t2\t3\t4\tX\nb.png\t5\t6\t7\t8\tY\n"},
+    };
+    for (const auto& c : cases) seeds.add(c.name, AnnotationInput(c.width, c.height, c.content));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::cerr << "usage: plate-fuzz-seeds png|jpeg|bmp|parameter FOLDER\n";
+        std::cerr << "usage: plate-fuzz-seeds png|jpeg|bmp|parameter|finder|annotation FOLDER\n";
         return 2;
     }
     const std::string target = argv[1];
@@ -145,6 +215,10 @@ int main(int argc, char** argv) {
         BmpSeeds(seeds);
     else if (target == "parameter")
         ParameterSeeds(seeds);
+    else if (target == "finder")
+        FinderSeeds(seeds);
+    else if (target == "annotation")
+        AnnotationSeeds(seeds);
     else {
         std::cerr << "unknown target '" << target << "'\n";
         return 2;

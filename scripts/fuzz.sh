@@ -1,6 +1,7 @@
 #!/bin/sh
 # Runs one fuzz target for a number of minutes: scripts/fuzz.sh TARGET MINUTES
-# TARGET is png_reader, jpeg_reader, bmp_reader or parameter. Builds the target with clang's
+# TARGET is png_reader, jpeg_reader, bmp_reader, parameter, finder or annotation. Builds the
+# target with Debian's clang 14 (packages clang-14 and libclang-rt-14-dev) and its
 # libFuzzer and the address and undefined-behaviour sanitizers in build/fuzz, writes its seed
 # corpus there, and runs it at the lowest priority, keeping what it learns in
 # build/fuzz/fuzz/corpus/TARGET for the next run. A finding (crash, sanitizer report, an input
@@ -9,13 +10,13 @@
 set -eu
 cd "$(dirname "$0")/.."
 if [ $# -ne 2 ]; then
-    echo "usage: $0 png_reader|jpeg_reader|bmp_reader|parameter MINUTES" >&2
+    echo "usage: $0 png_reader|jpeg_reader|bmp_reader|parameter|finder|annotation MINUTES" >&2
     exit 2
 fi
 target=$1
 minutes=$2
 case "$target" in
-    png_reader|jpeg_reader|bmp_reader|parameter) ;;
+    png_reader|jpeg_reader|bmp_reader|parameter|finder|annotation) ;;
     *) echo "$0: unknown target '$target'" >&2; exit 2 ;;
 esac
 seeds=${target%_reader}

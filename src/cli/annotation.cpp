@@ -1,9 +1,15 @@
 #include "cli/annotation.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
-#include <fstream>
-#include <sstream>
+#include <cstring>
 #include <vector>
+
+#include "picture/rgb_image.h"
 
 namespace plate::cli {
 
@@ -44,15 +50,59 @@ Annotation ParseAnnotation(const std::string& content) {
     if (a.x < 0 || a.y < 0 || a.width <= 0 || a.height <= 0)
         throw AnnotationError(
             "annotation: the plate box is empty or starts left of or above the picture");
+    // No picture is larger, so that the box's right and bottom edges are ints as well.
+    if (std::int64_t{a.x} + a.width > picture::MaxImageSide ||
+        std::int64_t{a.y} + a.height > picture::MaxImageSide)
+        throw AnnotationError("annotation: the plate box reaches beyond " +
+                              std::to_string(picture::MaxImageSide) +
+                              " pixels, more than any picture has");
     return a;
 }
 
 Annotation ReadAnnotation(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) throw AnnotationError("no annotation " + path.string());
-    std::ostringstream content;
-    content << file.rdbuf();
-    return ParseAnnotation(content.str());
+    // Not blocking, so that opening a FIFO does not wait for a writer; only a regular file is read.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) throw AnnotationError("no annotation " + path.string());
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
+        throw AnnotationError("annotation " + path.string() + ": not a regular file");
+    if (std::uint64_t(status.st_size) > MaxAnnotationBytes)
+        throw AnnotationError("annotation " + path.string() + ": larger than " +
+                              std::to_string(MaxAnnotationBytes) + " bytes");
+    // One byte more than allowed, in case the file grew since.
+    std::string content(MaxAnnotationBytes + 1, '\0');
+    std::size_t got = 0;
+    while (got < content.size()) {
+        const ssize_t n = ::read(fd, content.data() + got, content.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0)
+            throw AnnotationError("annotation " + path.string() + ": cannot read: " +
+                                  std::strerror(errno));
+        if (n == 0) break;
+        got += std::size_t(n);
+    }
+    if (got > MaxAnnotationBytes)
+        throw AnnotationError("annotation " + path.string() + ": larger than " +
+                              std::to_string(MaxAnnotationBytes) + " bytes");
+    content.resize(got);
+    return ParseAnnotation(content);
+}
+
+void CheckAnnotationBox(const Annotation& annotation, std::int64_t width, std::int64_t height) {
+    // In 64 bits: the fields are each within int, their sums need not be.
+    const std::int64_t right = std::int64_t{annotation.x} + annotation.width;
+    const std::int64_t bottom = std::int64_t{annotation.y} + annotation.height;
+    if (right > width || bottom > height)
+        throw AnnotationError("annotation: the plate box " + std::to_string(annotation.x) + "," +
+                              std::to_string(annotation.y) + " " +
+                              std::to_string(annotation.width) + " x " +
+                              std::to_string(annotation.height) + " reaches beyond the " +
+                              std::to_string(width) + " x " + std::to_string(height) +
+                              " picture");
 }
 
 }  // namespace plate::cli

@@ -145,6 +145,10 @@ std::unique_ptr<std::ifstream> OpenList(const Options& options, const Console& c
     if (!options.filesFrom) return nullptr;
     if (*options.filesFrom == "-") {
         if (!console.in) throw UsageError("--files-from=-: no standard input");
+        // The workers read the list while the output's lines are written on another thread;
+        // standard input is tied to standard output, so that every read would flush the output
+        // from the reading thread, in the middle of the writer's lines.
+        console.in->tie(nullptr);
         list = console.in;
         return nullptr;
     }
@@ -186,11 +190,11 @@ int RunCommandLine(const std::vector<std::string>& arguments, const Console& con
             PrepareFolder(*options.dumpDirectory, "--dump-stages");
         if (options.samplePath) WriteSample(*options.samplePath);
     } catch (const UsageError& error) {
-        console.err << Program << ": " << error.what() << "\nTry '" << Program
+        console.err << Program << ": " << MessageText(error.what()) << "\nTry '" << Program
                     << " --help' for more information.\n";
         return ExitUsage;
     } catch (const picture::ImageError& error) {
-        console.err << Program << ": " << error.what() << "\n";
+        console.err << Program << ": " << MessageText(error.what()) << "\n";
         return ExitFailure;
     }
 
@@ -229,7 +233,8 @@ int RunCommandLine(const std::vector<std::string>& arguments, const Console& con
         allSucceeded = false;
         if (report.error) {
             progress.clear();
-            console.err << Program << ": " << report.input << ": " << Describe(report) << '\n';
+            console.err << Program << ": " << MessageText(report.input) << ": "
+                        << MessageText(Describe(report)) << '\n';
             progress.update(finished);
         }
     };
@@ -244,7 +249,8 @@ int RunCommandLine(const std::vector<std::string>& arguments, const Console& con
     RunBatch(options.jobs, count, callbacks);
     progress.finish();
     if (feed->listFailed()) {
-        console.err << Program << ": --files-from: cannot read '" << *options.filesFrom << "'\n";
+        console.err << Program << ": --files-from: cannot read '" << MessageText(*options.filesFrom)
+                    << "'\n";
         allSucceeded = false;
     }
     if (!StandardOutputWritten(console)) return ExitFailure;

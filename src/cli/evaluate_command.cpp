@@ -15,6 +15,7 @@
 #include "cli/evaluation.h"
 #include "cli/evaluation_report.h"
 #include "cli/evaluation_thumbnail.h"
+#include "cli/image_report.h"
 #include "cli/localizer.h"
 #include "cli/named_option.h"
 #include "cli/options.h"
@@ -98,9 +99,10 @@ std::vector<fs::path> PicturesOf(const fs::path& folder) {
     fs::directory_iterator it(folder, error);
     if (error)
         throw picture::ImageError("cannot read folder " + folder.string() + ": " + error.message());
+    // Every entry named like a picture, whatever it is: one that is no regular file (a FIFO, a
+    // device, a folder) gets its error line instead of being left out silently.
     for (const fs::directory_entry& entry : it)
-        if (IsPictureName(entry.path()) && entry.is_regular_file(error))
-            pictures.push_back(entry.path());
+        if (IsPictureName(entry.path())) pictures.push_back(entry.path());
     std::sort(pictures.begin(), pictures.end());
     return pictures;
 }
@@ -110,6 +112,12 @@ PictureEvaluation Evaluate(const fs::path& path, const EvaluateOptions& options,
     PictureEvaluation e;
     e.input = path.string();
     try {
+        // Before the annotation, so that such an entry is reported as what it is.
+        std::error_code statusError;
+        const fs::file_status status = fs::status(path, statusError);
+        if (fs::is_directory(status)) throw picture::ImageError("is a directory");
+        if (!statusError && !fs::is_regular_file(status))
+            throw picture::ImageError("not a regular file");
         fs::path annotationPath = path;
         annotationPath.replace_extension(".txt");
         const Annotation annotation = ReadAnnotation(annotationPath);
@@ -119,10 +127,13 @@ PictureEvaluation Evaluate(const fs::path& path, const EvaluateOptions& options,
         const bool characters = options.localizer == Localizer::Characters;
         thread_local finder::FinderPicture forFinder;
         picture::DecodedImage decoded;
-        if (characters)
+        if (characters) {
             finder::ReadForFinder(path, /*reduceLargeJpegs=*/true, forFinder);
-        else
+            CheckAnnotationBox(annotation, forFinder.fileWidth, forFinder.fileHeight);
+        } else {
             decoded = picture::ReadImageFile(path, /*reduceLargeJpegs=*/true);
+            CheckAnnotationBox(annotation, decoded.fileWidth, decoded.fileHeight);
+        }
         const double cpuStart = ThreadCpuMilliseconds();
         const auto start = std::chrono::steady_clock::now();
         e.plates = characters ? finder::FindPlatesInFile(forFinder, options.plates)
@@ -196,7 +207,7 @@ int RunEvaluateCommand(const std::vector<std::string>& arguments, const Console&
     try {
         options = Parse(arguments);
     } catch (const UsageError& error) {
-        console.err << Program << ": " << error.what() << "\nTry '" << Program
+        console.err << Program << ": " << MessageText(error.what()) << "\nTry '" << Program
                     << " --help' for more information.\n";
         return ExitUsage;
     }
@@ -212,14 +223,15 @@ int RunEvaluateCommand(const std::vector<std::string>& arguments, const Console&
         try {
             paths = PicturesOf(folder);
         } catch (const picture::ImageError& error) {
-            console.err << Program << ": " << error.what() << '\n';
+            console.err << Program << ": " << MessageText(error.what()) << '\n';
             failed = true;
         }
         std::vector<PictureEvaluation> results = EvaluateAll(paths, options);
         for (const PictureEvaluation& e : results) {
             console.out << EvaluationJson(e) << '\n';
             if (e.error) {
-                console.err << Program << ": " << e.input << ": " << *e.error << '\n';
+                console.err << Program << ": " << MessageText(e.input) << ": "
+                            << MessageText(*e.error) << '\n';
                 failed = true;
             }
         }
@@ -237,7 +249,7 @@ int RunEvaluateCommand(const std::vector<std::string>& arguments, const Console&
             WriteEvaluationReport(*options.report, std::string(LocalizerName(options.localizer)),
                                   summaries, all, options.plates);
         } catch (const std::exception& error) {
-            console.err << Program << ": " << error.what() << '\n';
+            console.err << Program << ": " << MessageText(error.what()) << '\n';
             failed = true;
         }
     }

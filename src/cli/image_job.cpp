@@ -80,6 +80,12 @@ bool IsPngPath(const std::filesystem::path& path) {
 ImageReport ProcessImage(const ImageJob& job, const Options& options, JobState& state) {
     ImageReport report;
     report.input = job.input;
+    // The system reads a path up to its first NUL byte, so a list line holding one would be taken
+    // for another file's name.
+    if (job.input.find('\0') != std::string::npos) {
+        Note(report, "the file name holds a NUL byte");
+        return report;
+    }
     // A stream is read frame by frame when its turn comes (ProcessVideo); this report, which
     // carries the address as given, is never printed.
     if (video::IsStreamAddress(job.input)) {

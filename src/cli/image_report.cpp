@@ -75,10 +75,9 @@ std::string ScoreText(double value) {
     return text;
 }
 
-}  // namespace
-
-std::string JsonString(const std::string& text) {
-    std::string out = "\"";
+// The text with the JSON string's escapes; with `quotes`, a double quote is escaped as well.
+std::string Escaped(const std::string& text, bool quotes) {
+    std::string out;
     for (std::size_t i = 0; i < text.size();) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
         const std::size_t length = Utf8Length(text, i);
@@ -87,7 +86,7 @@ std::string JsonString(const std::string& text) {
             ++i;
             continue;
         }
-        if (c == '"' || c == '\\') {
+        if ((c == '"' && quotes) || c == '\\') {
             out += '\\';
             out += char(c);
         } else if (c == '\n') {
@@ -105,8 +104,14 @@ std::string JsonString(const std::string& text) {
         }
         i += length;
     }
-    return out + "\"";
+    return out;
 }
+
+}  // namespace
+
+std::string JsonString(const std::string& text) { return "\"" + Escaped(text, true) + "\""; }
+
+std::string MessageText(const std::string& text) { return Escaped(text, false); }
 
 std::string PlatesJson(const std::vector<Box>& plates) {
     std::string text = "[";

@@ -58,5 +58,9 @@ std::string PlatesJson(const std::vector<Box>& plates);
 
 // A JSON string literal. Bytes that are not UTF-8 become U+FFFD.
 std::string JsonString(const std::string& text);
+// A text for a message on standard error, escaped as in a JSON string (but for the double quote),
+// so that a file name's newline cannot forge a message line of its own nor an escape sequence
+// reach the terminal: a newline is shown as \n, ESC as \u001b, a backslash as \\.
+std::string MessageText(const std::string& text);
 
 }  // namespace plate::cli

@@ -94,4 +94,9 @@ std::vector<Box> FindPlatesInFile(const FinderPicture& picture, int maxPlates) {
     return boxes;
 }
 
+std::size_t FinderRowSink::heldBytes() const {
+    return decoded_.capacity() + gray_.capacity() + sums_.capacity() * sizeof(std::uint32_t) +
+           out_.gray.pixels.capacity();
+}
+
 }  // namespace plate::finder

@@ -36,6 +36,8 @@ class FinderRowSink : public picture::RowSink {
     void rowDone() override;
     // Whether every row the geometry promised has arrived.
     bool complete() const { return row_ == height_; }
+    // What the decoder's memory accounting counts for this sink: its rows and the result.
+    std::size_t heldBytes() const override;
 
   private:
     FinderPicture& out_;

@@ -3,6 +3,8 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -38,6 +40,7 @@ struct PngSession {
     std::vector<png_bytep> rows;
 
     ~PngSession() {
+        if (sink) sink->decoderMemory.give(whole.samples.capacity() + alphaRow.capacity());
         if (!png) return;
         if (writing)
             png_destroy_write_struct(&png, &info);
@@ -68,6 +71,28 @@ void OnWrite(png_structp png, png_bytep data, png_size_t length) {
 
 void OnFlush(png_structp) {}
 
+// libpng's allocations, counted in the sink's gauge: each block carries its size in front.
+constexpr std::size_t BlockHeader = 16;  // keeps the block as aligned as malloc's
+
+png_voidp OnAllocate(png_structp png, png_alloc_size_t size) {
+    auto* gauge = static_cast<MemoryGauge*>(png_get_mem_ptr(png));
+    if (size > SIZE_MAX - BlockHeader) return nullptr;
+    auto* block = static_cast<std::uint8_t*>(std::malloc(size + BlockHeader));
+    if (!block) return nullptr;
+    std::memcpy(block, &size, sizeof size);
+    gauge->take(size);
+    return block + BlockHeader;
+}
+
+void OnFree(png_structp png, png_voidp pointer) {
+    if (!pointer) return;
+    auto* block = static_cast<std::uint8_t*>(pointer) - BlockHeader;
+    png_alloc_size_t size = 0;
+    std::memcpy(&size, block, sizeof size);
+    static_cast<MemoryGauge*>(png_get_mem_ptr(png))->give(size);
+    std::free(block);
+}
+
 std::uint32_t ReadBe32(const std::uint8_t* p) {
     return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
 }
@@ -79,12 +104,16 @@ constexpr std::uint64_t MaxDeflateRatio = 1032;
 // bytes than the file has left (libpng allocates what a text or palette-list chunk claims, up to
 // 2 GiB, before it notices that the bytes are missing), and image data too short to hold the
 // pixels the header claims even at deflate's highest ratio, so that no memory is taken for
-// them. Returns the reason, or an empty text.
+// them. The pixels are counted as decoded, three bytes each (four for an interlaced picture with
+// transparency, which is held whole before it is composited), not as packed in the file: a
+// 1-bit picture of 134 megapixels packs into 16 MB, which 16 KB of deflate could claim, and
+// decodes into 400 MB. Returns the reason, or an empty text.
 std::string CheckChunks(std::span<const std::uint8_t> bytes) {
     if (bytes.size() < sizeof Signature) return {};  // libpng's to refuse
     std::size_t at = sizeof Signature;
-    std::uint64_t pixelBytes = 0, imageData = 0;
+    std::uint64_t imageData = 0;
     std::uint32_t width = 0, height = 0;
+    bool interlaced = false, alpha = false;
     while (bytes.size() - at >= 8) {
         const std::uint64_t length = ReadBe32(bytes.data() + at);
         const std::string type(reinterpret_cast<const char*>(bytes.data() + at + 4), 4);
@@ -101,9 +130,10 @@ std::string CheckChunks(std::span<const std::uint8_t> bytes) {
         if (type == "IHDR" && length >= 13) {
             width = ReadBe32(data);
             height = ReadBe32(data + 4);
-            const int depth = data[8];
-            const int channels = data[9] == 2 ? 3 : data[9] == 4 ? 2 : data[9] == 6 ? 4 : 1;
-            pixelBytes = (std::uint64_t{width} * std::uint64_t(channels * depth) + 7) / 8 * height;
+            alpha = data[9] == 4 || data[9] == 6;
+            interlaced = data[12] != 0;
+        } else if (type == "tRNS") {
+            alpha = true;
         } else if (type == "IDAT") {
             imageData += length;
         }
@@ -113,7 +143,9 @@ std::string CheckChunks(std::span<const std::uint8_t> bytes) {
     // A size beyond the limits is left to CheckImageSize, for its own message.
     const bool withinLimits = width <= MaxImageSide && height <= MaxImageSide &&
                               std::uint64_t{width} * height <= std::uint64_t(MaxImagePixels);
-    if (withinLimits && imageData * MaxDeflateRatio < pixelBytes)
+    const std::uint64_t decodedBytes =
+        std::uint64_t{width} * height * (interlaced && alpha ? 4 : 3);
+    if (withinLimits && imageData * MaxDeflateRatio < decodedBytes)
         return "too short for " + std::to_string(width) + " x " + std::to_string(height) +
                " pixels";
     return {};
@@ -161,6 +193,7 @@ bool ReadImage(PngSession* session) {
         session->whole = RgbImage::Reserved(w, h);
         session->whole.samples.reserve(rowBytes * height);
         session->whole.samples.resize(rowBytes * height);
+        session->sink->decoderMemory.take(session->whole.samples.capacity());
         std::uint8_t* pixels = session->whole.samples.data();
         for (int pass = 0; pass < passes; ++pass)
             for (std::size_t y = 0; y < height; ++y)
@@ -173,6 +206,7 @@ bool ReadImage(PngSession* session) {
         }
     } else {
         if (alpha) session->alphaRow.resize(width * 4);
+        session->sink->decoderMemory.take(session->alphaRow.capacity());
         for (std::size_t y = 0; y < height; ++y) {
             std::uint8_t* row = session->sink->rowBuffer();
             std::uint8_t* delivered = alpha ? session->alphaRow.data() : row;
@@ -226,7 +260,8 @@ void DecodePngRows(std::span<const std::uint8_t> bytes, RowSink& sink) {
     PngSession session;
     session.input = bytes;
     session.sink = &sink;
-    session.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &session, OnError, OnWarning);
+    session.png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &session, OnError, OnWarning,
+                                           &sink.decoderMemory, OnAllocate, OnFree);
     if (!session.png) throw ImageError("out of memory for PNG reading");
     session.info = png_create_info_struct(session.png);
     if (!session.info) throw ImageError("out of memory for PNG reading");
@@ -234,7 +269,10 @@ void DecodePngRows(std::span<const std::uint8_t> bytes, RowSink& sink) {
         throw ImageError(session.refused ? session.message
                                          : "damaged PNG file: " + session.message);
     // After the end chunk, so that an interlaced file is checked whole before it is used.
-    if (session.whole.width) sink.whole(std::move(session.whole));
+    if (session.whole.width) {
+        sink.decoderMemory.give(session.whole.samples.capacity());
+        sink.whole(std::move(session.whole));
+    }
 }
 
 RgbImage DecodePng(std::span<const std::uint8_t> bytes) {

@@ -110,6 +110,30 @@ void ScaleAcross(const std::uint32_t* sums, const EvenTaps& columns, const Frame
         scalar::ScaleAcross(sums, columns, round, frameRow);
 }
 
+void SumAcross(const std::uint8_t* samples, const EvenTaps& columns, std::uint32_t* sums) {
+    const std::uint32_t* offsets = columns.sampleOffsets.data();
+    const double* weights = columns.weights.data();
+    for (int x = 0; x < FrameWidth; ++x, sums += 3) {
+        std::uint32_t r = 0, g = 0, b = 0;
+        for (int t = 0; t < columns.perPixel; ++t, ++offsets, ++weights) {
+            const std::uint8_t* s = samples + *offsets;
+            const auto w = std::uint32_t(*weights);
+            r += w * s[0];
+            g += w * s[1];
+            b += w * s[2];
+        }
+        sums[0] = r;
+        sums[1] = g;
+        sums[2] = b;
+    }
+}
+
 bool VectorRowKernels() { return HasAvx2(); }
+
+void avx2::ScaleAcross(const std::uint32_t* sums, const EvenTaps& columns,
+                       const FrameRounding& round, ColorValue* frameRow) {
+    ScaleAcrossTaps(sums, columns.sampleOffsets.data(), columns.weights.data(), columns.perPixel,
+                    round.denominator(), round.reciprocal(), frameRow);
+}
 
 }  // namespace plate::picture

@@ -38,6 +38,11 @@ EvenTaps MakeEvenTaps(const FlatPlan& plan);
 void ScaleAcross(const std::uint32_t* sums, const EvenTaps& columns, const FrameRounding& round,
                  ColorValue* frameRow);
 
+// The other order, for a picture of few rows: one decoded row's samples scaled across by the
+// column taps into FrameWidth x 3 sums, unrounded (below 2^24, as the column weights add up to at
+// most 65,535).
+void SumAcross(const std::uint8_t* samples, const EvenTaps& columns, std::uint32_t* sums);
+
 // Whether the functions above use the vector kernels on this processor.
 bool VectorRowKernels();
 
@@ -65,6 +70,10 @@ int AddWeightedRow(const std::uint8_t* samples, std::uint32_t weight, std::uint3
                    int count);
 void ScaleAcross(const std::uint32_t* sums, const EvenTaps& columns, const FrameRounding& round,
                  ColorValue* frameRow);
+// What ScaleAcross hands over to the AVX2 file: the taps and the rounding as plain values.
+void ScaleAcrossTaps(const std::uint32_t* sums, const std::uint32_t* offsets,
+                     const double* weights, int perPixel, double denominator, double reciprocal,
+                     ColorValue* frameRow);
 }  // namespace avx2
 
 }  // namespace plate::picture

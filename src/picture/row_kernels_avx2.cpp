@@ -1,10 +1,11 @@
 // The loops of row_kernels.h for processors with AVX2 and FMA (called only after the caller has
-// checked for them). Every step stays within the row's samples.
+// checked for them); the build compiles this file alone with -mavx2 -mfma. Every step stays
+// within the row's samples. Nothing here calls an inline function of another header (a
+// vector's data(), FrameRounding's getters): its copy compiled here for AVX2 could be the one
+// the linker keeps for the whole program, and run on a processor without AVX2.
 #include <immintrin.h>
 
 #include "picture/row_kernels.h"
-
-#pragma GCC target("avx2,fma")
 
 namespace plate::picture::avx2 {
 
@@ -72,17 +73,16 @@ namespace {
 // integer below 2^40, exact in a double: the totals are those of 64-bit integers, and the
 // rounding repeats FrameRounding's steps on them.
 template <int Taps>
-void ScaleAcrossWith(const std::uint32_t* sums, const EvenTaps& columns, const FrameRounding& round,
+void ScaleAcrossWith(const std::uint32_t* sums, const std::uint32_t* offsets, const double* weights,
+                     int taps, double roundingDenominator, double roundingReciprocal,
                      ColorValue* frameRow) {
-    const int perPixel = Taps > 0 ? Taps : columns.perPixel;
+    const int perPixel = Taps > 0 ? Taps : taps;
     const __m256d two = _mm256_set1_pd(2.0);
-    const __m256d denominator = _mm256_set1_pd(round.denominator());
-    const __m256d reciprocal = _mm256_set1_pd(round.reciprocal());
+    const __m256d denominator = _mm256_set1_pd(roundingDenominator);
+    const __m256d reciprocal = _mm256_set1_pd(roundingReciprocal);
     const __m256d lift = _mm256_set1_pd(0x1p-40);
     const __m128i lowBytes =
         _mm_setr_epi8(0, 4, 8, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
-    const std::uint32_t* offsets = columns.sampleOffsets.data();
-    const double* weights = columns.weights.data();
     for (int x = 0; x < FrameWidth; ++x, offsets += perPixel, weights += perPixel) {
         // Fused multiply-adds of integers whose results are exact: no rounding to differ.
         __m256d total = _mm256_setzero_pd();
@@ -103,20 +103,26 @@ void ScaleAcrossWith(const std::uint32_t* sums, const EvenTaps& columns, const F
 
 }  // namespace
 
-void ScaleAcross(const std::uint32_t* sums, const EvenTaps& columns, const FrameRounding& round,
-                 ColorValue* frameRow) {
+void ScaleAcrossTaps(const std::uint32_t* sums, const std::uint32_t* offsets,
+                     const double* weights, int perPixel, double denominator, double reciprocal,
+                     ColorValue* frameRow) {
     // The usual counts with the loop over the taps unrolled.
-    switch (columns.perPixel) {
+    switch (perPixel) {
         case 1:
-            return ScaleAcrossWith<1>(sums, columns, round, frameRow);
+            return ScaleAcrossWith<1>(sums, offsets, weights, perPixel, denominator, reciprocal,
+                                      frameRow);
         case 2:
-            return ScaleAcrossWith<2>(sums, columns, round, frameRow);
+            return ScaleAcrossWith<2>(sums, offsets, weights, perPixel, denominator, reciprocal,
+                                      frameRow);
         case 3:
-            return ScaleAcrossWith<3>(sums, columns, round, frameRow);
+            return ScaleAcrossWith<3>(sums, offsets, weights, perPixel, denominator, reciprocal,
+                                      frameRow);
         case 4:
-            return ScaleAcrossWith<4>(sums, columns, round, frameRow);
+            return ScaleAcrossWith<4>(sums, offsets, weights, perPixel, denominator, reciprocal,
+                                      frameRow);
         default:
-            return ScaleAcrossWith<0>(sums, columns, round, frameRow);
+            return ScaleAcrossWith<0>(sums, offsets, weights, perPixel, denominator, reciprocal,
+                                      frameRow);
     }
 }
 

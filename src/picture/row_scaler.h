@@ -8,6 +8,13 @@
 // still open have sums (two or three when shrinking), so that they stay in the cache. A picture of
 // exactly 384 x 288 goes into the frame pixel for pixel, without the sums.
 //
+// A picture of fewer rows than the frame is taken the other way round: each decoded row is scaled
+// across first, to the frame's width, and the frame rows are weighed down from those. Enlarged
+// rows keep many frame rows open at each decoded row (all 288 of them for a picture of one row),
+// whose sums at the picture's width would grow with it (226 MB for one row of 65,535 pixels);
+// across first, two decoded rows at the frame's width are all that is held, and there are fewer
+// decoded rows than frame rows to scale across.
+//
 // One scaler serves any number of pictures in turn; its buffers are kept between them.
 #pragma once
 
@@ -33,13 +40,17 @@ class RowScaler : public RowSink {
     void finish();
 
     const RowGeometry& geometry() const { return geometry_; }
+    // The bytes the scaler's buffers hold, its plans included: all that it keeps for a picture.
+    std::size_t heldBytes() const override;
 
   private:
     void finishFrameRow(int frameRow);
+    void finishFrameRowFromAcross(int frameRow);
 
     ColorFrame* frame_ = nullptr;
     RowGeometry geometry_;
-    bool direct_ = false;  // 384 x 288: pixel for pixel
+    bool direct_ = false;       // 384 x 288: pixel for pixel
+    bool acrossFirst_ = false;  // fewer rows than the frame: each decoded row across first
     int nextRow_ = 0;
     int nextFrameRow_ = 0;  // frame rows before it are in the frame
     EvenTaps columns_;
@@ -57,6 +68,11 @@ class RowScaler : public RowSink {
     int openRows_ = 1;
     std::vector<std::uint8_t> row_;          // the decoded row being delivered
     std::vector<std::uint32_t> columnSums_;  // openRows_ x width x 3
+    // Across first: the frame rows' taps, and the decoded rows scaled across, decoded row s in
+    // slot s % acrossRows_ of FrameWidth x 3 sums.
+    FlatPlan rows_;
+    int acrossRows_ = 1;
+    std::vector<std::uint32_t> acrossSums_;
 };
 
 }  // namespace plate::picture

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "picture/memory_gauge.h"
 #include "picture/rgb_image.h"
 
 namespace plate::picture {
@@ -36,6 +37,14 @@ class RowSink {
     // A decoder that has to hold the whole picture anyway (an interlaced PNG) hands it over
     // at once, after start(); by default row by row.
     virtual void whole(RgbImage&& image);
+    // The bytes the sink's own buffers hold for the picture (0 from a sink that does not count).
+    virtual std::size_t heldBytes() const { return 0; }
+
+    // What the decoder held besides the file's bytes and the sink while it decoded into the sink:
+    // the codec library's allocations and a whole-picture buffer of its own, as far as the decoder
+    // counts them (the PNG decoder counts all of libpng's; the BMP decoder holds nothing more;
+    // the JPEG decoder does not count libjpeg's, which its own limits bound).
+    MemoryGauge decoderMemory;
 };
 
 // Collects the rows into a picture, reserving its memory at the start but touching it only as
@@ -46,6 +55,7 @@ class ImageSink : public RowSink {
     std::uint8_t* rowBuffer() override { return image_.appendRow(); }
     void rowDone() override {}
     void whole(RgbImage&& image) override { image_ = std::move(image); }
+    std::size_t heldBytes() const override { return image_.samples.capacity(); }
 
     const RowGeometry& geometry() const { return geometry_; }
     RgbImage take() { return std::move(image_); }

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include <sys/stat.h>
+
 #include <sstream>
 
 #include "cli/sample_scene.h"
@@ -105,6 +109,83 @@ TEST_F(EvaluateCommand, FaultyAnnotationsAreReportedAndTheRestGoesOn) {
     EXPECT_EQ(summary[1], "2");  // judged
     EXPECT_EQ(summary[2], "2");  // errors
     EXPECT_EQ(summary[3], "50.0%");
+}
+
+// Annotations and picture entries that are no ordinary files or hold numbers no box has: each
+// its own error line, in name order with the others, never a wait, an endless read or a hit.
+TEST_F(EvaluateCommand, EntriesAndAnnotationsOutOfTheOrdinaryAreErrorLines) {
+    namespace fs = std::filesystem;
+    const auto png = picture::EncodePng(MakeSampleScene());  // 384 x 288
+    struct Case {
+        const char* name;  // of the picture, NAME.png, and its annotation, NAME.txt
+        std::function<void(const fs::path& picture, const fs::path& annotation)> make;
+        std::string error;  // how the error line's message starts
+    };
+    const std::string huge = "\t2147483647\t2147483647\t2147483647\t2147483647\tX\n";
+    const std::vector<Case> cases = {
+        {"c_annotation_fifo",
+         [&](const fs::path& p, const fs::path& a) {
+             WriteBytes(p, png);
+             ASSERT_EQ(mkfifo(a.c_str(), 0600), 0);
+         },
+         "annotation " + (dir / "c_annotation_fifo.txt").string() + ": not a regular file"},
+        {"d_annotation_device_link",
+         [&](const fs::path& p, const fs::path& a) {
+             WriteBytes(p, png);
+             fs::create_symlink("/dev/zero", a);
+         },
+         "annotation " + (dir / "d_annotation_device_link.txt").string() + ": not a regular file"},
+        {"e_annotation_huge_numbers",
+         [&](const fs::path& p, const fs::path& a) {
+             WriteBytes(p, png);
+             WriteText(a, "e.png" + huge);
+         },
+         "annotation: the plate box reaches beyond 65535 pixels"},
+        {"f_annotation_outside",
+         [&](const fs::path& p, const fs::path& a) {
+             WriteBytes(p, png);
+             WriteText(a, "f.png\t380\t186\t5\t22\tX\n");
+         },
+         "annotation: the plate box 380,186 5 x 22 reaches beyond the 384 x 288 picture"},
+        {"g_annotation_too_long",
+         [&](const fs::path& p, const fs::path& a) {
+             WriteBytes(p, png);
+             WriteText(a, "g.png\t148\t186\t88\t22\t" + std::string(70000, 'Z') + "\n");
+         },
+         "annotation " + (dir / "g_annotation_too_long.txt").string() +
+             ": larger than 65536 bytes"},
+        {"h_picture_fifo",
+         [&](const fs::path& p, const fs::path& a) {
+             ASSERT_EQ(mkfifo(p.c_str(), 0600), 0);
+             WriteText(a, "h.png\t148\t186\t88\t22\tX\n");
+         },
+         "not a regular file"},
+        {"i_picture_device_link",
+         [&](const fs::path& p, const fs::path& a) {
+             fs::create_symlink("/dev/zero", p);
+             WriteText(a, "i.png\t148\t186\t88\t22\tX\n");
+         },
+         "not a regular file"},
+        {"j_picture_folder", [&](const fs::path& p, const fs::path&) { fs::create_directory(p); },
+         "is a directory"},
+    };
+    for (const Case& c : cases) c.make(dir / (std::string(c.name) + ".png"), dir / (std::string(c.name) + ".txt"));
+    const Evaluated run = Evaluate({"--localizer=characters", dir.path().string()});
+    EXPECT_EQ(run.status, 1);
+    // a and b first, as before, then the cases in name order.
+    ASSERT_EQ(run.lines.size(), 2 + cases.size()) << run.out;
+    EXPECT_EQ(Field(run.lines[0], "centre_hit"), "true");
+    EXPECT_EQ(Field(run.lines[0], "error"), "null");
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const std::string& line = run.lines[2 + i];
+        EXPECT_NE(line.find(std::string(cases[i].name) + ".png"), std::string::npos) << line;
+        EXPECT_EQ(Field(line, "error").rfind("\"" + cases[i].error, 0), 0u)
+            << cases[i].name << ": " << line;
+        EXPECT_EQ(Field(line, "centre_hit"), "null") << line;
+    }
+    const auto summary = SummaryOf(run.out, dir.path().string());
+    ASSERT_GE(summary.size(), 4u) << run.out;
+    EXPECT_EQ(summary[2], std::to_string(cases.size()));  // errors
 }
 
 TEST_F(EvaluateCommand, ReportPageWithThumbnailsMissesFirst) {

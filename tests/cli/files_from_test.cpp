@@ -1,5 +1,6 @@
 // --files-from: inputs named one a line in a file or on standard input, after the arguments.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -88,6 +89,57 @@ TEST_F(FilesFrom, ResultFolderNamesAreThoseOfTheSameArguments) {
         EXPECT_TRUE(fs::exists(dir / "out" / (fs::path(pictures[i]).stem().string() + ".bmp")));
 }
 
+// The program itself, through the shell; its standard output's lines, and its exit status.
+struct ProgramRun {
+    int status = -1;
+    std::vector<std::string> lines;
+};
+
+ProgramRun RunShell(const std::string& command, const fs::path& out) {
+    ProgramRun run;
+    const int raw = std::system((command + " > '" + out.string() + "' 2>/dev/null").c_str());
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    std::ifstream in(out);
+    for (std::string line; std::getline(in, line);) run.lines.push_back(line);
+    return run;
+}
+
+// Each worker takes its next path from the list while another thread writes lines: from
+// standard input (here a pipe, as from find or GNU parallel) a list of 20,000 paths on 8 jobs
+// gives exactly the lines of the same list read from a file: one whole line per path, in order.
+TEST(FilesFromStandardInput, TwentyThousandPathsOnEightJobsGiveOneWholeLineEach) {
+    TempDir dir;
+    // Mostly missing files, whose error lines come quickly, so that reading the list and writing
+    // lines interleave closely; every 50th a small picture.
+    const std::vector<std::uint8_t> bmp = picture::EncodeBmp(NoiseImage(40, 30, 1));
+    std::vector<std::string> paths;
+    std::string list;
+    for (int i = 0; i < 20000; ++i) {
+        const fs::path path = dir / ("p" + std::to_string(i) + ".bmp");
+        if (i % 50 == 0) WriteBytes(path, bmp);
+        paths.push_back(path.string());
+        list += path.string() + "\n";
+    }
+    std::ofstream(dir / "list.txt") << list;
+    const std::string program = "'" + std::string(PLATE_LOCALIZE_PATH) + "' --jobs=8";
+    const ProgramRun fromFile =
+        RunShell(program + " --files-from='" + (dir / "list.txt").string() + "'", dir / "file.jsonl");
+    const ProgramRun fromInput = RunShell(
+        "cat '" + (dir / "list.txt").string() + "' | " + program + " --files-from=-", dir / "input.jsonl");
+    EXPECT_EQ(fromFile.status, 1);  // the missing files
+    EXPECT_EQ(fromInput.status, 1);
+    ASSERT_EQ(fromFile.lines.size(), paths.size());
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        const std::string& line = fromFile.lines[i];
+        ASSERT_TRUE(line.starts_with("{\"input\":\"" + paths[i] + "\",") && line.ends_with("}"))
+            << i << ": " << line;
+        ASSERT_EQ(Field(line, "error") == "null", i % 50 == 0) << line;
+    }
+    EXPECT_EQ(fromInput.lines.size(), paths.size());
+    for (std::size_t i = 0; i < std::min(fromInput.lines.size(), paths.size()); ++i)
+        ASSERT_EQ(fromInput.lines[i], fromFile.lines[i]) << "line " << i;
+}
+
 TEST_F(FilesFrom, AListThatCannotBeOpenedIsAUsageError) {
     const Outcome run = RunCli({"--files-from=" + (dir / "none.txt").string()});
     EXPECT_EQ(run.status, 2);
@@ -97,22 +149,29 @@ TEST_F(FilesFrom, AListThatCannotBeOpenedIsAUsageError) {
 }
 
 // The recipe of the README that spreads a batch over machines, on this machine: GNU parallel
-// cuts the list into blocks and runs one plate-localize per block on two local workers (":" is
-// the local machine for --sshlogin); the merged lines must be those of one run.
+// cuts the list into blocks and feeds each to the standard input of one plate-localize, two at a
+// time (":" is the local machine for --sshlogin); the merged lines must be those of one run,
+// with one job a block and with two. The pictures, then many missing files, whose error lines
+// come quickly, so that reading the list and writing lines interleave closely.
 TEST_F(FilesFrom, ParallelRecipeMergesToTheLinesOfOneRun) {
     if (std::system("command -v parallel >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "GNU parallel is not installed (Debian package parallel)";
-    std::ofstream(dir / "list.txt") << Listed("\n");
-    const std::string command = "parallel --will-cite --pipe -N 3 --keep-order --sshlogin 2/: '" +
-                                std::string(PLATE_LOCALIZE_PATH) + "' --jobs 1 --files-from=- < '" +
-                                (dir / "list.txt").string() + "' > '" +
-                                (dir / "merged.jsonl").string() + "' 2>/dev/null";
-    // The missing picture makes one worker exit with 1, which parallel passes on.
-    EXPECT_NE(std::system(command.c_str()), 0);
-    std::vector<std::string> merged;
-    std::ifstream in(dir / "merged.jsonl");
-    for (std::string line; std::getline(in, line);) merged.push_back(line);
-    EXPECT_EQ(merged, expected.lines);
+    std::string list = Listed("\n");
+    for (int i = 0; i < 2990; ++i) list += (dir / ("absent" + std::to_string(i) + ".png")).string() + "\n";
+    std::ofstream(dir / "list.txt") << list;
+    const Outcome one = RunCli({"--jobs=2", "--files-from=" + (dir / "list.txt").string()});
+    ASSERT_EQ(one.lines.size(), pictures.size() + 2990);
+    for (const char* jobs : {"1", "2"}) {
+        const std::string command = "parallel --will-cite --pipe -N 500 --keep-order --sshlogin 2/: '" +
+                                    std::string(PLATE_LOCALIZE_PATH) + "' --jobs " + jobs +
+                                    " --files-from=- < '" + (dir / "list.txt").string() + "'";
+        const ProgramRun merged = RunShell(command, dir / "merged.jsonl");
+        // The missing pictures make every worker exit with 1; parallel gives the number of failed blocks.
+        EXPECT_EQ(merged.status, 6) << jobs;
+        EXPECT_EQ(merged.lines.size(), one.lines.size()) << jobs;
+        for (std::size_t i = 0; i < std::min(merged.lines.size(), one.lines.size()); ++i)
+            ASSERT_EQ(merged.lines[i], one.lines[i]) << "--jobs " << jobs << ", line " << i;
+    }
 }
 
 }  // namespace
