@@ -7,7 +7,7 @@
 #include <iostream>
 #include <string>
 
-#include "cli/annotation.h"
+#include "cli/evaluate/annotation.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 4) return 0;

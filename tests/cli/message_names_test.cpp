@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/evaluate_command.h"
-#include "cli/sample_scene.h"
+#include "cli/evaluate/evaluate_command.h"
+#include "sample/sample_scene.h"
 #include "cli_run.h"
 #include "picture/png_codec.h"
 #include "test_support.h"

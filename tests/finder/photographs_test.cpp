@@ -6,9 +6,10 @@
 #include <filesystem>
 #include <vector>
 
-#include "cli/annotation.h"
-#include "cli/evaluation.h"
+#include "cli/evaluate/annotation.h"
+#include "cli/evaluate/evaluation.h"
 #include "finder/finder_picture.h"
+#include "localize/character_row_localizer.h"
 
 namespace plate::finder {
 namespace {
@@ -21,6 +22,7 @@ TEST(Photographs, BestBoxHoldsThePlateInNearlyEveryPicture) {
     if (!fs::is_directory(folder, error))
         GTEST_SKIP() << "no photograph folder at " << folder
                      << " (set the CMake cache variable PLATE_PHOTOS_DIR)";
+    localize::CharacterRowLocalizer localizer(2);
     int judged = 0, centreHits = 0, iouHits = 0;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
         const fs::path path = entry.path();
@@ -30,10 +32,12 @@ TEST(Photographs, BestBoxHoldsThePlateInNearlyEveryPicture) {
         if (!fs::exists(annotationPath)) continue;
         const cli::Annotation a = cli::ReadAnnotation(annotationPath);
         cli::PictureEvaluation e;
-        e.truth = cli::TruthBox{a.x, a.y, a.x + a.width, a.y + a.height};
+        e.truth = Box{a.x, a.y, a.x + a.width, a.y + a.height};
         finder::FinderPicture picture;
         ReadForFinder(path, /*reduceLargeJpegs=*/true, picture);
-        e.plates = FindPlatesInFile(picture, 2);
+        localize::Localization found;
+        localizer.localizePicture(localize::PictureInput::Of(picture), found);
+        e.plates = found.boxes();
         cli::Judge(e);
         ++judged;
         centreHits += e.centreHit;

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/annotation.h"
+#include "cli/evaluate/annotation.h"
 #include "finder/finder_picture.h"
 #include "finder/plate_finder.h"
 #include "finder/row_model.h"
