@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <unordered_map>
 
 namespace plate::reader {
 
@@ -119,23 +118,46 @@ Decoding BestPathOf(const StepProbabilities& steps, std::string_view text) {
 
 std::vector<TextProbability> BeamAlternatives(const StepProbabilities& steps, int count,
                                               int beamWidth) {
+    // Every prefix ever kept is a node of a tree of characters, so that a prefix is one number
+    // and "the prefix and one more character" one lookup among a node's children.
+    struct Node {
+        int parent, character, firstChild = -1, nextSibling = -1;
+    };
+    std::vector<Node> nodes{{-1, BlankClass}};
+    const auto childOf = [&](int node, int character) {
+        int* link = &nodes[node].firstChild;
+        while (*link >= 0) {
+            if (nodes[*link].character == character) return *link;
+            link = &nodes[*link].nextSibling;
+        }
+        *link = int(nodes.size());  // read before the push: it may move the nodes
+        nodes.push_back({node, character});
+        return int(nodes.size()) - 1;
+    };
+    const auto textOf = [&](int node) {
+        std::string text;
+        for (; node > 0; node = nodes[node].parent) text += CharacterOfClass(nodes[node].character);
+        return std::string(text.rbegin(), text.rend());
+    };
     // A prefix's most probable path so far, ending in a blank or in its last character.
     struct Prefix {
-        std::string text;
+        int node;
         double endsInBlank = Impossible, endsInCharacter = Impossible;
         double best() const { return std::max(endsInBlank, endsInCharacter); }
     };
     // Equal probabilities are ordered by text, so that the order never depends on the beam's.
-    const auto moreProbable = [](const Prefix& a, const Prefix& b) {
-        return a.best() != b.best() ? a.best() > b.best() : a.text < b.text;
+    const auto moreProbable = [&](const Prefix& a, const Prefix& b) {
+        return a.best() != b.best() ? a.best() > b.best() : textOf(a.node) < textOf(b.node);
     };
-    std::vector<Prefix> beam(1), next;
-    beam[0].endsInBlank = 0;
-    std::unordered_map<std::string, std::size_t> nextIndex;
-    const auto slot = [&](const std::string& text) -> Prefix& {
-        const auto [found, added] = nextIndex.try_emplace(text, next.size());
-        if (added) next.push_back(Prefix{text});
-        return next[found->second];
+    std::vector<Prefix> beam{{0, 0.0, Impossible}}, next;
+    std::vector<int> slotOfNode;  // the node's place in `next`, or -1
+    const auto slot = [&](int node) -> Prefix& {
+        if (std::size_t(node) >= slotOfNode.size()) slotOfNode.resize(nodes.size(), -1);
+        if (slotOfNode[node] < 0) {
+            slotOfNode[node] = int(next.size());
+            next.push_back({node});
+        }
+        return next[slotOfNode[node]];
     };
     const auto raise = [](double& value, double candidate) { value = std::max(value, candidate); };
     std::array<int, ClassCount> order;
@@ -144,26 +166,23 @@ std::vector<TextProbability> BeamAlternatives(const StepProbabilities& steps, in
         std::partial_sort(order.begin(), order.begin() + MostFollowedClasses, order.end(),
                           [&](int a, int b) { return steps.probability(t, a) > steps.probability(t, b); });
         next.clear();
-        nextIndex.clear();
         for (const Prefix& prefix : beam) {
             for (int k = 0; k < MostFollowedClasses; ++k) {
                 const int c = order[k];
                 if (k > 0 && steps.probability(t, c) < SmallestFollowedProbability) break;
                 const double logP = steps.logProbability(t, c);
                 if (c == BlankClass) {
-                    raise(slot(prefix.text).endsInBlank, prefix.best() + logP);
-                    continue;
-                }
-                const char character = CharacterOfClass(c);
-                if (!prefix.text.empty() && prefix.text.back() == character) {
+                    raise(slot(prefix.node).endsInBlank, prefix.best() + logP);
+                } else if (prefix.node > 0 && nodes[prefix.node].character == c) {
                     // The same character again: a repeat unless a blank separates the two.
-                    raise(slot(prefix.text).endsInCharacter, prefix.endsInCharacter + logP);
-                    raise(slot(prefix.text + character).endsInCharacter, prefix.endsInBlank + logP);
+                    raise(slot(prefix.node).endsInCharacter, prefix.endsInCharacter + logP);
+                    raise(slot(childOf(prefix.node, c)).endsInCharacter, prefix.endsInBlank + logP);
                 } else {
-                    raise(slot(prefix.text + character).endsInCharacter, prefix.best() + logP);
+                    raise(slot(childOf(prefix.node, c)).endsInCharacter, prefix.best() + logP);
                 }
             }
         }
+        for (const Prefix& prefix : next) slotOfNode[prefix.node] = -1;
         std::erase_if(next, [](const Prefix& p) { return p.best() == Impossible; });
         const std::size_t kept = std::min<std::size_t>(next.size(), std::size_t(beamWidth));
         std::partial_sort(next.begin(), next.begin() + kept, next.end(), moreProbable);
@@ -174,7 +193,7 @@ std::vector<TextProbability> BeamAlternatives(const StepProbabilities& steps, in
     std::vector<TextProbability> texts;
     for (const Prefix& prefix : beam) {
         if (int(texts.size()) == count) break;
-        texts.push_back({prefix.text, ExpOrZero(prefix.best())});
+        texts.push_back({textOf(prefix.node), ExpOrZero(prefix.best())});
     }
     return texts;
 }

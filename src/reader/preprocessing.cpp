@@ -8,13 +8,14 @@ namespace plate::reader {
 
 Box ReadingCrop(int width, int height, const Box& box, bool widen) {
     if (box.empty()) return {};
-    const int marginX = widen ? int(std::lround(0.1 * box.width())) : 0;
-    const int marginY = widen ? int(std::lround(0.1 * box.height())) : 0;
+    const double marginX = widen ? 0.1 * box.width() : 0, marginY = widen ? 0.1 * box.height() : 0;
+    // Rounded as the training program rounds (Python's round: to nearest, halves to even), so that
+    // the crops it evaluates on are these.
     Box crop;
-    crop.x0 = std::max(0, box.x0 - marginX);
-    crop.y0 = std::max(0, box.y0 - marginY);
-    crop.x1 = std::min(width, box.x1 + marginX);
-    crop.y1 = std::min(height, box.y1 + marginY);
+    crop.x0 = std::max(0, int(std::nearbyint(box.x0 - marginX)));
+    crop.y0 = std::max(0, int(std::nearbyint(box.y0 - marginY)));
+    crop.x1 = std::min(width, int(std::nearbyint(box.x1 + marginX)));
+    crop.y1 = std::min(height, int(std::nearbyint(box.y1 + marginY)));
     crop.score = box.score;
     if (crop.width() < SmallestCropSide || crop.height() < SmallestCropSide) return {};
     return crop;

@@ -18,7 +18,7 @@ inline constexpr int SmallestCropSide = 2;
 
 // The part of a width x height picture that is read for `box`. With `widen`, the box grows by a
 // tenth of its width on the left and on the right and a tenth of its height above and below
-// (each rounded to the nearest pixel, halves away from zero): a localizer's box may be the row
+// (each edge rounded to the nearest pixel, halves to even): a localizer's box may be the row
 // of characters only, and a character cut at the edge is lost. Then it is clipped to the
 // picture. Empty when the box is empty, lies outside the picture, or leaves less than
 // SmallestCropSide pixels in either direction.

@@ -68,7 +68,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         CropCase{"widened_by_a_tenth", {50, 40, 150, 60}, true, {40, 38, 160, 62}},
         CropCase{"as_given_without_widening", {50, 40, 150, 60}, false, {50, 40, 150, 60}},
-        CropCase{"half_pixels_rounded_up", {100, 100, 115, 105}, true, {98, 99, 117, 106}},
+        // Edges at 98.5, 116.5, 99.5 and 105.5: each to its even neighbour.
+        CropCase{"halves_rounded_to_even", {100, 100, 115, 105}, true, {98, 100, 116, 106}},
         CropCase{"clipped_at_the_corner", {0, 0, 50, 10}, true, {0, 0, 55, 11}},
         CropCase{"clipped_at_the_far_corner", {600, 470, 640, 480}, true, {596, 469, 640, 480}},
         CropCase{"whole_picture", {0, 0, 640, 480}, false, {0, 0, 640, 480}},
