@@ -26,9 +26,11 @@ void StepProbabilities::assignFromScores(const float* scores, int steps) {
     logs_.resize(probabilities_.size());
     for (int t = 0; t < steps; ++t) {
         double largest = scores[t];
-        for (int c = 1; c < ClassCount; ++c) largest = std::max(largest, double(scores[c * steps + t]));
+        for (int c = 1; c < ClassCount; ++c)
+            largest = std::max(largest, double(scores[c * steps + t]));
         double sum = 0;
-        for (int c = 0; c < ClassCount; ++c) sum += std::exp(double(scores[c * steps + t]) - largest);
+        for (int c = 0; c < ClassCount; ++c)
+            sum += std::exp(double(scores[c * steps + t]) - largest);
         const double logSum = std::log(sum);
         for (int c = 0; c < ClassCount; ++c) {
             const double logValue = double(scores[c * steps + t]) - largest - logSum;
@@ -57,7 +59,8 @@ Decoding GreedyDecoding(const StepProbabilities& steps) {
         logProbability += steps.logProbability(t, best);
         const double p = steps.probability(t, best);
         if (best != BlankClass && best == previous) {
-            decoding.characterProbabilities.back() = std::max(decoding.characterProbabilities.back(), p);
+            decoding.characterProbabilities.back() =
+                std::max(decoding.characterProbabilities.back(), p);
         } else if (best != BlankClass) {
             decoding.text += CharacterOfClass(best);
             decoding.characterProbabilities.push_back(p);
@@ -163,8 +166,9 @@ std::vector<TextProbability> BeamAlternatives(const StepProbabilities& steps, in
     std::array<int, ClassCount> order;
     for (int t = 0; t < steps.steps(); ++t) {
         for (int c = 0; c < ClassCount; ++c) order[c] = c;
-        std::partial_sort(order.begin(), order.begin() + MostFollowedClasses, order.end(),
-                          [&](int a, int b) { return steps.probability(t, a) > steps.probability(t, b); });
+        std::partial_sort(
+            order.begin(), order.begin() + MostFollowedClasses, order.end(),
+            [&](int a, int b) { return steps.probability(t, a) > steps.probability(t, b); });
         next.clear();
         for (const Prefix& prefix : beam) {
             for (int k = 0; k < MostFollowedClasses; ++k) {

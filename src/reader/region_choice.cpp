@@ -18,7 +18,8 @@ void ChooseByRegion(const RegionFormats& region, const StepProbabilities& steps,
                     const std::vector<TextProbability>& readings, const Calibration& calibration,
                     int count, Reading& reading) {
     std::map<std::string, Candidate> candidates;
-    const auto offer = [&](const std::string& text, double probability, const RegionFormat* format) {
+    const auto offer = [&](const std::string& text, double probability,
+                           const RegionFormat* format) {
         if (text.empty() || probability <= 0) return;
         Candidate& candidate = candidates[text];
         candidate.probability = std::max(candidate.probability, probability);
@@ -50,7 +51,8 @@ void ChooseByRegion(const RegionFormats& region, const StepProbabilities& steps,
         return candidate.format ? confidence : confidence * UnfittingConfidenceFactor;
     };
     const auto& [text, best] = ranked.front();
-    if (text != reading.text) reading.characterConfidences = BestPathOf(steps, text).characterProbabilities;
+    if (text != reading.text)
+        reading.characterConfidences = BestPathOf(steps, text).characterProbabilities;
     reading.text = text;
     reading.confidence = confidenceOf(best);
     reading.regionFormat.reset();

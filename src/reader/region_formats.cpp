@@ -15,26 +15,41 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsSeparator(char c) { return c == ' ' || c == '-' || c == '.'; }
 
 bool FitsPosition(char c, char position) {
-    return position == 'X' ? IsLetter(c) || IsDigit(c)
-                           : position == 'L' ? IsLetter(c) : IsDigit(c);
+    return position == 'X' ? IsLetter(c) || IsDigit(c) : position == 'L' ? IsLetter(c) : IsDigit(c);
 }
 
 // The characters of the other kind that the model confuses with `c`.
 std::string_view LookAlikes(char c) {
     switch (c) {
-        case '0': return "ODQ";
-        case '1': return "IT";
-        case '2': return "Z";
-        case '5': return "S";
-        case '6': return "G";
-        case '8': return "B";
-        case 'O': case 'D': case 'Q': return "0";
-        case 'I': case 'T': return "1";
-        case 'Z': return "2";
-        case 'S': return "5";
-        case 'G': return "6";
-        case 'B': return "8";
-        default: return "";
+        case '0':
+            return "ODQ";
+        case '1':
+            return "IT";
+        case '2':
+            return "Z";
+        case '5':
+            return "S";
+        case '6':
+            return "G";
+        case '8':
+            return "B";
+        case 'O':
+        case 'D':
+        case 'Q':
+            return "0";
+        case 'I':
+        case 'T':
+            return "1";
+        case 'Z':
+            return "2";
+        case 'S':
+            return "5";
+        case 'G':
+            return "6";
+        case 'B':
+            return "8";
+        default:
+            return "";
     }
 }
 
@@ -44,8 +59,7 @@ std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\
 
 }  // namespace
 
-RegionFormats ParseRegionFormats(std::string_view text, std::string_view source,
-                                 std::string name) {
+RegionFormats ParseRegionFormats(std::string_view text, std::string_view source, std::string name) {
     RegionFormats region{std::move(name), {}};
     ForEachContentLine(text, [&](int number, std::string_view content) {
         const auto fail = [&](const std::string& what) {

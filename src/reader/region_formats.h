@@ -23,8 +23,7 @@ struct RegionFormats {
 
 // Throws std::runtime_error "<source>:<line>: <what is wrong>", or "<source>: ..." for a file
 // without any format.
-RegionFormats ParseRegionFormats(std::string_view text, std::string_view source,
-                                 std::string name);
+RegionFormats ParseRegionFormats(std::string_view text, std::string_view source, std::string name);
 // Throws as ParseRegionFormats, or when the file cannot be read.
 RegionFormats LoadRegionFormats(const std::filesystem::path& path);
 

@@ -66,14 +66,18 @@ TEST(BeamAlternatives, KeepsTheBestPathOfATextNotTheSumOfItsPaths) {
 }
 
 TEST(BeamAlternatives, StartsWithTheGreedyReadingAndItsProbability) {
-    const StepProbabilities steps = HandMadeSteps(
-        {{{'R', 0.7}, {'P', 0.2}}, {{'K', 0.55}}, {{'0', 0.5}, {'O', 0.45}}, {}, {{'1', 0.6}, {'I', 0.3}}});
+    const StepProbabilities steps = HandMadeSteps({{{'R', 0.7}, {'P', 0.2}},
+                                                   {{'K', 0.55}},
+                                                   {{'0', 0.5}, {'O', 0.45}},
+                                                   {},
+                                                   {{'1', 0.6}, {'I', 0.3}}});
     const Decoding greedy = GreedyDecoding(steps);
     const std::vector<TextProbability> texts = BeamAlternatives(steps, 3);
     ASSERT_FALSE(texts.empty());
     EXPECT_EQ(texts[0].text, greedy.text);
     EXPECT_NEAR(texts[0].probability, greedy.probability, 1e-12);
-    for (std::size_t i = 1; i < texts.size(); ++i) EXPECT_LE(texts[i].probability, texts[i - 1].probability);
+    for (std::size_t i = 1; i < texts.size(); ++i)
+        EXPECT_LE(texts[i].probability, texts[i - 1].probability);
 }
 
 TEST(BestPathOf, AlignsATextToTheSteps) {

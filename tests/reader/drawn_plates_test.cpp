@@ -29,8 +29,10 @@ TEST(ShippedModel, ReadsDrawnPlatesExactly) {
         const std::string name = path.stem().string();
         const std::string truth = name.substr(0, name.find('_'));
         const finder::GrayView view{gray.ptr<std::uint8_t>(), gray.cols, gray.rows, gray.step[0]};
-        const Reading reading = reader.read(view, Box{0, 0, gray.cols, gray.rows}, {.widen = false});
-        EXPECT_EQ(reading.text, truth) << path.filename() << " (confidence " << reading.confidence << ")";
+        const Reading reading =
+            reader.read(view, Box{0, 0, gray.cols, gray.rows}, {.widen = false});
+        EXPECT_EQ(reading.text, truth)
+            << path.filename() << " (confidence " << reading.confidence << ")";
     }
 }
 

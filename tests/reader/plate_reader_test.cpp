@@ -61,7 +61,8 @@ TEST_F(PlateReaderTest, ReadsThroughTheModelsContract) {
     EXPECT_EQ(reading.alternatives[0].text, "AA");
     EXPECT_NEAR(reading.alternatives[0].confidence, reading.confidence, 1e-12);
     EXPECT_LE(reading.alternatives.size(), std::size_t(DefaultAlternativeCount));
-    for (const Alternative& alternative : reading.alternatives) EXPECT_FALSE(alternative.text.empty());
+    for (const Alternative& alternative : reading.alternatives)
+        EXPECT_FALSE(alternative.text.empty());
     EXPECT_FALSE(reading.regionFormat);
 
     // A box over the first bar and a little dark on either side, widened: one A.
@@ -109,7 +110,8 @@ void ExpectLoadError(const std::filesystem::path& model, const std::string& star
 
 TEST_F(PlateReaderTest, LoadingErrorsSayWhichFileAndWhy) {
     const std::string start = "cannot load the reader model ";
-    ExpectLoadError(folder_ / "none.onnx", start + (folder_ / "none.onnx").string(), ": no such file");
+    ExpectLoadError(folder_ / "none.onnx", start + (folder_ / "none.onnx").string(),
+                    ": no such file");
     ExpectLoadError(folder_, start + folder_.string(), ": not a regular file");
     std::ofstream(folder_ / "text.onnx") << "not a model";
     ExpectLoadError(folder_ / "text.onnx", start + (folder_ / "text.onnx").string(),

@@ -57,34 +57,68 @@ INSTANTIATE_TEST_SUITE_P(
         ChoiceCase{"mercosur_fits_as_read", Spelled("ABC1D23"), "ABC1D23", P7, "LLL D L DD"},
         // The second character is read as 8 (0.6) over B (0.3): only B fits a letter's place.
         ChoiceCase{"look_alike_replaced",
-                   {{{'A', 0.9}}, {{'8', 0.6}, {'B', 0.3}}, {{'C', 0.9}}, {{'1', 0.9}}, {{'2', 0.9}},
-                    {{'3', 0.9}}, {{'4', 0.9}}},
-                   "ABC1234", std::pow(0.9, 6) * 0.3, "LLL-DDDD"},
+                   {{{'A', 0.9}},
+                    {{'8', 0.6}, {'B', 0.3}},
+                    {{'C', 0.9}},
+                    {{'1', 0.9}},
+                    {{'2', 0.9}},
+                    {{'3', 0.9}},
+                    {{'4', 0.9}}},
+                   "ABC1234",
+                   std::pow(0.9, 6) * 0.3,
+                   "LLL-DDDD"},
         // 0 at a letter's place may be O, D or Q: the steps, not a fixed rule, choose D.
         ChoiceCase{"the_steps_choose_among_look_alikes",
-                   {{{'A', 0.9}}, {{'B', 0.9}}, {{'0', 0.5}, {'D', 0.3}, {'O', 0.15}}, {{'1', 0.9}},
-                    {{'2', 0.9}}, {{'3', 0.9}}, {{'4', 0.9}}},
-                   "ABD1234", std::pow(0.9, 6) * 0.3, "LLL-DDDD"},
+                   {{{'A', 0.9}},
+                    {{'B', 0.9}},
+                    {{'0', 0.5}, {'D', 0.3}, {'O', 0.15}},
+                    {{'1', 0.9}},
+                    {{'2', 0.9}},
+                    {{'3', 0.9}},
+                    {{'4', 0.9}}},
+                   "ABD1234",
+                   std::pow(0.9, 6) * 0.3,
+                   "LLL-DDDD"},
         // ABC1023 fits the old format as read; the Mercosur spelling ABC1O23 costs 0.3 / 0.6.
         ChoiceCase{"the_more_probable_of_two_formats",
-                   {{{'A', 0.9}}, {{'B', 0.9}}, {{'C', 0.9}}, {{'1', 0.9}}, {{'0', 0.6}, {'O', 0.3}},
-                    {{'2', 0.9}}, {{'3', 0.9}}},
-                   "ABC1023", std::pow(0.9, 6) * 0.6, "LLL-DDDD"},
+                   {{{'A', 0.9}},
+                    {{'B', 0.9}},
+                    {{'C', 0.9}},
+                    {{'1', 0.9}},
+                    {{'0', 0.6}, {'O', 0.3}},
+                    {{'2', 0.9}},
+                    {{'3', 0.9}}},
+                   "ABC1023",
+                   std::pow(0.9, 6) * 0.6,
+                   "LLL-DDDD"},
         // The most probable reading has an eighth character (a sticker's mark, 0.55 over nothing
         // 0.45); the alternative without it fits.
         ChoiceCase{"an_alternative_fits",
-                   {{{'A', 0.9}}, {{'B', 0.9}}, {{'C', 0.9}}, {{'1', 0.9}}, {{'2', 0.9}}, {{'3', 0.9}},
-                    {{'4', 0.9}}, {{'7', 0.55}}},
-                   "ABC1234", P7 * 0.45, "LLL-DDDD"},
+                   {{{'A', 0.9}},
+                    {{'B', 0.9}},
+                    {{'C', 0.9}},
+                    {{'1', 0.9}},
+                    {{'2', 0.9}},
+                    {{'3', 0.9}},
+                    {{'4', 0.9}},
+                    {{'7', 0.55}}},
+                   "ABC1234",
+                   P7 * 0.45,
+                   "LLL-DDDD"},
         // Five characters fit no Brazilian format: kept, at half its confidence, without a format.
         ChoiceCase{"fits_none", Spelled("AB123"), "AB123",
                    std::pow(0.9, 5) * UnfittingConfidenceFactor, std::nullopt}),
     [](const testing::TestParamInfo<ChoiceCase>& info) { return std::string(info.param.name); });
 
 TEST(RegionChoice, PutsFittingReadingsBeforeTheOthers) {
-    const StepProbabilities steps = HandMadeSteps(
-        {{{'A', 0.9}}, {{'B', 0.9}}, {{'C', 0.9}}, {{'1', 0.9}}, {{'2', 0.9}}, {{'3', 0.9}},
-         {{'4', 0.9}}, {{'7', 0.55}}});
+    const StepProbabilities steps = HandMadeSteps({{{'A', 0.9}},
+                                                   {{'B', 0.9}},
+                                                   {{'C', 0.9}},
+                                                   {{'1', 0.9}},
+                                                   {{'2', 0.9}},
+                                                   {{'3', 0.9}},
+                                                   {{'4', 0.9}},
+                                                   {{'7', 0.55}}});
     const RegionFormats brazil = Brazil();
     Reading reading;
     ChooseByRegion(brazil, steps, BeamAlternatives(steps, 8), Calibration{}, 8, reading);
@@ -143,12 +177,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(RegionFiles, TheShippedRegionsLoad) {
     for (const char* name : {"us", "eu", "br"}) {
-        const std::filesystem::path path = std::filesystem::path(PLATE_REGIONS_DIR) / (std::string(name) + ".txt");
+        const std::filesystem::path path =
+            std::filesystem::path(PLATE_REGIONS_DIR) / (std::string(name) + ".txt");
         const RegionFormats region = LoadRegionFormats(path);
         EXPECT_EQ(region.name, name);
         EXPECT_FALSE(region.formats.empty()) << path;
     }
-    const RegionFormats brazil = LoadRegionFormats(std::filesystem::path(PLATE_REGIONS_DIR) / "br.txt");
+    const RegionFormats brazil =
+        LoadRegionFormats(std::filesystem::path(PLATE_REGIONS_DIR) / "br.txt");
     ASSERT_EQ(brazil.formats.size(), 2u);
     EXPECT_TRUE(Fits("ABC1234", brazil.formats[0]));
     EXPECT_TRUE(Fits("ABC1D23", brazil.formats[1]));

@@ -95,8 +95,9 @@ void WriteOnnx(const TinyModel& model, const std::filesystem::path& path) {
     std::string graph;
     BytesField(graph, 1, node);
     BytesField(graph, 2, "tiny");
-    BytesField(graph, 5,
-               FloatTensor("weights", {model.classes, 1, KernelHeight, KernelWidth}, model.weights));
+    BytesField(
+        graph, 5,
+        FloatTensor("weights", {model.classes, 1, KernelHeight, KernelWidth}, model.weights));
     BytesField(graph, 5, FloatTensor("biases", {model.classes}, model.biases));
     BytesField(graph, 11, FloatValueInfo("input", {1, 1, 32, 128}));
     BytesField(graph, 12, FloatValueInfo("logits", {1, model.classes, 1, 32}));
