@@ -163,17 +163,25 @@ std::vector<TextProbability> BeamAlternatives(const StepProbabilities& steps, in
         return next[slotOfNode[node]];
     };
     const auto raise = [](double& value, double candidate) { value = std::max(value, candidate); };
-    std::array<int, ClassCount> order;
+    std::array<int, ClassCount> followed;
     for (int t = 0; t < steps.steps(); ++t) {
-        for (int c = 0; c < ClassCount; ++c) order[c] = c;
-        std::partial_sort(
-            order.begin(), order.begin() + MostFollowedClasses, order.end(),
-            [&](int a, int b) { return steps.probability(t, a) > steps.probability(t, b); });
+        // The classes that extend the prefixes at this step: the most probable one always.
+        int count = 0, top = 0;
+        for (int c = 0; c < ClassCount; ++c) {
+            if (steps.probability(t, c) > steps.probability(t, top)) top = c;
+            if (steps.probability(t, c) >= SmallestFollowedProbability) followed[count++] = c;
+        }
+        if (count == 0) followed[count++] = top;
+        if (count > MostFollowedClasses) {
+            std::partial_sort(
+                followed.begin(), followed.begin() + MostFollowedClasses, followed.begin() + count,
+                [&](int a, int b) { return steps.probability(t, a) > steps.probability(t, b); });
+            count = MostFollowedClasses;
+        }
         next.clear();
         for (const Prefix& prefix : beam) {
-            for (int k = 0; k < MostFollowedClasses; ++k) {
-                const int c = order[k];
-                if (k > 0 && steps.probability(t, c) < SmallestFollowedProbability) break;
+            for (int k = 0; k < count; ++k) {
+                const int c = followed[k];
                 const double logP = steps.logProbability(t, c);
                 if (c == BlankClass) {
                     raise(slot(prefix.node).endsInBlank, prefix.best() + logP);
