@@ -1,8 +1,12 @@
 // plate-bench: times the localization run and each stage, reference and fast kernels side by side
 // in one process, per frame, and prints a summary with the speed-ups; then the character-row
-// finder per stage, on the same pictures at their own size.
+// finder per stage, on the same pictures at their own size; then the plate reader per plate, on
+// crops of the synthetic scene and on the folder's annotated plates.
 //
-//   plate-bench [--frames DIR] [Google Benchmark options]
+//   plate-bench [--frames DIR] [--reader-model FILE] [Google Benchmark options]
+//
+// The reader's model is models/reader.onnx of the source tree unless --reader-model names one;
+// without a model the reader is not timed.
 //
 // Each benchmark iteration passes over every frame of its set once; every frame's call is timed
 // on its own (manual time), after an untimed load of its input. A benchmark's reported time is
@@ -19,6 +23,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -26,6 +31,7 @@
 
 #include "bench_frames.h"
 #include "finder_bench.h"
+#include "reader_bench.h"
 #include "frame_timing.h"
 #include "stage_inputs.h"
 #include "stage_work.h"
@@ -153,36 +159,48 @@ void PrintSummary(const std::vector<FrameSet>& sets) {
     std::printf("\nspeed-up = reference / %s, medians from the same process\n", fastLabel.c_str());
 }
 
-// Takes "--frames DIR" or "--frames=DIR" out of argv, which Google Benchmark would refuse.
-std::string TakeFramesOption(int& argc, char** argv) {
-    std::string folder;
+// Takes "--NAME VALUE" or "--NAME=VALUE" out of argv, which Google Benchmark would refuse.
+std::string TakeOption(const char* name, int& argc, char** argv) {
+    const std::string spaced = std::string("--") + name, joined = spaced + "=";
+    std::string value;
     int kept = 1;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) {
-            folder = argv[++i];
-        } else if (std::strncmp(argv[i], "--frames=", 9) == 0) {
-            folder = argv[i] + 9;
+        if (argv[i] == spaced && i + 1 < argc) {
+            value = argv[++i];
+        } else if (std::strncmp(argv[i], joined.c_str(), joined.size()) == 0) {
+            value = argv[i] + joined.size();
         } else {
             argv[kept++] = argv[i];
         }
     }
     argc = kept;
     argv[argc] = nullptr;
-    return folder;
+    return value;
 }
 
 int Main(int argc, char** argv) {
-    const std::string folder = TakeFramesOption(argc, argv);
+    const std::string folder = TakeOption("frames", argc, argv);
+    std::string readerModel = TakeOption("reader-model", argc, argv);
+    if (readerModel.empty()) readerModel = PLATE_READER_MODEL;
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
 
     std::vector<FrameSet> sets;
     std::vector<FinderSet> finderSets;
+    std::unique_ptr<reader::PlateReader> reader;
+    std::vector<ReaderSet> readerSets;
     try {
         const std::vector<BenchFrame> synthetic = SyntheticFrames();
         sets.push_back(Prepare("synthetic", synthetic));
         if (!folder.empty()) sets.push_back(Prepare("photos", PhotoFrames(folder)));
         finderSets = FinderSets(synthetic, folder);
+        if (std::filesystem::exists(readerModel)) {
+            reader = std::make_unique<reader::PlateReader>(readerModel);
+            readerSets = ReaderSets(folder);
+        } else {
+            std::fprintf(stderr, "plate-bench: no reader model at %s; the reader is not timed\n",
+                         readerModel.c_str());
+        }
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "plate-bench: %s\n", failure.what());
         return 1;
@@ -202,11 +220,13 @@ int Main(int argc, char** argv) {
                     ->Unit(benchmark::kMillisecond);
             }
     RegisterFinderBenchmarks(finderSets);
+    if (reader) RegisterReaderBenchmarks(readerSets, *reader);
     SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     PrintSummary(sets);
     PrintFinderSummary(finderSets);
+    if (reader) PrintReaderSummary(readerSets, readerModel);
     return 0;
 }
 
