@@ -9,8 +9,8 @@
 #include <map>
 
 #include "bench_frames.h"
-#include "cli/annotation.h"
-#include "cli/sample_scene.h"
+#include "cli/evaluate/annotation.h"
+#include "sample/sample_scene.h"
 #include "finder/plate_finder.h"
 #include "frame_timing.h"
 #include "picture/image_file.h"
@@ -45,7 +45,7 @@ void KeepAround(const finder::GrayPicture& whole, const Box& box, ReaderSet& set
 // Boxes from 24 x 8 to 384 x 128 pixels, plate-shaped (about 3 : 1), all over the street scene.
 ReaderSet SyntheticPlates() {
     ReaderSet set{"synthetic", {}, {}};
-    const finder::GrayPicture scene = finder::ToGray(cli::MakeSampleScene());
+    const finder::GrayPicture scene = finder::ToGray(MakeSampleScene());
     int i = 0;
     for (int width = 24; width <= 384; width += 24)
         for (int row = 0; row < 4; ++row, ++i) {
