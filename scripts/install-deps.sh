@@ -6,11 +6,13 @@ set -eu
 # The window and its tests draw the labels in the design font, DejaVu Sans Condensed (extra).
 # The command line reads videos through GStreamer (its tests make one with videotestsrc, jpegenc
 # and avimux), and a test runs the README's GNU parallel recipe.
+# The Python module builds on pybind11 and is tested with pytest, its video example on OpenCV.
 BUILD_PACKAGES="build-essential cmake pkg-config
   libgtest-dev libbenchmark-dev libpng-dev libjpeg62-turbo-dev libopencv-dev
   qt6-base-dev libgl-dev fonts-dejavu-core fonts-dejavu-extra
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
-  gstreamer1.0-plugins-base gstreamer1.0-plugins-good parallel"
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good parallel
+  pybind11-dev python3-dev python3-numpy python3-pytest python3-opencv"
 # Running the window: Qt's X11 platform plugin, a virtual screen for machines without one, fonts
 # for the menu captions, and the decoders of common video files and network cameras (H.264,
 # MPEG-4, ...) for --source.
