@@ -7,7 +7,7 @@
 
 #include "picture/frame_scaler.h"
 #include "picture/image_file.h"
-#include "cli/sample_scene.h"
+#include "sample/sample_scene.h"
 
 namespace plate::bench {
 

@@ -1,6 +1,6 @@
 // Many pictures at once: reports in input order whatever order they finish in, one engine per
 // thread, and progress that only grows.
-#include "cli/batch_runner.h"
+#include "cli/localize/batch_runner.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <set>
 #include <thread>
 
-#include "cli/progress_bar.h"
+#include "cli/common/progress_bar.h"
 
 namespace plate::cli {
 namespace {

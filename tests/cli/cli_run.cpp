@@ -3,7 +3,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "cli/command_line.h"
+#include "cli/localize/command_line.h"
 
 namespace plate::cli::testing {
 

@@ -1,12 +1,12 @@
 // plate-evaluate end to end on a folder the test makes: two annotated sample scenes, one with
 // the annotation on the plate and one with it on the sky, then faulty annotations and the report.
-#include "cli/evaluate_command.h"
+#include "cli/evaluate/evaluate_command.h"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
 
-#include "cli/sample_scene.h"
+#include "sample/sample_scene.h"
 #include "cli_run.h"
 #include "picture/png_codec.h"
 #include "test_support.h"

@@ -1,9 +1,9 @@
 // Judging boxes against annotations, the summary figures, and reading annotations.
-#include "cli/evaluation.h"
+#include "cli/evaluate/evaluation.h"
 
 #include <gtest/gtest.h>
 
-#include "cli/annotation.h"
+#include "cli/evaluate/annotation.h"
 
 namespace plate::cli {
 namespace {

@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "picture/png_codec.h"
-#include "cli/sample_scene.h"
+#include "sample/sample_scene.h"
 #include "cli_run.h"
 #include "test_support.h"
 

@@ -17,7 +17,7 @@
 #include "picture/image_error.h"
 #include "picture/image_file.h"
 #include "picture/png_codec.h"
-#include "cli/sample_scene.h"
+#include "sample/sample_scene.h"
 #include "cli_run.h"
 #include "test_support.h"
 

@@ -1,7 +1,7 @@
 // The JSON line of one picture.
-#include "cli/image_report.h"
+#include "cli/common/image_report.h"
 
-#include "cli/localizer.h"
+#include "cli/common/localizer.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/sample_scene.h"
+#include "sample/sample_scene.h"
 #include "cli_run.h"
 #include "picture/bmp_writer.h"
 #include "picture/png_codec.h"

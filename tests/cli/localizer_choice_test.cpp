@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cctype>
 
-#include "cli/localizer.h"
-#include "cli/sample_scene.h"
+#include "cli/common/localizer.h"
+#include "sample/sample_scene.h"
 #include "cli_run.h"
 #include "picture/frame_scaler.h"
 #include "picture/png_codec.h"

@@ -1,9 +1,9 @@
 // Parsing the command line: parameter texts verbatim, outputs, jobs, and usage errors.
-#include "cli/options.h"
+#include "cli/common/options.h"
 
 #include <gtest/gtest.h>
 
-#include "cli/output_names.h"
+#include "cli/localize/output_names.h"
 
 namespace plate::cli {
 namespace {

@@ -1,6 +1,6 @@
 // Output files are written whole or not at all: a temporary file renamed over the target, none
 // left behind on failure, and on a full disk no truncated result, plane or sample.
-#include "cli/output_file.h"
+#include "cli/common/output_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <set>
 
-#include "cli/sample_scene.h"
+#include "sample/sample_scene.h"
 #include "picture/image_error.h"
 #include "picture/png_codec.h"
 #include "test_support.h"

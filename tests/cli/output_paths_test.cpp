@@ -7,10 +7,10 @@
 #include <sstream>
 
 #include "picture/bmp_writer.h"
-#include "cli/command_line.h"
+#include "cli/localize/command_line.h"
 #include "picture/png_codec.h"
-#include "cli/sample_scene.h"
-#include "cli/stage_dump.h"
+#include "sample/sample_scene.h"
+#include "cli/localize/stage_dump.h"
 #include "cli_run.h"
 #include "test_support.h"
 

@@ -1,12 +1,12 @@
 // The PNG views of the dumps and the sample scene.
-#include "cli/plane_views.h"
+#include "cli/localize/plane_views.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
 
 #include "picture/frame_scaler.h"
-#include "cli/sample_scene.h"
+#include "sample/sample_scene.h"
 #include "plate/localization_run.h"
 #include "plate/memory_host.h"
 

@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <vector>
 
-#include "cli/annotation.h"
-#include "cli/evaluation.h"
-#include "cli/localizer.h"
+#include "cli/evaluate/annotation.h"
+#include "cli/evaluate/evaluation.h"
+#include "cli/common/localizer.h"
 #include "picture/image_file.h"
 
 namespace plate::finder {
