@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/localizer.h"
-#include "cli/options.h"
+#include "cli/common/localizer.h"
+#include "cli/common/options.h"
 #include "picture/image_error.h"
 #include "picture/image_file.h"
 #include "plate/errors.h"
