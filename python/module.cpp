@@ -244,9 +244,7 @@ py::array ReadImage(const py::object& path, const std::string& channels) {
         }
     }
     if (failure) {
-        py::object error = py::module_::import("builtins").attr("OSError")(*failure);
-        error.attr("filename") = py::reinterpret_borrow<py::object>(path);
-        PyErr_SetObject(PyExc_OSError, error.ptr());
+        PyErr_SetString(PyExc_OSError, failure->c_str());
         throw py::error_already_set();
     }
     std::uint8_t* data = samples->data();
@@ -319,7 +317,7 @@ an H x W x 3 uint8 array in BGR order (channels="rgb" for RGB), the pixels plate
 decoded at full size).
 
 Raises OSError with the reader's message ("cannot open: ...", "not a PNG, JPEG or BMP image",
-...), its filename attribute the path.)";
+...), exactly as plate-localize reports it.)";
 
 }  // namespace
 }  // namespace plate::python
