@@ -4,6 +4,8 @@
 #include <opencv2/imgproc.hpp>
 
 #include "picture/rgb_image.h"
+#include "picture/row_kernels.h"
+#include "python/pixel_packing.h"
 
 namespace plate::python {
 
@@ -26,6 +28,14 @@ void GatherRow(const ImageView& image, int y, std::uint8_t* out) {
 // Row y as red, green, blue into `out`, as a decoder delivers it.
 void RgbRow(const ImageView& image, int y, std::uint8_t* out) {
     const std::uint8_t* pixel = image.at(0, y);
+    if (image.channels == 3 && image.packedRows()) {
+        // OpenCV's usual frames: the reader's own reordering kernel, or the row as it is.
+        if (image.order == ChannelOrder::Bgr)
+            picture::BgrToRgb(pixel, out, image.width);
+        else
+            std::copy(pixel, pixel + std::ptrdiff_t(image.width) * 3, out);
+        return;
+    }
     const std::ptrdiff_t step = image.pixelStride;
     if (image.channels == 1) {
         for (int x = 0; x < image.width; ++x, pixel += step, out += 3)
@@ -89,6 +99,15 @@ finder::GrayView ArrayImageReader::gray(const ImageView& image) {
 
 void ArrayImageReader::fitToFrame(const ImageView& image, ColorFrame& frame) {
     picture::CheckImageSize(image.width, image.height);
+    if (image.width == FrameWidth && image.height == FrameHeight && image.channels > 1 &&
+        image.packedRows()) {
+        // A frame already: pixel for pixel, as the scaler takes it, without the row in between.
+        frame.resize(PlaneSize);
+        for (int y = 0; y < FrameHeight; ++y)
+            PackPixels(image.at(0, y), image.channels, image.order,
+                       frame.data() + PixelIndex(0, y), FrameWidth);
+        return;
+    }
     scaler_.target(frame);
     scaler_.start({image.width, image.height, image.width, image.height, 1});
     for (int y = 0; y < image.height; ++y) {

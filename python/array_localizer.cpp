@@ -4,6 +4,7 @@
 
 #include "finder/plate_finder.h"
 #include "picture/frame_scaler.h"
+#include "python/pixel_packing.h"
 
 namespace plate::python {
 
@@ -29,6 +30,9 @@ class CandidateRecorder : public StageObserver {
     CandidateWindows windows;
 };
 
+// The frame's PlaneSize colour values as three samples each, in the order `arrange` puts a
+// value's low three bytes: each value stored as four bytes whose fourth the next pixel
+// overwrites, which spares the loop a store per sample (the last pixel is stored by its bytes).
 }  // namespace
 
 // The frame and the result image in memory, kept from run to run, and the parameter texts.
@@ -81,13 +85,7 @@ std::vector<Box> ArrayLocalizer::findPlates(const ImageView& image, LocalizerKin
 DensityOutcome ArrayLocalizer::localizeDensity(const ImageView& image, const ParameterTexts& texts,
                                                std::uint8_t* result) {
     DensityOutcome outcome = runDensity(image, texts, 2);
-    const bool rgb = image.order == ChannelOrder::Rgb;
-    for (const ColorValue color : host_->result) {
-        result[0] = std::uint8_t(rgb ? RedOf(color) : BlueOf(color));
-        result[1] = std::uint8_t(GreenOf(color));
-        result[2] = std::uint8_t(rgb ? BlueOf(color) : RedOf(color));
-        result += 3;
-    }
+    UnpackColors(host_->result.data(), image.order, result, int(PlaneSize));
     return outcome;
 }
 

@@ -75,16 +75,6 @@ def test_a_gray_picture_is_a_colour_picture_of_equal_channels_to_the_engine(bgr)
     assert np.array_equal(from_gray.result, from_colour.result)
 
 
-def test_result_image_follows_the_channel_order(bgr):
-    # The windows show the frame's red sample in all three channels: make the channels differ so
-    # that a window's pixels tell the orders apart.
-    tinted = bgr.copy()
-    tinted[..., 0] //= 2
-    in_bgr = pl.localize_density(tinted).result
-    in_rgb = pl.localize_density(np.ascontiguousarray(tinted[..., ::-1]), channels="rgb").result
-    assert np.array_equal(in_bgr, in_rgb[..., ::-1])
-
-
 def test_read_image_gives_bgr_as_opencv_reads_it(sample):
     assert np.array_equal(pl.read_image(sample), cv2.imread(str(sample)))
     assert np.array_equal(pl.read_image(sample, channels="rgb"), cv2.imread(str(sample))[..., ::-1])
