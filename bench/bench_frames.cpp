@@ -33,7 +33,7 @@ bool IsPicture(const std::filesystem::path& path) {
 
 std::vector<BenchFrame> SyntheticFrames() {
     std::vector<BenchFrame> frames;
-    frames.push_back({"street_scene", picture::ScaleToFrame(cli::MakeSampleScene())});
+    frames.push_back({"street_scene", picture::ScaleToFrame(MakeSampleScene())});
     std::uint32_t state = 12345;
     frames.push_back({"colour_noise", FrameOf([&state](int, int) {
                           state = state * 1664525u + 1013904223u;

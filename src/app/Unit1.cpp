@@ -6,7 +6,6 @@
 
 #include "app/bitmap_pixels.h"
 #include "app/bmp_writer.h"
-#include "app/character_row_localizer.h"
 #include "app/error_box.h"
 #include "app/file_saving.h"
 #include "app/live_localization.h"
@@ -17,6 +16,7 @@
 #include "camera/panel_grab.h"
 #include "camera/preview_widget.h"
 #include "plate/frame.h"
+#include "localize/character_row_localizer.h"
 #include "plate/luminance.h"
 
 TForm1* Form1 = nullptr;
@@ -47,10 +47,21 @@ void SetWidth(QWidget* w, int width) { w->resize(width, w->height()); }
 void SetLeft(QWidget* w, int left) { w->move(left, w->y()); }
 void SetTop(QWidget* w, int top) { w->move(w->x(), top); }
 
+// The luminance of every pixel of the frame, as the engine computes its GrayPlane.
+void FrameLuminance(const plate::ColorFrame& frame, std::vector<double>& gray) {
+    gray.resize(plate::PlaneSize);
+    for (std::size_t i = 0; i < plate::PlaneSize; ++i)
+        gray[i] = plate::Luminance(plate::RedOf(frame[i]), plate::GreenOf(frame[i]),
+                                   plate::BlueOf(frame[i]));
+}
+
 }  // namespace
 
 TForm1::TForm1(camera::SourceChoice source, plate::LocalizationEngine& engine, QWidget* parent)
-    : QMainWindow(parent), source_(std::move(source)), engine_(engine) {
+    : QMainWindow(parent),
+      source_(std::move(source)),
+      engine_(engine),
+      measuredGray_(engine.GrayPlane().data()) {
     setupUi(this);
     Form1 = this;
     move(DesignedPosition);
@@ -143,9 +154,26 @@ void TForm1::LayOut() {
     SetTop(Bevel3, Image1->y() - 8);
 }
 
+void TForm1::ShowPicture(bool resultDrawn, const std::vector<plate::Box>& boxes) {
+    if (resultDrawn) Image2->setPicture(ResultBitmap);
+    Image1->setPicture(CaptureBitmap);
+    QVector<QRect> frames;
+    for (const plate::Box& box : boxes)
+        frames.push_back(QRect(box.x0, box.y0, box.width(), box.height()));
+    if (!frames.isEmpty()) Image1->setOverlayBoxes(frames);
+}
+
 void TForm1::N2Click() {
-    measuresCharacterRowsFrame_ = false;
-    app::WindowRunHost host(*this);
+    measuredGray_ = engine_.GrayPlane().data();
+    app::WindowRunHost host({*Panel1, CaptureBitmap, ResultBitmap,
+                             [this] {
+                                 Image1->clearOverlayText();
+                                 repaint();
+                             },
+                             [this](plate::ParameterField field) {
+                                 return ParameterEdit(field)->text().toStdString();
+                             },
+                             [this](bool resultDrawn) { ShowPicture(resultDrawn, {}); }});
     engine_.run(host);
 }
 
@@ -155,26 +183,20 @@ void TForm1::CharacterRowsClick() {
     CaptureBitmap = camera::GrabWidget(*Panel1, QSize(plate::FrameWidth, plate::FrameHeight));
     plate::ColorFrame frame(plate::PlaneSize);
     app::ReadFrameColors(CaptureBitmap, frame.data());
-    characterRowsGray_.resize(plate::PlaneSize);
-    for (std::size_t i = 0; i < plate::PlaneSize; ++i)
-        characterRowsGray_[i] = plate::Luminance(plate::RedOf(frame[i]), plate::GreenOf(frame[i]),
-                                                 plate::BlueOf(frame[i]));
-    measuresCharacterRowsFrame_ = true;
+    FrameLuminance(frame, characterRowsGray_);
+    measuredGray_ = characterRowsGray_.data();
 
-    app::CharacterRowLocalizer localizer;
-    const std::vector<app::ScoredBox> boxes = localizer.localize(frame, {});
+    plate::localize::CharacterRowLocalizer localizer;
+    plate::localize::Localization found;
+    localizer.localizeFrame({frame, plate::localize::FrameParameters()}, found);
+    const std::vector<plate::Box> boxes = found.boxes();
 
     ResultBitmap = app::WhiteBitmap(plate::FrameWidth, plate::FrameHeight);
-    QVector<QRect> frames;
-    for (const app::ScoredBox& box : boxes) {
-        for (int y = box.y0; y <= box.y1; ++y)
-            for (int x = box.x0; x <= box.x1; ++x)
+    for (const plate::Box& box : boxes)
+        for (int y = box.y0; y < box.y1; ++y)
+            for (int x = box.x0; x < box.x1; ++x)
                 app::SetPixelColor(ResultBitmap, x, y, frame[plate::PixelIndex(x, y)]);
-        frames.push_back(QRect(QPoint(box.x0, box.y0), QPoint(box.x1, box.y1)));
-    }
-    Image2->setPicture(ResultBitmap);
-    Image1->setPicture(CaptureBitmap);
-    Image1->setOverlayBoxes(frames);
+    ShowPicture(true, boxes);
 }
 
 void TForm1::Bmp1Click() {
@@ -196,7 +218,7 @@ void TForm1::Image1MouseDown(Qt::MouseButton Button, int X, int Y) {
     if (MeasureEnd.x() <= MeasureStart.x() || MeasureEnd.y() <= MeasureStart.y()) return;
 
     const app::RegionStatistics statistics = app::MeasureRegion(
-        measuresCharacterRowsFrame_ ? characterRowsGray_.data() : engine_.GrayPlane().data(),
+        measuredGray_,
         {MeasureStart.x(), MeasureStart.y(), MeasureEnd.x(), MeasureEnd.y()});
     // Written over the window 10 pixels below Image1's top edge, until the next run repaints.
     const std::string text = app::MeasurementText(statistics.deviation, app::RegionalSettings());

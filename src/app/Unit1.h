@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/process_engine.h"
+#include "localize/box.h"
 #include "camera/source_choice.h"
 #include "plate/parameters.h"
 #include "ui_Unit1.h"
@@ -33,6 +34,10 @@ public:
                     plate::LocalizationEngine& engine = app::ProcessEngine(),
                     QWidget* parent = nullptr);
     ~TForm1() override;
+
+    // What a menu command made, shown at once: CaptureBitmap in Image1 with `boxes` framed over
+    // it, and ResultBitmap in Image2 when the command drew one. Both commands end here.
+    void ShowPicture(bool resultDrawn, const std::vector<plate::Box>& boxes);
 
     // Handlers. Each may throw; the window's connections show what leaves them (app::RunHandler).
     // Timer: the creation handler, connects the camera into Panel1 and lays the window out.
@@ -76,11 +81,12 @@ private:
     plate::LocalizationEngine& engine_;
     camera::FrameSource* frames_ = nullptr;
     std::unique_ptr<app::LiveLocalization> live_;
-    // The gray levels of the frame that CharacterRowsClick grabbed: the measurement reads them
-    // rather than the last N2Click run's GrayPlane until N2Click runs again, so that it measures
-    // the picture Image1 shows.
+    // The gray levels of the frame that CharacterRowsClick grabbed.
     std::vector<double> characterRowsGray_;
-    bool measuresCharacterRowsFrame_ = false;
+    // The gray levels of the frame the last menu command grabbed, which the measurement tool
+    // reads, so that it measures the picture Image1 shows: the engine's GrayPlane after N2Click
+    // (and before any command), characterRowsGray_ after CharacterRowsClick.
+    const double* measuredGray_ = nullptr;
 };
 
 // The one instance, while it exists.

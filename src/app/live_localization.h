@@ -8,7 +8,6 @@
 #include <functional>
 #include <memory>
 
-#include "app/frame_localizer.h"
 #include "app/live_runner.h"
 #include "app/rate_meter.h"
 

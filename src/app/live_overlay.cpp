@@ -9,6 +9,11 @@ constexpr int PenWidth = 2;
 constexpr int TextPadding = 2;
 }  // namespace
 
+std::vector<plate::Box> ShownBoxes(std::vector<plate::Box> boxes) {
+    std::erase_if(boxes, [](const plate::Box& box) { return box.score <= 0; });
+    return boxes;
+}
+
 LiveOverlay::LiveOverlay(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("LiveOverlay"));
     // Clicks and the context menu reach the panel below; the overlay never takes the focus.
@@ -16,7 +21,7 @@ LiveOverlay::LiveOverlay(QWidget* parent) : QWidget(parent) {
     setFocusPolicy(Qt::NoFocus);
 }
 
-void LiveOverlay::showBoxes(std::vector<ScoredBox> boxes, const QString& status) {
+void LiveOverlay::showBoxes(std::vector<plate::Box> boxes, const QString& status) {
     boxes_ = std::move(boxes);
     status_ = status;
     update();
@@ -32,10 +37,10 @@ void LiveOverlay::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QFontMetrics metrics(font());
     for (std::size_t i = 0; i < boxes_.size(); ++i) {
-        const ScoredBox& box = boxes_[i];
+        const plate::Box& box = boxes_[i];
         const QColor color = i == 0 ? BestColor() : OtherColor();
         // The pen lies on the box's outermost pixels, inside the box.
-        const QRect outline(box.x0, box.y0, box.x1 - box.x0 + 1, box.y1 - box.y0 + 1);
+        const QRect outline(box.x0, box.y0, box.width(), box.height());
         painter.setPen(Qt::NoPen);
         painter.setBrush(color);
         const QRegion ring = QRegion(outline).subtracted(

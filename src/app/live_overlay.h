@@ -9,19 +9,23 @@
 #include <QWidget>
 #include <vector>
 
-#include "app/frame_localizer.h"
+#include "localize/box.h"
 
 namespace app {
+
+// The boxes worth drawing of a localizer's, in its order: a box of score 0 or less (the
+// engine's window in a frame without edges) marks nothing plate-like and is left out.
+std::vector<plate::Box> ShownBoxes(std::vector<plate::Box> boxes);
 
 class LiveOverlay : public QWidget {
     Q_OBJECT
   public:
     explicit LiveOverlay(QWidget* parent = nullptr);
 
-    void showBoxes(std::vector<ScoredBox> boxes, const QString& status);
+    void showBoxes(std::vector<plate::Box> boxes, const QString& status);
     void clear();
 
-    const std::vector<ScoredBox>& boxes() const { return boxes_; }
+    const std::vector<plate::Box>& boxes() const { return boxes_; }
     const QString& status() const { return status_; }
 
     // The colours of the best box and of the others.
@@ -32,7 +36,7 @@ class LiveOverlay : public QWidget {
     void paintEvent(QPaintEvent* event) override;
 
   private:
-    std::vector<ScoredBox> boxes_;
+    std::vector<plate::Box> boxes_;
     QString status_;
 };
 

@@ -1,5 +1,7 @@
 #include "app/live_runner.h"
 
+#include "app/live_overlay.h"
+
 #include <algorithm>
 #include <chrono>
 #include <exception>
@@ -20,7 +22,7 @@ void FrameColors(const QImage& frame, plate::ColorFrame& colors) {
     }
 }
 
-LiveRunner::LiveRunner(std::unique_ptr<FrameLocalizer> localizer, Mode mode, QObject* parent)
+LiveRunner::LiveRunner(std::unique_ptr<plate::localize::Localizer> localizer, Mode mode, QObject* parent)
     : QObject(parent), localizer_(std::move(localizer)) {
     qRegisterMetaType<LiveResult>();
     if (mode == Mode::Thread) worker_ = std::thread([this] { work(); });
@@ -82,7 +84,8 @@ LiveResult LiveRunner::run(const Job& job) {
     FrameColors(job.frame, colors_);
     const auto start = std::chrono::steady_clock::now();
     try {
-        result.boxes = localizer_->localize(colors_, job.parameters);
+        localizer_->localizeFrame({colors_, job.parameters}, found_);
+        result.boxes = ShownBoxes(found_.boxes());
     } catch (const std::exception& error) {
         result.error = QString::fromUtf8(error.what());
     } catch (...) {

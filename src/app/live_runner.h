@@ -15,12 +15,17 @@
 #include <thread>
 #include <vector>
 
-#include "app/frame_localizer.h"
+#include "localize/box.h"
+#include "localize/localizer.h"
 
 namespace app {
 
+// The window's seven parameter texts and how to convert them, as they stood when the frame was
+// shown; taken on the GUI thread, since the fields live there.
+using ParameterTexts = plate::localize::FrameParameters;
+
 struct LiveResult {
-    std::vector<ScoredBox> boxes;
+    std::vector<plate::Box> boxes;  // what the overlay shows (ShownBoxes), in frame pixels
     QString error;               // why the run stopped; empty when it completed
     double runMilliseconds = 0;  // the localizer's own time for the frame
 };
@@ -33,7 +38,7 @@ class LiveRunner : public QObject {
         Manual,  // frames wait for runWaitingFrame(): tests drive the runs one by one
     };
 
-    LiveRunner(std::unique_ptr<FrameLocalizer> localizer, Mode mode, QObject* parent = nullptr);
+    LiveRunner(std::unique_ptr<plate::localize::Localizer> localizer, Mode mode, QObject* parent = nullptr);
     // Lets a run in progress finish, then ends the worker; its result is not delivered.
     ~LiveRunner() override;
 
@@ -60,7 +65,8 @@ class LiveRunner : public QObject {
     void work();
     LiveResult run(const Job& job);
 
-    std::unique_ptr<FrameLocalizer> localizer_;  // used by one run at a time
+    std::unique_ptr<plate::localize::Localizer> localizer_;  // used by one run at a time
+    plate::localize::Localization found_;
     plate::ColorFrame colors_;                   // the frame as the localizer takes it
     mutable std::mutex mutex_;
     std::condition_variable wake_;

@@ -1,19 +1,22 @@
 #include "app/localizer_choice.h"
 
-#include "app/character_row_localizer.h"
-#include "app/edge_density_localizer.h"
+#include "localize/methods.h"
 
 namespace app {
 
-// A localizer joins the menu with one entry here: its text, its key and how to make one. Each
-// live session makes its own, so a localizer may keep per-run state without locks.
+// Each live session makes its own localizer, so a localizer may keep per-run state without
+// locks.
 const std::vector<LocalizerOption>& LiveLocalizers() {
-    static const std::vector<LocalizerOption> options = {
-        {QStringLiteral("邊緣密度"), QStringLiteral("edge-density"),
-         [] { return std::make_unique<EdgeDensityLocalizer>(); }},
-        {QStringLiteral("字元列"), QStringLiteral("character-rows"),
-         [] { return std::make_unique<CharacterRowLocalizer>(); }},
-    };
+    static const std::vector<LocalizerOption> options = [] {
+        std::vector<LocalizerOption> made;
+        for (const plate::localize::MethodEntry& entry : plate::localize::Methods()) {
+            const plate::localize::Method method = entry.method;
+            made.push_back({QString::fromUtf8(entry.menuText.data(), entry.menuText.size()),
+                            QString::fromUtf8(entry.liveKey.data(), entry.liveKey.size()),
+                            [method] { return plate::localize::MakeLocalizer(method); }});
+        }
+        return made;
+    }();
     return options;
 }
 

@@ -1,5 +1,5 @@
-// A run host over a frame in memory: the command line, the tests and the benchmarks bind the run
-// to it. It records what the run asked of it, so that the run's contract can be checked.
+// A run host over a frame in memory for the tests and the benchmarks (production runs use the
+// localization library's lean FrameHost). It records what the run asked of it, so that the run's contract can be checked.
 #pragma once
 
 #include <array>

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace plate::cli {
+namespace plate {
 
 namespace {
 
@@ -130,4 +130,4 @@ picture::RgbImage MakeSampleScene() {
     return image;
 }
 
-}  // namespace plate::cli
+}  // namespace plate

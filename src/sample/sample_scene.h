@@ -5,7 +5,7 @@
 #include "picture/rgb_image.h"
 #include "plate/result_image.h"
 
-namespace plate::cli {
+namespace plate {
 
 // 384 x 288: sky, houses, a road and a red car whose plate (dark characters on a light plate)
 // lies at SamplePlate.
@@ -14,4 +14,4 @@ picture::RgbImage MakeSampleScene();
 // Where the plate lies in the scene, bounds included.
 inline constexpr PixelWindow SamplePlate{148, 186, 235, 207};
 
-}  // namespace plate::cli
+}  // namespace plate

@@ -16,20 +16,19 @@
 
 #include "app/Unit1.h"
 #include "app/bitmap_pixels.h"
-#include "app/edge_density_localizer.h"
 #include "app/live_localization.h"
 #include "app/live_overlay.h"
 #include "app/live_runner.h"
 #include "app/localizer_choice.h"
 #include "app/rate_meter.h"
 #include "camera/preview_widget.h"
+#include "localize/edge_density_localizer.h"
 #include "plate/errors.h"
 #include "plate/memory_host.h"
 #include "recorded_errors.h"
 #include "test_scene.h"
 #include "own_current_folder.h"
 
-using app::ScoredBox;
 using camera::SourceChoice;
 using camera::SourceKind;
 using plate::ParameterField;
@@ -51,9 +50,9 @@ app::ParameterTexts DefaultTexts() {
     return parameters;
 }
 
-// What the engine alone makes of the frame: its two windows, clipped, with their candidates'
-// scores, dropping a candidate of score 0.
-std::vector<ScoredBox> ReferenceBoxes(const QImage& frame,
+// What the engine alone makes of the frame: its two windows, clipped (far corners exclusive),
+// with their candidates' scores, dropping a candidate of score 0 as the overlay does.
+std::vector<plate::Box> ReferenceBoxes(const QImage& frame,
                                       const std::map<ParameterField, std::string>& texts = {}) {
     struct Recorder : plate::StageObserver {
         plate::PlateCandidate best, second;
@@ -73,13 +72,13 @@ std::vector<ScoredBox> ReferenceBoxes(const QImage& frame,
     host.source = ColorsOf(frame);
     for (const auto& [field, text] : texts) host.setText(field, text);
     engine.run(host, &recorder);
-    std::vector<ScoredBox> boxes;
+    std::vector<plate::Box> boxes;
     for (const auto& [window, candidate] : {std::pair{recorder.windows.first, recorder.best},
                                             std::pair{recorder.windows.second, recorder.second}}) {
         const plate::PixelWindow in = window.clippedToFrame();
         if (candidate.score > 0 && !in.empty())
             boxes.push_back(
-                {int(in.x0), int(in.y0), int(in.x1), int(in.y1), double(candidate.score)});
+                {int(in.x0), int(in.y0), int(in.x1) + 1, int(in.y1) + 1, double(candidate.score)});
     }
     return boxes;
 }
@@ -89,15 +88,40 @@ QByteArray ReadAll(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// A localizer that reports which frame it saw: one box whose score is the frame's top-left red.
-class RedProbe : public app::FrameLocalizer {
+// The edge-density localizer as live localization shows it: its boxes of one frame, those the
+// overlay draws.
+class LiveEdgeDensity {
   public:
-    std::vector<ScoredBox> localize(const plate::ColorFrame& frame,
-                                    const app::ParameterTexts&) override {
-        ++runs;
-        return {{0, 0, 9, 9, double(plate::RedOf(frame[0]))}};
+    std::vector<plate::Box> localize(const plate::ColorFrame& frame,
+                                    const app::ParameterTexts& parameters) {
+        localizer_.localizeFrame({frame, parameters}, found_);
+        return app::ShownBoxes(found_.boxes());
+    }
+
+  private:
+    plate::localize::EdgeDensityLocalizer localizer_;
+    plate::localize::Localization found_;
+};
+
+// A localizer that reports which frame it saw: one box whose score is the frame's top-left red.
+class RedProbe : public plate::localize::Localizer {
+  public:
+    RedProbe() : Localizer(1) {}
+    plate::localize::Method method() const override {
+        return plate::localize::Method::EdgeDensity;
     }
     int runs = 0;
+
+  private:
+    void findInFrame(const plate::localize::FrameInput& input,
+                     plate::localize::Localization& out) override {
+        ++runs;
+        out.plates.push_back({{0, 0, 10, 10, double(plate::RedOf(input.frame[0]))}});
+    }
+    void findInPicture(const plate::localize::PictureInput&,
+                       plate::localize::Localization&) override {
+        throw std::logic_error("a probe of frames");
+    }
 };
 
 // A window with its own engine, live runs driven by the test.
@@ -141,8 +165,8 @@ class LiveTest : public QObject {
     }
     void edgeDensityBoxesAreTheEngineWindows() {
         QFETCH(QImage, frame);
-        app::EdgeDensityLocalizer localizer;
-        const std::vector<ScoredBox> expected = ReferenceBoxes(frame);
+        LiveEdgeDensity localizer;
+        const std::vector<plate::Box> expected = ReferenceBoxes(frame);
         QCOMPARE(localizer.localize(ColorsOf(frame), DefaultTexts()), expected);
         // Again on the same localizer (its host and planes reused): the same boxes.
         QCOMPARE(localizer.localize(ColorsOf(frame), DefaultTexts()), expected);
@@ -155,7 +179,7 @@ class LiveTest : public QObject {
     // The window's texts apply: a bad one stops the run with the engine's message, a changed
     // plate size changes the boxes.
     void edgeDensityTakesTheParameterTexts() {
-        app::EdgeDensityLocalizer localizer;
+        LiveEdgeDensity localizer;
         const plate::ColorFrame frame = ColorsOf(testing_app::MakeStreetScene(0));
         app::ParameterTexts bad = DefaultTexts();
         bad.text(ParameterField::Edit10) = "abc";
@@ -167,7 +191,7 @@ class LiveTest : public QObject {
         }
         app::ParameterTexts wide = DefaultTexts();
         wide.text(ParameterField::Edit4) = "120";
-        const std::vector<ScoredBox> boxes = localizer.localize(frame, wide);
+        const std::vector<plate::Box> boxes = localizer.localize(frame, wide);
         QCOMPARE(boxes,
                  ReferenceBoxes(testing_app::MakeStreetScene(0), {{ParameterField::Edit4, "120"}}));
         QVERIFY(boxes != ReferenceBoxes(testing_app::MakeStreetScene(0)));
@@ -202,7 +226,7 @@ class LiveTest : public QObject {
     }
 
     void reportsWhyARunStopped() {
-        app::LiveRunner runner(std::make_unique<app::EdgeDensityLocalizer>(),
+        app::LiveRunner runner(std::make_unique<plate::localize::EdgeDensityLocalizer>(),
                                app::LiveRunner::Mode::Manual);
         QSignalSpy results(&runner, &app::LiveRunner::finished);
         app::ParameterTexts bad = DefaultTexts();
@@ -229,7 +253,7 @@ class LiveTest : public QObject {
     // On the worker thread: one frame offered, one result, equal to the manual run's.
     void workerThreadDeliversOnTheGuiThread() {
         const QImage frame = testing_app::MakeStreetScene(1);
-        app::LiveRunner runner(std::make_unique<app::EdgeDensityLocalizer>(),
+        app::LiveRunner runner(std::make_unique<plate::localize::EdgeDensityLocalizer>(),
                                app::LiveRunner::Mode::Thread);
         QSignalSpy results(&runner, &app::LiveRunner::finished);
         QThread* deliveredOn = nullptr;
@@ -320,7 +344,7 @@ class LiveTest : public QObject {
         const QImage frame = testing_app::MakeStreetScene(0);
         form.CaptureWindow->showFrame(frame);
         QVERIFY(form.Live()->runWaitingFrame());
-        const std::vector<ScoredBox> expected = ReferenceBoxes(frame);
+        const std::vector<plate::Box> expected = ReferenceBoxes(frame);
         QCOMPARE(form.Live()->overlay()->boxes(), expected);
         const QString status = form.Live()->overlay()->status();
         QVERIFY2(QRegularExpression("^[0-9]+\\.[0-9] fps  [0-9]+\\.[0-9]{2} ms$")
@@ -331,7 +355,7 @@ class LiveTest : public QObject {
         // On the screen, over the panel: the best box's outline in its colour, the frame inside.
         QCoreApplication::processEvents();
         const QImage shown = form.centralWidget()->grab(form.Panel1->geometry()).toImage();
-        const ScoredBox& best = expected[0];
+        const plate::Box& best = expected[0];
         const QPoint edge(best.x0, (best.y0 + best.y1) / 2);
         QCOMPARE(QColor(shown.pixel(edge)), app::LiveOverlay::BestColor());
         const QPoint inside(best.x0 + 10, (best.y0 + best.y1) / 2);

@@ -20,7 +20,7 @@ namespace {
 struct Observed {
     std::vector<std::string> emitted;
     std::vector<std::size_t> progress;
-    std::set<const LocalizationEngine*> engines;
+    std::set<const JobState*> engines;  // each with its localizer and engine
     std::set<std::thread::id> threads;
     bool stalled = false;  // the first items were not all running at once
     // The most items taken beyond those the emit callback had seen.
@@ -51,7 +51,7 @@ Observed RunNumbered(std::size_t count, unsigned jobs, bool countKnown = true,
         const std::size_t index = std::stoul(job.input);
         {
             std::unique_lock lock(mutex);
-            seen.engines.insert(&state.engine);
+            seen.engines.insert(&state);
             seen.threads.insert(std::this_thread::get_id());
             if (index < together) {
                 ++arrived;

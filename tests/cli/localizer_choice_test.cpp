@@ -6,6 +6,7 @@
 #include <cctype>
 
 #include "cli/common/localizer.h"
+#include "localize/character_row_localizer.h"
 #include "sample/sample_scene.h"
 #include "cli_run.h"
 #include "picture/frame_scaler.h"
@@ -137,6 +138,16 @@ TEST_F(LocalizerChoice, UsageErrors) {
         RunCli({"--localizer=characters", "--dump-stages", (dir / "d").string(), input});
     EXPECT_EQ(dump.status, 2);
     EXPECT_NE(dump.err.find("--dump-stages"), std::string::npos);
+}
+
+// The finder on a frame fitted from a picture of width x height, as plate-localize runs it on a
+// video's frames.
+std::vector<Box> FindPlatesInFrame(const ColorFrame& frame, int width, int height, int maxPlates) {
+    localize::CharacterRowLocalizer localizer(maxPlates);
+    const localize::FrameParameters parameters;
+    localize::Localization found;
+    localizer.localizeFrame({frame, parameters, width, height}, found);
+    return found.boxes();
 }
 
 // A video's frame is 384 x 288 whatever the video's size: the finder's boxes on it are given in

@@ -8,7 +8,7 @@
 
 #include "cli/evaluate/annotation.h"
 #include "cli/evaluate/evaluation.h"
-#include "cli/common/localizer.h"
+#include "localize/character_row_localizer.h"
 #include "picture/image_file.h"
 
 namespace plate::finder {
@@ -22,6 +22,7 @@ TEST(Photographs, BestBoxHoldsThePlateInNearlyEveryPicture) {
     if (!fs::is_directory(folder, error))
         GTEST_SKIP() << "no photograph folder at " << folder
                      << " (set the CMake cache variable PLATE_PHOTOS_DIR)";
+    localize::CharacterRowLocalizer localizer(2);
     int judged = 0, centreHits = 0, iouHits = 0;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
         const fs::path path = entry.path();
@@ -32,8 +33,10 @@ TEST(Photographs, BestBoxHoldsThePlateInNearlyEveryPicture) {
         const cli::Annotation a = cli::ReadAnnotation(annotationPath);
         cli::PictureEvaluation e;
         e.truth = cli::TruthBox{a.x, a.y, a.x + a.width, a.y + a.height};
-        e.plates = cli::LocalizePicture(picture::ReadImageFile(path, true),
-                                        cli::Localizer::Characters, 2, nullptr);
+        localize::Localization found;
+        localizer.localizePicture(
+            localize::PictureInput::Of(picture::ReadImageFile(path, true)), found);
+        e.plates = found.boxes();
         cli::Judge(e);
         ++judged;
         centreHits += e.centreHit;

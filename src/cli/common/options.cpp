@@ -92,7 +92,7 @@ Options ParseArguments(const std::vector<std::string>& arguments, unsigned defau
                                       std::pair{&options.samplePath, "--make-sample"},
                                       std::pair{&options.filesFrom, "--files-from"}})
         if (*path && (*path)->empty()) throw UsageError(std::string(label) + " needs a path");
-    if (options.dumpDirectory && options.localizer != Localizer::Density)
+    if (options.dumpDirectory && options.localizer != localize::Method::EdgeDensity)
         throw UsageError("--dump-stages writes the planes of --localizer=density only");
     // The program's own texts are written with its chosen separator ("1,0" with a comma), so
     // that they stay numbers; a text the user gave is taken exactly as given.

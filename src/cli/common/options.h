@@ -56,7 +56,7 @@ struct Options {
     // Where every intermediate plane goes; one subfolder per input when there are several.
     std::optional<std::string> dumpDirectory;
     // Which localizer finds the plates, and how many it reports.
-    Localizer localizer = Localizer::Density;
+    localize::Method localizer = localize::Methods().front().method;
     int plates = 2;
     // Worker threads; 0 until parsed, then at least 1.
     unsigned jobs = 0;

@@ -16,6 +16,7 @@
 #include "cli/evaluate/evaluation_report.h"
 #include "cli/evaluate/evaluation_thumbnail.h"
 #include "cli/common/localizer.h"
+#include "localize/localizer.h"
 #include "cli/common/named_option.h"
 #include "cli/common/options.h"
 #include "picture/image_error.h"
@@ -30,7 +31,7 @@ namespace fs = std::filesystem;
 constexpr const char* Program = "plate-evaluate";
 
 struct EvaluateOptions {
-    Localizer localizer = Localizer::Characters;
+    localize::Method localizer = localize::Method::CharacterRows;
     int plates = 2;
     unsigned jobs = 1;
     std::optional<fs::path> report;
@@ -105,7 +106,7 @@ std::vector<fs::path> PicturesOf(const fs::path& folder) {
 }
 
 PictureEvaluation Evaluate(const fs::path& path, const EvaluateOptions& options,
-                           LocalizationEngine& engine) {
+                           localize::Localizer& localizer) {
     PictureEvaluation e;
     e.input = path.string();
     try {
@@ -118,7 +119,9 @@ PictureEvaluation Evaluate(const fs::path& path, const EvaluateOptions& options,
             picture::ReadImageFile(path, /*reduceLargeJpegs=*/true);
         const double cpuStart = ThreadCpuMilliseconds();
         const auto start = std::chrono::steady_clock::now();
-        e.plates = LocalizePicture(decoded, options.localizer, options.plates, &engine);
+        localize::Localization found;
+        localizer.localizePicture(localize::PictureInput::Of(decoded), found);
+        e.plates = found.boxes();
         e.milliseconds =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                 .count();
@@ -134,15 +137,15 @@ PictureEvaluation Evaluate(const fs::path& path, const EvaluateOptions& options,
     return e;
 }
 
-// Every picture, on `jobs` threads, each with an engine of its own; results in input order.
+// Every picture, on `jobs` threads, each with a localizer of its own; results in input order.
 std::vector<PictureEvaluation> EvaluateAll(const std::vector<fs::path>& paths,
                                            const EvaluateOptions& options) {
     std::vector<PictureEvaluation> results(paths.size());
     std::atomic<std::size_t> next{0};
     const auto work = [&] {
-        auto engine = std::make_unique<LocalizationEngine>();
+        const auto localizer = localize::MakeLocalizer(options.localizer, options.plates);
         for (std::size_t i; (i = next++) < paths.size();)
-            results[i] = Evaluate(paths[i], options, *engine);
+            results[i] = Evaluate(paths[i], options, *localizer);
     };
     const unsigned threads = unsigned(std::min<std::size_t>(options.jobs, paths.size()));
     std::vector<std::thread> pool;

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/localize/command_line.h"
+#include "cli/common/console.h"
 
 namespace plate::cli {
 

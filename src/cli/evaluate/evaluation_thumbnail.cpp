@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "cli/common/box_drawing.h"
+
 namespace plate::cli {
 
 namespace {
@@ -12,14 +14,7 @@ void DrawFrame(picture::RgbImage& image, double scaleX, double scaleY, int x0, i
     const int b = std::clamp(int(y0 * scaleY), 0, image.height - 1);
     const int c = std::clamp(int(x1 * scaleX), a + 1, image.width) - 1;
     const int d = std::clamp(int(y1 * scaleY), b + 1, image.height) - 1;
-    const auto put = [&](int x, int y) {
-        if (x < 0 || y < 0 || x >= image.width || y >= image.height) return;
-        std::copy(colour, colour + 3, image.at(x, y));
-    };
-    for (int t = 0; t < thickness; ++t) {
-        for (int x = a - t; x <= c + t; ++x) put(x, b - t), put(x, d + t);
-        for (int y = b - t; y <= d + t; ++y) put(a - t, y), put(c + t, y);
-    }
+    DrawOutline(image, {a, b, c + 1, d + 1}, colour, thickness);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "cli/localize/input_feed.h"
 #include "cli/common/options.h"
 #include "cli/common/output_file.h"
+#include "cli/common/output_image.h"
 #include "cli/localize/output_names.h"
 #include "picture/png_codec.h"
 #include "cli/common/progress_bar.h"
@@ -120,9 +121,7 @@ void CheckOutputsAreDistinct(const std::vector<ImageJob>& jobs) {
 
 void WriteSample(const fs::path& path) {
     const picture::RgbImage scene = MakeSampleScene();
-    const auto extension = path.extension().string();
-    const bool bmp = extension == ".bmp" || extension == ".BMP";
-    WriteOutputFile(path, bmp ? picture::EncodeBmp(scene) : picture::EncodePng(scene));
+    WriteOutputImage(path, scene, ImageFormat::Png);
 }
 
 // Whether everything meant for standard output got there (not so on a full disk, or when it is

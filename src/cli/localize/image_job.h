@@ -1,4 +1,5 @@
-// One picture through the localization: read, fit to the frame, run, write what was asked for.
+// One picture through plate-localize, down the layers once: read it (fitted to the frame, or at
+// its own size for a localizer that reads it so), localize, then write what was asked for.
 #pragma once
 
 #include <filesystem>
@@ -21,16 +22,14 @@ struct ImageJob {
 
 // Never throws: whatever goes wrong ends up in the report. The state is the calling thread's
 // own; its frame and planes are overwritten. A video or a stream is only recognised here
-// (isVideo in the report); its frames are read by ReadVideo when its turn in the output comes.
+// (isVideo in the report); its frames are read by ProcessVideo when its turn in the output comes.
 ImageReport ProcessImage(const ImageJob& job, const Options& options, JobState& state);
 
-// The run over the frame in state.host, its outcome added to the report; writes the result image
-// and the intermediate planes when asked. Never throws.
-void RunOnFrame(JobState& state, const Options& options, ImageReport& report,
-                const std::optional<std::filesystem::path>& resultFile = std::nullopt,
-                const std::optional<std::filesystem::path>& dumpDirectory = std::nullopt);
-
-// Whether a result path names a PNG file (".png" in any letter case).
-bool IsPngPath(const std::filesystem::path& path);
+// The localizer on the frame in state.frame (fitted from a picture of the report's size), its
+// outcome added to the report; writes the result image and the intermediate planes when asked.
+// Never throws.
+void LocalizeFrame(JobState& state, const Options& options, ImageReport& report,
+                   const std::optional<std::filesystem::path>& resultFile = std::nullopt,
+                   const std::optional<std::filesystem::path>& dumpDirectory = std::nullopt);
 
 }  // namespace plate::cli

@@ -1,7 +1,6 @@
 #include "cli/localize/video_job.h"
 
 #include "cli/localize/image_job.h"
-#include "cli/common/localizer.h"
 #include "video/stream_address.h"
 #include "video/video_reader.h"
 
@@ -24,7 +23,7 @@ void ProcessVideo(const std::string& input, const Options& options, JobState& st
         while (!options.maxFrames || processed < *options.maxFrames) {
             // Frames that are skipped are not even copied out of the stream.
             const bool wanted = upcoming % options.every == 0;
-            if (!reader.next(wanted ? state.host.frame.data() : nullptr, info, stop)) return;
+            if (!reader.next(wanted ? state.frame.data() : nullptr, info, stop)) return;
             ++upcoming;
             if (!wanted) continue;
             ImageReport frame = report();
@@ -34,15 +33,8 @@ void ProcessVideo(const std::string& input, const Options& options, JobState& st
                 frame.width = info.width;
                 frame.height = info.height;
             }
-            if (options.localizer == Localizer::Characters) {
-                // The finder sees the fitted frame, as the window's live localization does.
-                frame.plates =
-                    FindPlatesInFrame(state.host.frame, frame.width.value_or(FrameWidth),
-                                      frame.height.value_or(FrameHeight), options.plates);
-                frame.stoppedIn = "completed";
-            } else {
-                RunOnFrame(state, options, frame);
-            }
+            // Either localizer sees the fitted frame, as the window's live localization does.
+            LocalizeFrame(state, options, frame);
             ++processed;
             emit(std::move(frame));
         }

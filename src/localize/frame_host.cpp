@@ -1,28 +1,28 @@
-#include "cli/common/frame_host.h"
+#include "localize/frame_host.h"
 
 #include <algorithm>
 
-namespace plate::cli {
+namespace plate::localize {
 
 namespace {
 std::size_t Slot(ParameterField field) { return static_cast<std::size_t>(field); }
 constexpr ColorValue White = MakeColor(255, 255, 255);
 }  // namespace
 
-FrameHost::FrameHost() : frame(PlaneSize, White), result(PlaneSize, White) {
+FrameHost::FrameHost() : result_(PlaneSize, White) {
     for (ParameterField field : AllParameterFields) texts_[Slot(field)] = DefaultText(field);
 }
 
 void FrameHost::setText(ParameterField field, const std::string& text) {
-    texts_[Slot(field)] = text;  // assigning keeps the string's storage: no allocation per picture
+    texts_[Slot(field)] = text;  // assigning keeps the string's storage: no allocation per run
 }
 
 std::string FrameHost::parameterText(ParameterField field) { return texts_[Slot(field)]; }
 
-void FrameHost::readFrame(ColorValue* out) const { std::copy(frame.begin(), frame.end(), out); }
+void FrameHost::readFrame(ColorValue* out) const { std::copy(frame_, frame_ + PlaneSize, out); }
 
 void FrameHost::writeFrame(const ColorValue* colors) {
-    std::copy(colors, colors + PlaneSize, result.begin());
+    std::copy(colors, colors + PlaneSize, result_.begin());
 }
 
-}  // namespace plate::cli
+}  // namespace plate::localize
