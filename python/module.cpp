@@ -15,6 +15,9 @@
 
 #include "cli/common/localizer.h"
 #include "cli/common/options.h"
+#include "localize/localizer.h"
+#include "localize/methods.h"
+#include "localize/pixel_mapping.h"
 #include "picture/image_error.h"
 #include "picture/image_file.h"
 #include "plate/errors.h"
@@ -83,10 +86,15 @@ HeldImage CheckImage(const py::handle& image, ChannelOrder order) {
     return held;
 }
 
-LocalizerKind ParseKind(const std::string& name) {
-    const auto kind = ParseLocalizerName(name);
-    if (!kind) throw py::value_error("localizer is density or characters, not '" + name + "'");
-    return *kind;
+// The localizers by their command-line names, from the library's table.
+localize::Method ParseMethod(const std::string& name) {
+    if (const auto method = localize::MethodOfCommandLineName(name)) return *method;
+    std::string names;
+    const auto methods = localize::Methods();
+    for (std::size_t i = 0; i < methods.size(); ++i)
+        names += (i == 0 ? "" : i + 1 == methods.size() ? " or " : ", ") +
+                 std::string(methods[i].commandLineName);
+    throw py::value_error("localizer is " + names + ", not '" + name + "'");
 }
 
 void CheckPlateCount(int maxPlates) {
@@ -112,8 +120,8 @@ std::string ParameterText(const std::string& name, const py::handle& value) {
                          py::str(py::type::handle_of(value).attr("__name__")).cast<std::string>());
 }
 
-ParameterTexts ParameterTextsOf(const py::kwargs& parameters) {
-    ParameterTexts texts = DefaultParameterTexts();
+localize::FrameParameters ParametersOf(const py::kwargs& parameters) {
+    localize::FrameParameters texts;
     for (const auto& [key, value] : parameters) {
         const std::string name = py::str(key);
         const auto option =
@@ -127,7 +135,7 @@ ParameterTexts ParameterTextsOf(const py::kwargs& parameters) {
             throw py::type_error("localize_density() got an unexpected keyword argument '" + name +
                                  "' (the parameters are edge_scale, chain_min, chain_max, "
                                  "plate_width, plate_height, std_reference and gain_peak)");
-        texts[static_cast<std::size_t>(option->field)] = ParameterText(name, value);
+        texts.text(option->field) = ParameterText(name, value);
     }
     return texts;
 }
@@ -151,12 +159,16 @@ struct DensityResult {
     py::array result;
 };
 
-py::object Window(const std::optional<PixelWindow>& window) {
-    if (!window) return py::none();
-    return py::make_tuple(window->x0, window->y0, window->x1, window->y1);
+// A box as the JSON line's windows are written: inclusive corners; None when it is empty.
+py::object InclusiveWindow(const Box& box) {
+    if (box.empty()) return py::none();
+    return py::make_tuple(box.x0, box.y0, box.x1 - 1, box.y1 - 1);
 }
 
-py::tuple Candidate(const PlateCandidate& c) { return py::make_tuple(c.score, c.column, c.row); }
+py::object Candidate(const std::optional<PlateCandidate>& c) {
+    if (!c) return py::none();
+    return py::make_tuple(c->score, c->column, c->row);
+}
 
 // One ArrayLocalizer for one thread at a time: a second thread that calls the same object waits.
 class Localizer {
@@ -164,13 +176,13 @@ class Localizer {
     std::vector<Plate> findPlates(const py::object& image, int maxPlates,
                                   const std::string& localizer, const std::string& channels) {
         const HeldImage held = CheckImage(image, ParseChannels(channels));
-        const LocalizerKind kind = ParseKind(localizer);
+        const localize::Method method = ParseMethod(localizer);
         CheckPlateCount(maxPlates);
         std::vector<Box> boxes;
         {
             py::gil_scoped_release release;
             std::lock_guard lock(mutex_);
-            boxes = localizer_.findPlates(held.view, kind, maxPlates);
+            boxes = localizer_.findPlates(held.view, method, maxPlates);
         }
         return PlatesOf(boxes);
     }
@@ -178,10 +190,10 @@ class Localizer {
     DensityResult localizeDensity(const py::object& image, const std::string& channels,
                                   const py::kwargs& parameters) {
         const HeldImage held = CheckImage(image, ParseChannels(channels));
-        const ParameterTexts texts = ParameterTextsOf(parameters);
+        const localize::FrameParameters texts = ParametersOf(parameters);
         py::array_t<std::uint8_t> result({FrameHeight, FrameWidth, 3});
         std::uint8_t* const pixels = result.mutable_data();
-        DensityOutcome outcome;
+        localize::Localization outcome;
         std::optional<std::string> stopped;
         {
             py::gil_scoped_release release;
@@ -193,15 +205,21 @@ class Localizer {
             }
         }
         if (stopped) throw py::value_error(*stopped);
+        const ImageView& view = held.view;
         DensityResult r;
-        r.size = py::make_tuple(outcome.width, outcome.height);
+        r.size = py::make_tuple(view.width, view.height);
         r.best = Candidate(outcome.best);
         r.second = Candidate(outcome.second);
-        for (int i = 0; i < 2; ++i) {
-            r.frameWindows.append(Window(outcome.frameWindows[i]));
-            r.imageWindows.append(Window(outcome.imageWindows[i]));
+        if (outcome.windows) {
+            for (const PixelWindow& window : {outcome.windows->first, outcome.windows->second}) {
+                const Box inFrame = localize::FrameBoxOfWindow(window);
+                r.frameWindows.append(InclusiveWindow(inFrame));
+                r.imageWindows.append(InclusiveWindow(
+                    inFrame.empty() ? inFrame
+                                    : localize::FrameToPicture(inFrame, view.width, view.height)));
+            }
         }
-        r.plates = PlatesOf(outcome.plates);
+        r.plates = PlatesOf(outcome.boxes());
         r.result = std::move(result);
         return r;
     }
