@@ -120,7 +120,12 @@ def main():
     parser.add_argument("folder")
     parser.add_argument("--passes", type=int, default=20)
     parser.add_argument("--rounds", type=int, default=1, help="repeat the measurement")
+    parser.add_argument("--opencv-threads", type=int, default=None,
+                        help="cv2.setNumThreads: OpenCV's own threads, shared with the finder's "
+                             "calls (plate-bench keeps the finder to its calling thread: 1)")
     arguments = parser.parse_args()
+    if arguments.opencv_threads is not None:
+        cv2.setNumThreads(arguments.opencv_threads)
     if arguments.what != "threads" and arguments.passes < 1:
         sys.exit("--passes must be at least 1")
     {"finder": finder, "density": density, "threads": threads}[arguments.what](arguments)
