@@ -19,7 +19,7 @@ class AgainstTruth : public ::testing::TestWithParam<OverlapCase> {};
 
 // The plate [10, 30) x [20, 40): centre (20, 30), 400 pixels.
 TEST_P(AgainstTruth, CentreAndIou) {
-    const TruthBox truth{10, 20, 30, 40};
+    const Box truth{10, 20, 30, 40};
     const OverlapCase& c = GetParam();
     EXPECT_EQ(CentreInside(truth, c.box), c.centreInside);
     EXPECT_NEAR(IntersectionOverUnion(truth, c.box), c.iou, 1e-12);
@@ -42,7 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Judge, BestBoxAndAnyBox) {
     PictureEvaluation e;
-    e.truth = TruthBox{10, 20, 30, 40};
+    e.truth = Box{10, 20, 30, 40};
     e.plates = {{100, 100, 120, 110, 9}, {10, 10, 30, 50, 5}};
     Judge(e);
     EXPECT_FALSE(e.centreHit);
@@ -83,7 +83,7 @@ TEST(Summarize, PercentagesMedianAndNearestRankPercentile) {
 TEST(EvaluationJson, JudgedAndFailedPictures) {
     PictureEvaluation e;
     e.input = "a.jpg";
-    e.truth = TruthBox{10, 20, 30, 40};
+    e.truth = Box{10, 20, 30, 40};
     e.plates = {{20, 20, 40, 40, 12.5}};
     e.milliseconds = 1.5;
     e.cpuMilliseconds = 1.25;

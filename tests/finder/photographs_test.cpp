@@ -32,7 +32,7 @@ TEST(Photographs, BestBoxHoldsThePlateInNearlyEveryPicture) {
         if (!fs::exists(annotationPath)) continue;
         const cli::Annotation a = cli::ReadAnnotation(annotationPath);
         cli::PictureEvaluation e;
-        e.truth = cli::TruthBox{a.x, a.y, a.x + a.width, a.y + a.height};
+        e.truth = Box{a.x, a.y, a.x + a.width, a.y + a.height};
         localize::Localization found;
         localizer.localizePicture(
             localize::PictureInput::Of(picture::ReadImageFile(path, true)), found);

@@ -113,7 +113,7 @@ PictureEvaluation Evaluate(const fs::path& path, const EvaluateOptions& options,
         fs::path annotationPath = path;
         annotationPath.replace_extension(".txt");
         const Annotation annotation = ReadAnnotation(annotationPath);
-        e.truth = TruthBox{annotation.x, annotation.y, annotation.x + annotation.width,
+        e.truth = Box{annotation.x, annotation.y, annotation.x + annotation.width,
                            annotation.y + annotation.height};
         const picture::DecodedImage decoded =
             picture::ReadImageFile(path, /*reduceLargeJpegs=*/true);

@@ -27,12 +27,12 @@ void MedianAndP95(std::vector<double> times, double& median, double& p95) {
 
 }  // namespace
 
-bool CentreInside(const TruthBox& truth, const Box& box) {
+bool CentreInside(const Box& truth, const Box& box) {
     const double cx = 0.5 * (truth.x0 + truth.x1), cy = 0.5 * (truth.y0 + truth.y1);
     return cx >= box.x0 && cx < box.x1 && cy >= box.y0 && cy < box.y1;
 }
 
-double IntersectionOverUnion(const TruthBox& truth, const Box& box) {
+double IntersectionOverUnion(const Box& truth, const Box& box) {
     const double w = std::min(truth.x1, box.x1) - std::max(truth.x0, box.x0);
     const double h = std::min(truth.y1, box.y1) - std::max(truth.y0, box.y0);
     if (w <= 0 || h <= 0) return 0;

@@ -11,15 +11,10 @@
 namespace plate::cli {
 
 
-// The annotated plate, x1/y1 exclusive, in the picture's own pixels.
-struct TruthBox {
-    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-};
-
 struct PictureEvaluation {
     std::string input;
     std::vector<Box> plates;  // best first
-    std::optional<TruthBox> truth;
+    std::optional<Box> truth;  // the annotated plate (its score unused)
     bool centreHit = false;      // the plate's centre lies in the best box
     bool centreHitAny = false;   // ... in any of the boxes
     double iou = 0;              // of the best box with the plate (0 without a box)
@@ -31,8 +26,8 @@ struct PictureEvaluation {
 };
 
 // The centre of the plate box, (x0 + x1) / 2, (y0 + y1) / 2, within [x0, x1) x [y0, y1).
-bool CentreInside(const TruthBox& truth, const Box& box);
-double IntersectionOverUnion(const TruthBox& truth, const Box& box);
+bool CentreInside(const Box& truth, const Box& box);
+double IntersectionOverUnion(const Box& truth, const Box& box);
 // Sets centreHit, centreHitAny and iou from plates and truth.
 void Judge(PictureEvaluation& evaluation);
 

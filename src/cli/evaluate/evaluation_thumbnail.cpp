@@ -20,7 +20,7 @@ void DrawFrame(picture::RgbImage& image, double scaleX, double scaleY, int x0, i
 }  // namespace
 
 picture::RgbImage Thumbnail(const picture::RgbImage& pixels, int fileWidth, int fileHeight,
-                            const std::optional<TruthBox>& truth,
+                            const std::optional<Box>& truth,
                             const std::vector<Box>& plates) {
     const int width = std::max(1, std::min(ThumbnailWidth, pixels.width));
     const int height = std::max(1, int(double(pixels.height) * width / pixels.width));

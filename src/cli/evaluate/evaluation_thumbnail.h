@@ -17,7 +17,7 @@ inline constexpr std::uint8_t FoundColour[3] = {230, 0, 200};  // magenta
 // At most ThumbnailWidth wide (nearest sample), boxes given in the file's pixels of
 // fileWidth x fileHeight: the truth in green, the found boxes in magenta, the best one thicker.
 picture::RgbImage Thumbnail(const picture::RgbImage& pixels, int fileWidth, int fileHeight,
-                            const std::optional<TruthBox>& truth,
+                            const std::optional<Box>& truth,
                             const std::vector<Box>& plates);
 
 }  // namespace plate::cli
