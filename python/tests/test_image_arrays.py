@@ -1,0 +1,163 @@
+"""Every layout of the same pixels gives the same plates; every bad image is refused clearly."""
+
+import cv2
+import numpy as np
+import pytest
+
+import plate_localizer as pl
+
+
+@pytest.fixture(scope="module")
+def bgr(sample):
+    return pl.read_image(sample)
+
+
+def embedded(image, top=7, left=13):
+    """The image as a slice of a larger frame: its rows lie apart in memory."""
+    frame = np.full((image.shape[0] + 20, image.shape[1] + 40) + image.shape[2:], 90, np.uint8)
+    frame[top:top + image.shape[0], left:left + image.shape[1]] = image
+    return frame[top:top + image.shape[0], left:left + image.shape[1]]
+
+
+def every_other_column(image):
+    """The image as every other column of a wider array: its pixels lie apart in a row."""
+    wide = np.zeros((image.shape[0], 2 * image.shape[1]) + image.shape[2:], np.uint8)
+    wide[:, ::2] = image
+    return wide[:, ::2]
+
+
+def rows_upwards(image):
+    """The image as a view with a negative row stride."""
+    return np.ascontiguousarray(image[::-1])[::-1]
+
+
+# (name, the image made from the BGR picture, the channels argument)
+LAYOUTS = [
+    ("bgr", lambda bgr: bgr, "bgr"),
+    ("rgb", lambda bgr: np.ascontiguousarray(bgr[..., ::-1]), "rgb"),
+    ("rgb view of the bgr array", lambda bgr: bgr[..., ::-1], "rgb"),
+    ("bgra", lambda bgr: cv2.cvtColor(bgr, cv2.COLOR_BGR2BGRA), "bgr"),
+    ("rgba with alpha 0", lambda bgr: np.dstack([bgr[..., ::-1], np.zeros(bgr.shape[:2], np.uint8)]), "rgb"),
+    ("slice of a larger frame", embedded, "bgr"),
+    ("every other column", every_other_column, "bgr"),
+    ("rows upwards", rows_upwards, "bgr"),
+    ("fortran order", np.asfortranarray, "bgr"),
+]
+GRAY_LAYOUTS = [
+    ("gray", lambda gray: gray),
+    ("gray h x w x 1", lambda gray: gray[:, :, np.newaxis]),
+    ("gray slice", embedded),
+    ("gray every other column", every_other_column),
+    ("gray rows upwards", rows_upwards),
+]
+
+
+@pytest.mark.parametrize("localizer", ["characters", "density"])
+@pytest.mark.parametrize("name, layout, channels", LAYOUTS, ids=[c[0] for c in LAYOUTS])
+def test_colour_layouts_give_the_same_plates(bgr, localizer, name, layout, channels):
+    expected = pl.find_plates(bgr, localizer=localizer)
+    assert expected
+    assert pl.find_plates(layout(bgr), localizer=localizer, channels=channels) == expected
+
+
+@pytest.mark.parametrize("name, layout", GRAY_LAYOUTS, ids=[c[0] for c in GRAY_LAYOUTS])
+def test_gray_layouts_give_the_plates_of_the_colour_picture(bgr, name, layout):
+    # OpenCV's luma is the finder's own, so the gray picture is the one it makes of the colours.
+    gray = cv2.cvtColor(bgr, cv2.COLOR_BGR2GRAY)
+    assert pl.find_plates(layout(gray)) == pl.find_plates(bgr)
+
+
+def test_a_gray_picture_is_a_colour_picture_of_equal_channels_to_the_engine(bgr):
+    gray = cv2.cvtColor(bgr, cv2.COLOR_BGR2GRAY)
+    from_gray = pl.localize_density(every_other_column(gray))
+    from_colour = pl.localize_density(np.dstack([gray, gray, gray]))
+    assert from_gray.best == from_colour.best and from_gray.second == from_colour.second
+    assert np.array_equal(from_gray.result, from_colour.result)
+
+
+def test_read_image_gives_bgr_as_opencv_reads_it(sample):
+    assert np.array_equal(pl.read_image(sample), cv2.imread(str(sample)))
+    assert np.array_equal(pl.read_image(sample, channels="rgb"), cv2.imread(str(sample))[..., ::-1])
+
+
+def test_a_picture_of_another_size_is_fitted_to_the_frame_like_a_file(bgr, run_cli, tmp_path):
+    larger = cv2.resize(bgr, (1001, 603), interpolation=cv2.INTER_LINEAR)
+    path = tmp_path / "larger.png"
+    cv2.imwrite(str(path), larger)
+    line, = run_cli(path)
+    result = pl.localize_density(larger)
+    assert [list(result.best), list(result.second)] == [line["best"], line["second"]]
+    assert [list(w) for w in result.image_windows] == line["image_windows"]
+
+
+def _huge_without_memory():
+    # 70,000 rows of 10 pixels, every row the same memory: over the side limit, costs nothing.
+    return np.broadcast_to(np.zeros((1, 10), np.uint8), (70000, 10))
+
+
+BAD_IMAGES = [
+    ("list", lambda: [[0, 1], [2, 3]], TypeError, "NumPy array"),
+    ("float", lambda: np.zeros((20, 30, 3), np.float32), TypeError, "uint8, not float32"),
+    ("int8", lambda: np.zeros((20, 30), np.int8), TypeError, "uint8, not int8"),
+    ("uint16", lambda: np.zeros((20, 30), np.uint16), TypeError, "uint8, not uint16"),
+    ("1-D", lambda: np.zeros(30, np.uint8), ValueError, "1-D array of shape (30,)"),
+    ("4-D", lambda: np.zeros((2, 20, 30, 3), np.uint8), ValueError, "4-D array"),
+    ("5 channels", lambda: np.zeros((20, 30, 5), np.uint8), ValueError, "1, 3 or 4 channels, not 5"),
+    ("2 channels", lambda: np.zeros((20, 30, 2), np.uint8), ValueError, "not 2"),
+    ("no rows", lambda: np.zeros((0, 30, 3), np.uint8), ValueError, "empty (shape (0, 30, 3))"),
+    ("no columns", lambda: np.zeros((20, 0), np.uint8), ValueError, "empty"),
+    ("too large", _huge_without_memory, ValueError, "image too large (10 x 70000)"),
+]
+
+
+@pytest.mark.parametrize("call", [
+    lambda image: pl.find_plates(image),
+    lambda image: pl.find_plates(image, localizer="density"),
+    lambda image: pl.localize_density(image),
+    lambda image: pl.Localizer().find_plates(image),
+], ids=["find_plates", "find_plates density", "localize_density", "Localizer.find_plates"])
+@pytest.mark.parametrize("name, make, error, message", BAD_IMAGES, ids=[c[0] for c in BAD_IMAGES])
+def test_bad_images_raise_a_clear_error(call, name, make, error, message):
+    with pytest.raises(error) as raised:
+        call(make())
+    assert message in str(raised.value)
+
+
+BAD_ARGUMENTS = [
+    (lambda image: pl.find_plates(image, channels="hsv"), ValueError, "channels is 'bgr' or 'rgb', not 'hsv'"),
+    (lambda image: pl.find_plates(image, localizer="finder"), ValueError, "localizer is density or characters, not 'finder'"),
+    (lambda image: pl.find_plates(image, max_plates=0), ValueError, "max_plates must be from 1 to 100, not 0"),
+    (lambda image: pl.find_plates(image, max_plates=101), ValueError, "from 1 to 100, not 101"),
+    (lambda image: pl.localize_density(image, edge=1), TypeError, "unexpected keyword argument 'edge'"),
+    (lambda image: pl.localize_density(image, chain_min=True), TypeError, "chain_min must be a text or a number, not bool"),
+    (lambda image: pl.localize_density(image, gain_peak=None), TypeError, "not NoneType"),
+    (lambda image: pl.read_image(42), TypeError, ""),
+]
+
+
+@pytest.mark.parametrize("call, error, message", BAD_ARGUMENTS)
+def test_bad_arguments_raise_a_clear_error(bgr, call, error, message):
+    with pytest.raises(error) as raised:
+        call(bgr)
+    assert message in str(raised.value)
+
+
+def test_max_plates_bounds_the_list(bgr):
+    assert len(pl.find_plates(bgr, max_plates=1)) == 1
+    assert pl.find_plates(bgr, max_plates=1) == pl.find_plates(bgr)[:1]
+    assert len(pl.find_plates(bgr, localizer="density", max_plates=100)) == 2
+
+
+def test_plate_fields(bgr):
+    plate = pl.find_plates(bgr)[0]
+    x0, y0, x1, y1 = plate.box
+    assert 0 <= x0 < x1 <= bgr.shape[1] and 0 <= y0 < y1 <= bgr.shape[0]
+    assert isinstance(plate.score, float)
+    assert repr(plate).startswith(f"Plate(box=({x0}, {y0}, {x1}, {y1}), score=")
+
+
+def test_every_function_has_its_documentation():
+    for item in (pl, pl.find_plates, pl.localize_density, pl.read_image, pl.Localizer,
+                 pl.Localizer.find_plates, pl.Localizer.localize_density, pl.Plate,
+                 pl.DensityResult):
+        assert item.__doc__ and len(item.__doc__) > 40, item
