@@ -120,8 +120,16 @@ void TForm1::ConnectCamera() {
     CaptureWindow = new camera::PreviewWidget(Panel1);
     CaptureWindow->setGeometry(0, 0, plate::FrameWidth, plate::FrameHeight);
     frames_ = new camera::FrameSource(source_, this);
+    // Each frame also at the source's own size, for the character-row finder; the frames the
+    // preview shows, and so everything the designed commands grab, are the same with them.
+    frames_->setFullFrames(true);
     connect(frames_, &camera::FrameSource::frameReady, CaptureWindow,
             &camera::PreviewWidget::showFrame);
+    connect(frames_, &camera::FrameSource::framePairReady, this,
+            [this](const QImage& frame, const QImage& full) {
+                pairs_.add(frame, full);
+                if (live_) live_->offerPair(frame, full);
+            });
     connect(frames_, &camera::FrameSource::failed, CaptureWindow,
             &camera::PreviewWidget::clearFrame);
     frames_->start();
@@ -157,10 +165,7 @@ void TForm1::LayOut() {
 void TForm1::ShowPicture(bool resultDrawn, const std::vector<plate::Box>& boxes) {
     if (resultDrawn) Image2->setPicture(ResultBitmap);
     Image1->setPicture(CaptureBitmap);
-    QVector<QRect> frames;
-    for (const plate::Box& box : boxes)
-        frames.push_back(QRect(box.x0, box.y0, box.width(), box.height()));
-    if (!frames.isEmpty()) Image1->setOverlayBoxes(frames);
+    if (!boxes.empty()) Image1->setOverlayBoxes(app::ScoreLabelled(boxes));
 }
 
 void TForm1::N2Click() {
@@ -188,8 +193,16 @@ void TForm1::CharacterRowsClick() {
 
     plate::localize::CharacterRowLocalizer localizer;
     plate::localize::Localization found;
-    localizer.localizeFrame({frame, plate::localize::FrameParameters()}, found);
-    const std::vector<plate::Box> boxes = found.boxes();
+    std::vector<plate::Box> boxes;
+    // The full-size frame of the very frame grabbed: the preview shows it still.
+    const QImage full = pairs_.fullOf(CaptureWindow->frame());
+    if (!full.isNull()) {
+        app::LocalizeFullFrame(localizer, full, fullGray_, found);
+        boxes = app::BoxesInFrame(found.boxes(), full.size());
+    } else {
+        localizer.localizeFrame({frame, plate::localize::FrameParameters()}, found);
+        boxes = found.boxes();
+    }
 
     ResultBitmap = app::WhiteBitmap(plate::FrameWidth, plate::FrameHeight);
     for (const plate::Box& box : boxes)

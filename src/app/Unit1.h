@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/full_frame_localization.h"
 #include "app/process_engine.h"
 #include "localize/box.h"
 #include "camera/source_choice.h"
@@ -45,8 +46,10 @@ public:
     // One localization run.
     void N2Click();
     // "字元列局部化": grabs the frame as a run does and localizes it with the character-row
-    // finder; its boxes keep the frame's pixels in the result image and are framed over Image1.
-    // The engine's planes, which the measurement tool reads, stay those of the last run.
+    // finder, on the same frame at the source's own size when the source gave it (the grabbed
+    // frame otherwise); its boxes, in the grabbed frame's pixels, keep the frame's pixels in the
+    // result image and are framed over Image1, the best in green and the second in yellow with
+    // their scores.
     void CharacterRowsClick();
     // Saves the grabbed frame and the result image.
     void Bmp1Click();
@@ -81,6 +84,9 @@ private:
     plate::LocalizationEngine& engine_;
     camera::FrameSource* frames_ = nullptr;
     std::unique_ptr<app::LiveLocalization> live_;
+    // The source's latest frames with their full-size frames, for CharacterRowsClick.
+    app::RecentPairs pairs_;
+    plate::finder::GrayPicture fullGray_;
     // The gray levels of the frame that CharacterRowsClick grabbed.
     std::vector<double> characterRowsGray_;
     // The gray levels of the frame the last menu command grabbed, which the measurement tool

@@ -19,6 +19,30 @@ bool IsHelp(const QString& argument) {
     return argument == QLatin1StringView("-h") || argument == QLatin1StringView("--help");
 }
 
+bool IsVersion(const QString& argument) { return argument == QLatin1StringView("--version"); }
+
+bool AnyBeforeEnd(const QStringList& arguments, bool (*matches)(const QString&)) {
+    for (const QString& argument : arguments) {
+        if (argument == QLatin1StringView("--")) break;
+        if (matches(argument)) return true;
+    }
+    return false;
+}
+
+// The value of Qt's own option `name` (-platform VALUE, -platform=VALUE), or an empty text.
+QString QtOptionValue(const QStringList& arguments, QLatin1StringView name) {
+    QString value;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        for (const QString& spelling : {QString(name), QStringLiteral("-") + name})
+            if (argument == spelling && i + 1 < arguments.size())
+                value = arguments[i + 1];
+            else if (argument.startsWith(spelling + u'='))
+                value = argument.mid(spelling.size() + 1);
+    }
+    return value;
+}
+
 CommandLine Refused(QString error) {
     CommandLine line;
     line.action = CommandLine::Action::Refuse;
@@ -28,12 +52,38 @@ CommandLine Refused(QString error) {
 
 }  // namespace
 
-bool AsksForHelp(const QStringList& arguments) {
-    for (const QString& argument : arguments) {
-        if (argument == QLatin1StringView("--")) break;
-        if (IsHelp(argument)) return true;
-    }
-    return false;
+bool AsksForHelp(const QStringList& arguments) { return AnyBeforeEnd(arguments, IsHelp); }
+
+bool AsksForVersion(const QStringList& arguments) {
+    return AnyBeforeEnd(arguments, IsVersion);
+}
+
+QString VersionText() {
+    return QStringLiteral("plate-localizer %1 (Qt %2)\n")
+        .arg(QStringLiteral(PLATE_APP_VERSION), QString::fromLatin1(qVersion()));
+}
+
+QString HelpHint() { return QStringLiteral("Try 'plate-localizer --help' for the options.\n"); }
+
+QString MissingDisplay(const QStringList& arguments,
+                       const std::function<QString(const char*)>& environment) {
+    QString platform = QtOptionValue(arguments, QLatin1StringView("-platform"));
+    if (platform.isEmpty()) platform = environment("QT_QPA_PLATFORM");
+    // "xcb:wayland" and the like name fallbacks; the first is the one tried first.
+    const QString first = platform.section(u';', 0, 0).section(u':', 0, 0).trimmed();
+    const bool x11 = !environment("DISPLAY").isEmpty() ||
+                     !QtOptionValue(arguments, QLatin1StringView("-display")).isEmpty();
+    const bool wayland = !environment("WAYLAND_DISPLAY").isEmpty();
+    const QString why = QStringLiteral(
+        "plate-localizer: no display to open the window on (%1); start it from a desktop "
+        "session or on a virtual screen (xvfb-run), or see scripts/run.sh");
+    if (first.isEmpty() && !x11 && !wayland)
+        return why.arg(QStringLiteral("DISPLAY and WAYLAND_DISPLAY are not set"));
+    if (first == QLatin1StringView("xcb") && !x11)
+        return why.arg(QStringLiteral("DISPLAY is not set"));
+    if (first.startsWith(QLatin1StringView("wayland")) && !wayland)
+        return why.arg(QStringLiteral("WAYLAND_DISPLAY is not set"));
+    return {};  // a display, or a platform that needs none (offscreen, vnc, ...)
 }
 
 CommandLine ParseCommandLine(const QStringList& arguments) {
@@ -42,6 +92,10 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
         const QString& argument = arguments[i];
         if (IsHelp(argument)) {
             line.action = CommandLine::Action::ShowHelp;
+            return line;
+        }
+        if (IsVersion(argument)) {
+            line.action = CommandLine::Action::ShowVersion;
             return line;
         }
         if (argument == LiveOption) {
@@ -106,6 +160,7 @@ QString UsageText() {
         "  --live[=LOCALIZER]\n"
         "                   start with live localization on; LOCALIZER is one of: %1\n"
         "                   (default: the first)\n"
+        "  --version        print the program's version\n"
         "  -h, --help       print this text\n")
         .arg(LocalizerKeys());
 }

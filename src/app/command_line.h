@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 #include "camera/source_choice.h"
 
@@ -11,8 +12,9 @@ namespace app {
 struct CommandLine {
     enum class Action {
         Run,       // open the window on `source`
-        ShowHelp,  // print UsageText() and stop
-        Refuse,    // print `error` and UsageText() and stop
+        ShowHelp,     // print UsageText() and stop
+        ShowVersion,  // print VersionText() and stop
+        Refuse,       // print `error` and HelpHint() and stop
     };
     Action action = Action::Run;
     camera::SourceChoice source = camera::SourceChoice::Default();
@@ -28,9 +30,21 @@ enum ExitCode { ExitSuccess = 0, ExitUsage = 2 };
 // The arguments after the program's name, once Qt has taken its own (-platform, -display, ...).
 CommandLine ParseCommandLine(const QStringList& arguments);
 
-// Whether the arguments ask for help; looked at before anything needs a display.
+// Whether the arguments ask for help, or for the version; looked at before anything needs a
+// display (help first when both are asked for).
 bool AsksForHelp(const QStringList& arguments);
+bool AsksForVersion(const QStringList& arguments);
 
 QString UsageText();
+// "plate-localizer VERSION (Qt VERSION)", one line.
+QString VersionText();
+// The line after an option error, pointing to the help.
+QString HelpHint();
+
+// Why the window cannot open on this machine, as one line for the user, or an empty text when a
+// display is there to open it on: no X11 or Wayland session for the platform Qt would use (named
+// by -platform among the arguments, or QT_QPA_PLATFORM). `environment` reads a variable.
+QString MissingDisplay(const QStringList& arguments,
+                       const std::function<QString(const char*)>& environment);
 
 }  // namespace app

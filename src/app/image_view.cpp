@@ -14,9 +14,17 @@ void ImageView::setPicture(const QImage& picture) {
     update();
 }
 
-void ImageView::setOverlayBoxes(const QVector<QRect>& boxes) {
-    overlayBoxes_ = boxes;
+void ImageView::setOverlayBoxes(std::vector<LabelledBox> boxes) {
+    overlayBoxes_ = std::move(boxes);
     update();
+}
+
+QVector<QRect> ImageView::overlayBoxes() const {
+    QVector<QRect> rects;
+    for (const LabelledBox& labelled : overlayBoxes_)
+        rects.push_back(QRect(labelled.box.x0, labelled.box.y0, labelled.box.width(),
+                              labelled.box.height()));
+    return rects;
 }
 
 void ImageView::setOverlayText(const QString& text, QPoint topLeft) {
@@ -34,12 +42,9 @@ void ImageView::clearOverlayText() {
 void ImageView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     if (hasPicture()) painter.drawImage(QPoint(0, 0), picture_);
-    if (!overlayBoxes_.isEmpty()) {
-        // Drawn on the screen only: the picture, which the save writes, stays as grabbed.
-        painter.setPen(QPen(Qt::red, 2));
-        painter.setBrush(Qt::NoBrush);
-        for (const QRect& box : overlayBoxes_) painter.drawRect(box);
-    }
+    // Drawn on the screen only: the picture, which the save writes, stays as grabbed.
+    if (!overlayBoxes_.empty())
+        PaintLabelledBoxes(painter, overlayBoxes_, QRect(QPoint(0, 0), picture_.size()));
     if (!overlayText_.isEmpty()) {
         // Text drawn on the window's surface keeps the window's font and an opaque window-colour
         // background, like a label.

@@ -10,6 +10,9 @@
 #include <QString>
 #include <QVector>
 #include <QWidget>
+#include <vector>
+
+#include "app/box_labels.h"
 
 namespace app {
 
@@ -28,9 +31,11 @@ public:
     void clearOverlayText();
     const QString& overlayText() const { return overlayText_; }
 
-    // Rectangles framed over the picture (the places a localizer found), until the next picture.
-    void setOverlayBoxes(const QVector<QRect>& boxes);
-    const QVector<QRect>& overlayBoxes() const { return overlayBoxes_; }
+    // Boxes framed over the picture with their labels (the places a localizer found, best
+    // first, drawn as the live overlay draws them), until the next picture.
+    void setOverlayBoxes(std::vector<LabelledBox> boxes);
+    QVector<QRect> overlayBoxes() const;
+    const std::vector<LabelledBox>& labelledBoxes() const { return overlayBoxes_; }
     QPoint overlayPosition() const { return overlayPosition_; }
 
 signals:
@@ -44,7 +49,7 @@ private:
     QImage picture_;
     QString overlayText_;
     QPoint overlayPosition_;
-    QVector<QRect> overlayBoxes_;
+    std::vector<LabelledBox> overlayBoxes_;
 };
 
 }  // namespace app

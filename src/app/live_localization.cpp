@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QWidget>
 
+#include "app/box_labels.h"
 #include "app/live_overlay.h"
 #include "app/localizer_choice.h"
 #include "camera/preview_widget.h"
@@ -14,11 +15,10 @@ namespace app {
 
 namespace {
 
-QString StatusText(const LiveResult& result, double framesPerSecond) {
+QString StatusText(const QString& localizer, const LiveResult& result, double framesPerSecond) {
     if (!result.error.isEmpty()) return result.error;
-    return QStringLiteral("%1 fps  %2 ms")
-        .arg(framesPerSecond, 0, 'f', 1)
-        .arg(result.runMilliseconds, 0, 'f', 2);
+    return QStringLiteral("%1  %2 fps  %3 ms")
+        .arg(localizer, NumberText(framesPerSecond), NumberText(result.runMilliseconds));
 }
 
 }  // namespace
@@ -58,7 +58,7 @@ LiveLocalization::LiveLocalization(QWidget& panel, camera::PreviewWidget& previe
         if (isOn()) restart();
     });
     connect(&preview, &camera::PreviewWidget::frameShown, this, &LiveLocalization::frameShown);
-    connect(&preview, &camera::PreviewWidget::frameCleared, overlay_, &LiveOverlay::clear);
+    connect(&preview, &camera::PreviewWidget::frameCleared, this, &LiveLocalization::frameCleared);
 }
 
 LiveLocalization::~LiveLocalization() = default;
@@ -89,6 +89,7 @@ void LiveLocalization::restart() {
     if (!option) return;
     runner_ = std::make_unique<LiveRunner>(
         option->make(), manual_ ? LiveRunner::Mode::Manual : LiveRunner::Mode::Thread);
+    localizerName_ = option->menuText;
     connect(runner_.get(), &LiveRunner::finished, this, &LiveLocalization::showResult);
     meter_.reset();
     overlay_->clear();
@@ -97,12 +98,24 @@ void LiveLocalization::restart() {
 }
 
 void LiveLocalization::frameShown(const QImage& frame) {
-    if (runner_) runner_->offer(frame, parameters_());
+    if (!runner_ || (runner_->readsFullFrames() && pairsSeen_)) return;
+    runner_->offer(frame, parameters_());
+}
+
+void LiveLocalization::offerPair(const QImage& frame, const QImage& full) {
+    pairsSeen_ = true;
+    if (runner_ && runner_->readsFullFrames()) runner_->offer(frame, parameters_(), full);
+}
+
+void LiveLocalization::frameCleared() {
+    pairsSeen_ = false;
+    overlay_->clear();
 }
 
 void LiveLocalization::showResult(const LiveResult& result) {
     meter_.add(RateMeter::Clock::now());
-    overlay_->showBoxes(result.boxes, StatusText(result, meter_.rate()));
+    overlay_->showBoxes(ScoreLabelled(result.boxes),
+                        StatusText(localizerName_, result, meter_.rate()));
 }
 
 }  // namespace app

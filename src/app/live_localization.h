@@ -42,6 +42,12 @@ class LiveLocalization : public QObject {
     LiveOverlay* overlay() const { return overlay_; }
 
     bool isOn() const { return runner_ != nullptr; }
+
+    // The source's pairs (camera::FrameSource::framePairReady): a localizer that reads pictures
+    // at their own size runs on the full-size frame of each. Such a localizer takes the frames
+    // the preview shows only while its source has given no pair, so that a source without pairs
+    // is localized all the same.
+    void offerPair(const QImage& frame, const QImage& full);
     // Turns live localization on with the localizer of that option (one of LiveLocalizers()).
     void start(const LocalizerOption& option);
 
@@ -56,6 +62,7 @@ class LiveLocalization : public QObject {
     void restart();
     void frameShown(const QImage& frame);
     void showResult(const LiveResult& result);
+    void frameCleared();
 
     std::function<ParameterTexts()> parameters_;
     QAction* toggle_ = nullptr;
@@ -64,6 +71,8 @@ class LiveLocalization : public QObject {
     LiveOverlay* overlay_ = nullptr;
     std::unique_ptr<LiveRunner> runner_;
     RateMeter meter_;
+    QString localizerName_;  // the running localizer's menu text, named in the status
+    bool pairsSeen_ = false;
     bool manual_ = false;
 };
 

@@ -5,7 +5,6 @@
 namespace app {
 
 namespace {
-constexpr int PenWidth = 2;
 constexpr int TextPadding = 2;
 }  // namespace
 
@@ -21,43 +20,33 @@ LiveOverlay::LiveOverlay(QWidget* parent) : QWidget(parent) {
     setFocusPolicy(Qt::NoFocus);
 }
 
-void LiveOverlay::showBoxes(std::vector<plate::Box> boxes, const QString& status) {
-    boxes_ = std::move(boxes);
+void LiveOverlay::showBoxes(std::vector<LabelledBox> boxes, const QString& status) {
+    labelled_ = std::move(boxes);
+    boxes_.clear();
+    for (const LabelledBox& labelled : labelled_) boxes_.push_back(labelled.box);
     status_ = status;
     update();
 }
 
 void LiveOverlay::clear() {
     boxes_.clear();
+    labelled_.clear();
     status_.clear();
     update();
 }
 
+QRect LiveOverlay::statusCorner() const {
+    if (status_.isEmpty()) return {};
+    const QFontMetrics metrics(font());
+    return QRect(QPoint(0, 0), metrics.size(Qt::TextSingleLine, status_) +
+                                   QSize(2 * TextPadding, 2 * TextPadding));
+}
+
 void LiveOverlay::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    const QFontMetrics metrics(font());
-    for (std::size_t i = 0; i < boxes_.size(); ++i) {
-        const plate::Box& box = boxes_[i];
-        const QColor color = i == 0 ? BestColor() : OtherColor();
-        // The pen lies on the box's outermost pixels, inside the box.
-        const QRect outline(box.x0, box.y0, box.width(), box.height());
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(color);
-        const QRegion ring = QRegion(outline).subtracted(
-            QRegion(outline.adjusted(PenWidth, PenWidth, -PenWidth, -PenWidth)));
-        for (const QRect& part : ring) painter.drawRect(part);
-        // The score above the box, or inside it at the top edge of the frame.
-        const QString score = QString::number(box.score, 'g', 4);
-        QRect label(QPoint(outline.left(), outline.top() - metrics.height()),
-                    metrics.size(Qt::TextSingleLine, score) + QSize(2 * TextPadding, 0));
-        if (label.top() < 0) label.moveTop(outline.top() + PenWidth);
-        painter.fillRect(label, color);
-        painter.setPen(Qt::black);
-        painter.drawText(label, Qt::AlignCenter | Qt::TextSingleLine, score);
-    }
-    if (!status_.isEmpty()) {
-        const QRect corner(QPoint(0, 0), metrics.size(Qt::TextSingleLine, status_) +
-                                             QSize(2 * TextPadding, 2 * TextPadding));
+    const QRect corner = statusCorner();
+    PaintLabelledBoxes(painter, labelled_, rect(), corner);
+    if (!corner.isEmpty()) {
         painter.fillRect(corner, QColor(0, 0, 0, 170));
         painter.setPen(Qt::white);
         painter.drawText(corner, Qt::AlignCenter | Qt::TextSingleLine, status_);

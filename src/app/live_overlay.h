@@ -1,5 +1,6 @@
-// What live localization draws over the preview: the boxes of the latest run as rectangles, and
-// in the top-left corner the frames per second and the run's time (or why the run stopped).
+// What live localization draws over the preview: the boxes of the latest run with their labels
+// (app/box_labels.h), and in the top-left corner the localizer's name, the frames per second and
+// the run's time (or why the run stopped), on a dark band.
 //
 // It is a sibling of the panel laid over it, not a child: the grab renders the panel with its
 // children, and the menu command must grab the frame alone whether live localization is on or off.
@@ -9,6 +10,7 @@
 #include <QWidget>
 #include <vector>
 
+#include "app/box_labels.h"
 #include "localize/box.h"
 
 namespace app {
@@ -22,21 +24,26 @@ class LiveOverlay : public QWidget {
   public:
     explicit LiveOverlay(QWidget* parent = nullptr);
 
-    void showBoxes(std::vector<plate::Box> boxes, const QString& status);
+    // The boxes (those worth drawing, ShownBoxes) with their labels, best first.
+    void showBoxes(std::vector<LabelledBox> boxes, const QString& status);
     void clear();
 
     const std::vector<plate::Box>& boxes() const { return boxes_; }
+    const std::vector<LabelledBox>& labelledBoxes() const { return labelled_; }
     const QString& status() const { return status_; }
+    // Where the status is written, which the labels keep clear of.
+    QRect statusCorner() const;
 
     // The colours of the best box and of the others.
-    static QColor BestColor() { return QColor(0, 230, 0); }
-    static QColor OtherColor() { return QColor(255, 200, 0); }
+    static QColor BestColor() { return BestBoxColor(); }
+    static QColor OtherColor() { return OtherBoxColor(); }
 
   protected:
     void paintEvent(QPaintEvent* event) override;
 
   private:
     std::vector<plate::Box> boxes_;
+    std::vector<LabelledBox> labelled_;
     QString status_;
 };
 

@@ -1,5 +1,6 @@
 #include "app/live_runner.h"
 
+#include "app/full_frame_localization.h"
 #include "app/live_overlay.h"
 
 #include <algorithm>
@@ -23,7 +24,7 @@ void FrameColors(const QImage& frame, plate::ColorFrame& colors) {
 }
 
 LiveRunner::LiveRunner(std::unique_ptr<plate::localize::Localizer> localizer, Mode mode, QObject* parent)
-    : QObject(parent), localizer_(std::move(localizer)) {
+    : QObject(parent), localizer_(std::move(localizer)), readsFullFrames_(ReadsFullFrames(*localizer_)) {
     qRegisterMetaType<LiveResult>();
     if (mode == Mode::Thread) worker_ = std::thread([this] { work(); });
 }
@@ -37,11 +38,11 @@ LiveRunner::~LiveRunner() {
     if (worker_.joinable()) worker_.join();
 }
 
-void LiveRunner::offer(const QImage& frame, ParameterTexts parameters) {
+void LiveRunner::offer(const QImage& frame, ParameterTexts parameters, const QImage& full) {
     {
         const std::lock_guard lock(mutex_);
         if (waiting_) ++skipped_;
-        waiting_ = Job{frame, std::move(parameters)};
+        waiting_ = Job{frame, std::move(parameters), full};
     }
     wake_.notify_one();
 }
@@ -81,11 +82,17 @@ void LiveRunner::work() {
 
 LiveResult LiveRunner::run(const Job& job) {
     LiveResult result;
-    FrameColors(job.frame, colors_);
+    // The run's time includes taking the picture in: at full size that is part of the cost.
     const auto start = std::chrono::steady_clock::now();
     try {
-        localizer_->localizeFrame({colors_, job.parameters}, found_);
-        result.boxes = ShownBoxes(found_.boxes());
+        if (readsFullFrames_ && !job.full.isNull()) {
+            LocalizeFullFrame(*localizer_, job.full, fullGray_, found_);
+            result.boxes = ShownBoxes(BoxesInFrame(found_.boxes(), job.full.size()));
+        } else {
+            FrameColors(job.frame, colors_);
+            localizer_->localizeFrame({colors_, job.parameters}, found_);
+            result.boxes = ShownBoxes(found_.boxes());
+        }
     } catch (const std::exception& error) {
         result.error = QString::fromUtf8(error.what());
     } catch (...) {

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "finder/gray_picture.h"
 #include "localize/box.h"
 #include "localize/localizer.h"
 
@@ -42,8 +43,14 @@ class LiveRunner : public QObject {
     // Lets a run in progress finish, then ends the worker; its result is not delivered.
     ~LiveRunner() override;
 
-    // GUI thread: the frame the preview shows now, with the parameter texts of the moment.
-    void offer(const QImage& frame, ParameterTexts parameters);
+    // GUI thread: the frame the preview shows now, with the parameter texts of the moment, and
+    // the same frame at the source's own size when the source gives it. A localizer that reads
+    // pictures at their own size localizes `full` and its boxes come back in the frame's pixels;
+    // without `full`, and for the edge-density localizer, the frame is localized.
+    void offer(const QImage& frame, ParameterTexts parameters, const QImage& full = QImage());
+
+    // Whether the localizer reads full-size frames when it is given them.
+    bool readsFullFrames() const { return readsFullFrames_; }
 
     // Manual mode: runs the waiting frame on the calling thread and emits finished() before
     // returning. False when no frame waits.
@@ -60,6 +67,7 @@ class LiveRunner : public QObject {
     struct Job {
         QImage frame;
         ParameterTexts parameters;
+        QImage full;
     };
 
     void work();
@@ -67,7 +75,9 @@ class LiveRunner : public QObject {
 
     std::unique_ptr<plate::localize::Localizer> localizer_;  // used by one run at a time
     plate::localize::Localization found_;
+    bool readsFullFrames_ = false;
     plate::ColorFrame colors_;                   // the frame as the localizer takes it
+    plate::finder::GrayPicture fullGray_;        // a full-size frame's gray levels
     mutable std::mutex mutex_;
     std::condition_variable wake_;
     std::optional<Job> waiting_;

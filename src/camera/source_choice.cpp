@@ -1,5 +1,6 @@
 #include "camera/source_choice.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QRegularExpression>
@@ -9,6 +10,7 @@
 
 #include "camera/still_picture.h"
 #include "video/stream_address.h"
+#include "video/video_file.h"
 
 namespace camera {
 
@@ -39,6 +41,7 @@ SourceChoice ParseFile(const QString& text) {
     const std::string shown = SafeToShow(text).toStdString();
     if (!info.exists()) throw SourceError("--source " + shown + ": no such file");
     if (!info.isFile()) throw SourceError("--source " + shown + ": not a file");
+    if (info.size() == 0) throw SourceError("--source " + shown + ": empty file");
     SourceChoice choice;
     choice.location = info.absoluteFilePath();
     if (IsSharedReaderPicture(choice.location)) {
@@ -50,8 +53,17 @@ SourceChoice ParseFile(const QString& text) {
         }
         return choice;
     }
-    choice.kind =
-        QImageReader(choice.location).canRead() ? SourceKind::ImageFile : SourceKind::VideoFile;
+    if (QImageReader(choice.location).canRead()) {
+        choice.kind = SourceKind::ImageFile;
+        return choice;
+    }
+    // Told by its content as the command line tells it; anything else would only leave the
+    // panel's grey face without a word.
+    if (!plate::video::IsVideoFile(QFile::encodeName(choice.location).toStdString()))
+        throw SourceError("--source " + shown +
+                          ": neither a picture (PNG, JPEG, BMP) nor a video that GStreamer "
+                          "recognises");
+    choice.kind = SourceKind::VideoFile;
     return choice;
 }
 

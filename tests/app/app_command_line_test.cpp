@@ -1,5 +1,6 @@
 // The program's options, and the executable's answers to them.
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -159,6 +160,7 @@ private slots:
         QTest::addColumn<QString>("outputPart");
         QTest::addColumn<QString>("errorPart");
         QTest::newRow("--help") << QStringList{"--help"} << 0 << "--source SOURCE" << "";
+        QTest::newRow("--version") << QStringList{"--version"} << 0 << "plate-localizer " << "";
         QTest::newRow("missing file") << QStringList{"--source", "/no/such/scene.png"} << 2 << ""
                                       << "/no/such/scene.png: no such file";
         QTest::newRow("unsupported URL keeps its password")
@@ -186,6 +188,117 @@ private slots:
         QVERIFY2(out.contains(outputPart), qPrintable(out));
         QVERIFY2(err.contains(errorPart), qPrintable(err));
         QVERIFY(!(out + err).contains("Hunter2"));
+    }
+
+    // Files that are no source at all stop the program at start with the reason, as a missing
+    // file does, instead of opening on the panel's grey face.
+    void refusesFilesThatAreNoSource_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("empty file") << QByteArray() << "empty.jpg" << "empty file";
+        QTest::newRow("text named like a picture")
+            << QByteArray("just some notes\n") << "notes.jpg"
+            << "neither a picture (PNG, JPEG, BMP) nor a video that GStreamer recognises";
+        QTest::newRow("text named like a video")
+            << QByteArray("RIFF but not really\n") << "clip.mp4"
+            << "neither a picture (PNG, JPEG, BMP) nor a video that GStreamer recognises";
+    }
+    void refusesFilesThatAreNoSource() {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, name);
+        QFETCH(QString, reason);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString path = folder.filePath(name);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+        QProcess program;
+        program.start(PLATE_LOCALIZER_EXECUTABLE, {"--source", path});
+        QVERIFY(program.waitForFinished(60000));
+        const QString err = QString::fromUtf8(program.readAllStandardError());
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 2);
+        QVERIFY2(err.contains("plate-localizer: --source " + path + ": " + reason + "\n"),
+                 qPrintable(err));
+    }
+
+    // A mistake on the command line: its one line and the hint to the help, not the whole help.
+    void optionErrorIsOneLineAndTheHint() {
+        QProcess program;
+        program.start(PLATE_LOCALIZER_EXECUTABLE, {"--bogus"});
+        QVERIFY(program.waitForFinished(60000));
+        QCOMPARE(program.exitCode(), 2);
+        QStringList lines = QString::fromUtf8(program.readAllStandardError()).split('\n');
+        // Qt may say something of its own environment first (XDG_RUNTIME_DIR, ...).
+        lines.removeIf([](const QString& line) { return !line.startsWith("plate-localizer: ") &&
+                                                       !line.startsWith("Try "); });
+        QCOMPARE(lines, (QStringList{"plate-localizer: unknown argument: --bogus",
+                                     "Try 'plate-localizer --help' for the options."}));
+        QCOMPARE(program.readAllStandardOutput(), QByteArray());
+    }
+
+    // Without a display the program says so in one line and stops with the usage status, both
+    // when no display is named and when the named one cannot be reached.
+    void withoutDisplayOneLine_data() {
+        QTest::addColumn<QString>("display");  // empty: DISPLAY unset
+        QTest::addColumn<QString>("reasonPart");
+        QTest::newRow("no display named") << "" << "DISPLAY and WAYLAND_DISPLAY are not set";
+        QTest::newRow("display that is not there") << ":93" << "display :93";
+    }
+    void withoutDisplayOneLine() {
+        QFETCH(QString, display);
+        QFETCH(QString, reasonPart);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR"})
+            environment.remove(name);
+        if (!display.isEmpty()) environment.insert("DISPLAY", display);
+        environment.insert("XDG_RUNTIME_DIR", QDir::tempPath());
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        program.start(PLATE_LOCALIZER_EXECUTABLE, {"--source", "test"});
+        QVERIFY(program.waitForFinished(60000));
+        const QString err = QString::fromUtf8(program.readAllStandardError());
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 2);
+        const QStringList lines = err.trimmed().split('\n');
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines[0].startsWith("plate-localizer: no display to open the window on"),
+                 qPrintable(err));
+        QVERIFY2(lines[0].contains(reasonPart), qPrintable(err));
+    }
+
+    void displayCheckFollowsThePlatform_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QStringList>("environment");  // NAME=VALUE
+        QTest::addColumn<bool>("missing");
+        QTest::newRow("nothing") << QStringList{} << QStringList{} << true;
+        QTest::newRow("X11") << QStringList{} << QStringList{"DISPLAY=:0"} << false;
+        QTest::newRow("Wayland") << QStringList{} << QStringList{"WAYLAND_DISPLAY=wayland-0"} << false;
+        QTest::newRow("offscreen needs none")
+            << QStringList{} << QStringList{"QT_QPA_PLATFORM=offscreen"} << false;
+        QTest::newRow("-platform offscreen")
+            << QStringList{"-platform", "offscreen"} << QStringList{} << false;
+        QTest::newRow("xcb without DISPLAY")
+            << QStringList{} << QStringList{"QT_QPA_PLATFORM=xcb", "WAYLAND_DISPLAY=w"} << true;
+        QTest::newRow("xcb with -display")
+            << QStringList{"-platform=xcb", "-display", ":1"} << QStringList{} << false;
+        QTest::newRow("wayland without WAYLAND_DISPLAY")
+            << QStringList{} << QStringList{"QT_QPA_PLATFORM=wayland", "DISPLAY=:0"} << true;
+    }
+    void displayCheckFollowsThePlatform() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QStringList, environment);
+        QFETCH(bool, missing);
+        const auto lookup = [&](const char* name) {
+            for (const QString& entry : environment)
+                if (entry.section('=', 0, 0) == QLatin1StringView(name))
+                    return entry.section('=', 1);
+            return QString();
+        };
+        QCOMPARE(!app::MissingDisplay(arguments, lookup).isEmpty(), missing);
     }
 };
 

@@ -347,7 +347,8 @@ class LiveTest : public QObject {
         const std::vector<plate::Box> expected = ReferenceBoxes(frame);
         QCOMPARE(form.Live()->overlay()->boxes(), expected);
         const QString status = form.Live()->overlay()->status();
-        QVERIFY2(QRegularExpression("^[0-9]+\\.[0-9] fps  [0-9]+\\.[0-9]{2} ms$")
+        // The localizer by name, then every number in the one format: two decimals.
+        QVERIFY2(QRegularExpression("^邊緣密度  [0-9]+\\.[0-9]{2} fps  [0-9]+\\.[0-9]{2} ms$")
                      .match(status)
                      .hasMatch(),
                  qPrintable(status));

@@ -110,7 +110,8 @@ class SourceChoiceTest : public QObject {
     }
 
     // The content decides, not the name: a PNG called .avi is a still picture, read at once into
-    // the frame; a text called .png goes to GStreamer as a video (and fails there quietly).
+    // the frame; a text called .png is neither a picture nor a video, and is refused at once
+    // with that reason rather than leaving the panel's grey face; so is an empty file.
     void picturesAreToldByTheirContent() {
         const QString disguised = folder_.filePath("picture.avi");
         QVERIFY(testing_app::MakeStreetScene().save(disguised, "PNG"));
@@ -124,7 +125,20 @@ class SourceChoiceTest : public QObject {
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("just some notes\n");
         file.close();
-        QCOMPARE(camera::ParseSourceChoice(text).kind, SourceKind::VideoFile);
+        const QString empty = folder_.filePath("empty.jpg");
+        QFile emptyFile(empty);
+        QVERIFY(emptyFile.open(QIODevice::WriteOnly));
+        emptyFile.close();
+        for (const auto& [path, reason] :
+             {std::pair{text, QString("notes.png: neither a picture (PNG, JPEG, BMP) nor a video")},
+              std::pair{empty, QString("empty.jpg: empty file")}}) {
+            try {
+                camera::ParseSourceChoice(path);
+                QFAIL(qPrintable("accepted " + path));
+            } catch (const camera::SourceError& error) {
+                QVERIFY2(QString::fromUtf8(error.what()).contains(reason), error.what());
+            }
+        }
     }
 
     void refusesPicturesThatDoNotDecode() {
