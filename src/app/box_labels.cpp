@@ -38,8 +38,8 @@ QFont LabelFont(const QFont& base) {
     return font;
 }
 
-std::vector<QRect> LabelPlaces(const std::vector<LabelledBox>& boxes, const QFont& font,
-                               QRect area, QRect keepClear) {
+std::vector<QRect> LabelPlaces(const std::vector<LabelledBox>& boxes, const QFont& font, QRect area,
+                               QRect keepClear) {
     const QFontMetrics metrics(font);
     std::vector<QRect> obstacles;
     for (const LabelledBox& labelled : boxes) obstacles.push_back(Outline(labelled.box));
@@ -48,11 +48,11 @@ std::vector<QRect> LabelPlaces(const std::vector<LabelledBox>& boxes, const QFon
     std::vector<QRect> places;
     for (const LabelledBox& labelled : boxes) {
         const QRect outline = Outline(labelled.box);
-        const QSize size = metrics.size(Qt::TextSingleLine, labelled.label) +
-                           QSize(2 * TextPadding, 0);
+        const QSize size =
+            metrics.size(Qt::TextSingleLine, labelled.label) + QSize(2 * TextPadding, 0);
         // Above the box, then below it, each at its left edge; as a last resort inside its top.
-        const QRect above = WithinColumns(
-            QRect(QPoint(outline.left(), outline.top() - size.height()), size), area);
+        const QRect above =
+            WithinColumns(QRect(QPoint(outline.left(), outline.top() - size.height()), size), area);
         const QRect below =
             WithinColumns(QRect(QPoint(outline.left(), outline.bottom() + 1), size), area);
         const QRect inside =

@@ -37,8 +37,8 @@ QFont LabelFont(const QFont& base);
 
 // Where each box's label goes inside `area`, in the boxes' order; `keepClear` is a place no
 // label may cover when another place is free (the live overlay's status corner).
-std::vector<QRect> LabelPlaces(const std::vector<LabelledBox>& boxes, const QFont& font,
-                               QRect area, QRect keepClear = {});
+std::vector<QRect> LabelPlaces(const std::vector<LabelledBox>& boxes, const QFont& font, QRect area,
+                               QRect keepClear = {});
 
 // Draws the outlines (two pixels, inside each box) and their labels.
 void PaintLabelledBoxes(QPainter& painter, const std::vector<LabelledBox>& boxes, QRect area,

@@ -12,9 +12,8 @@ bool ReadsFullFrames(const plate::localize::Localizer& localizer) {
 }
 
 void FullFrameGray(const QImage& full, plate::finder::GrayPicture& gray) {
-    const QImage rgb32 = full.format() == QImage::Format_RGB32
-                             ? full
-                             : full.convertToFormat(QImage::Format_RGB32);
+    const QImage rgb32 =
+        full.format() == QImage::Format_RGB32 ? full : full.convertToFormat(QImage::Format_RGB32);
     gray.width = rgb32.width();
     gray.height = rgb32.height();
     gray.pixels.resize(std::size_t(gray.width) * std::size_t(gray.height));
@@ -40,8 +39,7 @@ std::vector<plate::Box> BoxesInFrame(const std::vector<plate::Box>& fullBoxes, Q
     std::vector<plate::Box> boxes;
     boxes.reserve(fullBoxes.size());
     for (const plate::Box& box : fullBoxes)
-        boxes.push_back(
-            plate::localize::PictureToFrame(box, fullSize.width(), fullSize.height()));
+        boxes.push_back(plate::localize::PictureToFrame(box, fullSize.width(), fullSize.height()));
     return boxes;
 }
 

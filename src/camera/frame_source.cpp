@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "camera/camera_log.h"
+#include "camera/full_frame_images.h"
 #include "camera/pipeline_plan.h"
 #include "camera/sample_image.h"
 #include "camera/still_picture.h"
@@ -70,6 +71,8 @@ struct FrameSource::Stream {
     GstClockTime lastFramePts = GST_CLOCK_TIME_NONE, lastFullPts = GST_CLOCK_TIME_NONE,
                  pairedPts = GST_CLOCK_TIME_NONE;
     bool pairPending = false;
+    // The full-size branch's streaming thread only.
+    FullFrameImages fullImages;
 
     ~Stream() {
         if (pipeline) gst_element_set_state(pipeline.get(), GST_STATE_NULL);
@@ -138,15 +141,13 @@ struct FrameSource::Stream {
             return GST_FLOW_OK;
         GstVideoFrame mapped;
         if (!gst_video_frame_map(&mapped, &info, buffer, GST_MAP_READ)) return GST_FLOW_OK;
-        plate::video::FullFrame full;
-        plate::video::TakeFullFrame(
+        auto* stream = static_cast<Stream*>(data);
+        QImage image = stream->fullImages.take(
             static_cast<const std::uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&mapped, 0)),
             std::size_t(GST_VIDEO_FRAME_PLANE_STRIDE(&mapped, 0)), GST_VIDEO_INFO_WIDTH(&info),
-            GST_VIDEO_INFO_HEIGHT(&info), full);
+            GST_VIDEO_INFO_HEIGHT(&info));
         gst_video_frame_unmap(&mapped);
-        QImage image = FullFrameImage(full);
-        if (!image.isNull())
-            static_cast<Stream*>(data)->offer(std::move(image), GST_BUFFER_PTS(buffer), true);
+        if (!image.isNull()) stream->offer(std::move(image), GST_BUFFER_PTS(buffer), true);
         return GST_FLOW_OK;
     }
 

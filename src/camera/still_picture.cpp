@@ -1,5 +1,7 @@
 #include "camera/still_picture.h"
 
+#include "camera/full_frame_images.h"
+
 #include <QFile>
 #include <array>
 #include <cstdint>
@@ -62,12 +64,9 @@ QImage ReadStillFrame(const QString& path) {
 QImage FullFrameImage(const plate::video::FullFrame& frame) {
     QImage image(frame.width, frame.height, QImage::Format_RGB32);
     if (image.isNull()) return {};
-    for (int y = 0; y < frame.height; ++y) {
-        auto* out = reinterpret_cast<quint32*>(image.scanLine(y));
-        std::memcpy(out, frame.pixels.data() + std::size_t(y) * frame.width * 4,
-                    std::size_t(frame.width) * 4);
-        for (int x = 0; x < frame.width; ++x) out[x] |= 0xFF000000u;
-    }
+    for (int y = 0; y < frame.height; ++y)
+        CopyOpaque(frame.pixels.data() + std::size_t(y) * frame.width * 4,
+                   reinterpret_cast<quint32*>(image.scanLine(y)), std::size_t(frame.width));
     return image;
 }
 

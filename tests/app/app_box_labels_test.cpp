@@ -41,8 +41,8 @@ class BoxLabelsTest : public QObject {
     void labelsKeepOffBoxes_data() {
         QTest::addColumn<std::vector<plate::Box>>("boxes");
         QTest::addColumn<QRect>("keepClear");
-        QTest::newRow("one box in the middle") << std::vector<plate::Box>{{150, 190, 270, 220, 4.5}}
-                                               << QRect();
+        QTest::newRow("one box in the middle")
+            << std::vector<plate::Box>{{150, 190, 270, 220, 4.5}} << QRect();
         QTest::newRow("box at the top: label below")
             << std::vector<plate::Box>{{100, 0, 180, 20, 3.0}} << QRect();
         QTest::newRow("small box under another: labels around both")

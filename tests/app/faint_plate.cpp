@@ -24,7 +24,8 @@ FaintPlate Draw(const Drawing& d) {
     cv::rectangle(gray, plate, cv::Scalar(225), cv::FILLED);
     const int font = cv::FONT_HERSHEY_SIMPLEX;
     int baseline = 0;
-    const double scale = d.characterHeight / double(cv::getTextSize("H", font, 1, 1, &baseline).height);
+    const double scale =
+        d.characterHeight / double(cv::getTextSize("H", font, 1, 1, &baseline).height);
     double x = plate.x + 0.06 * plate.width;
     for (const char* c = text; *c; ++c) {
         const std::string glyph(1, *c);
@@ -48,11 +49,10 @@ FaintPlate Draw(const Drawing& d) {
 
 std::vector<FaintPlate> FaintPlates() {
     std::vector<FaintPlate> plates;
-    for (const Drawing& d : {Drawing{{1920, 1080}, 20, 3, 3, 140},
-                             Drawing{{1920, 1080}, 20, 3, 5, 140},
-                             Drawing{{1600, 1200}, 20, 3, 3, 140},
-                             Drawing{{1920, 1080}, 24, 2, 5, 170},
-                             Drawing{{1600, 1200}, 22, 2, 3, 170}})
+    for (const Drawing& d :
+         {Drawing{{1920, 1080}, 20, 3, 3, 140}, Drawing{{1920, 1080}, 20, 3, 5, 140},
+          Drawing{{1600, 1200}, 20, 3, 3, 140}, Drawing{{1920, 1080}, 24, 2, 5, 170},
+          Drawing{{1600, 1200}, 22, 2, 3, 170}})
         plates.push_back(Draw(d));
     return plates;
 }
