@@ -1,10 +1,10 @@
 #!/bin/sh
 # Builds everything and runs every test: a normal build, then an address + undefined-behaviour
 # sanitizer build, which also builds the fuzz targets and replays their seed corpora once.
-# Installs what it needs first.
+# Installs what it needs first (the training program's packages too: its smoke test runs here).
 set -eu
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh build
+scripts/install-deps.sh training
 
 jobs=$(nproc)
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo

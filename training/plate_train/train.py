@@ -40,7 +40,7 @@ class Options:
     seed: int = 1
     threads: int = 2
     command: str = ""
-    log = print
+    log: object = print
 
 
 def sample_rng(seed, stream, index):
