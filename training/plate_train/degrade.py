@@ -44,7 +44,7 @@ def camera_effects(rng, img, char_px, strength=1.0):
     x = img.astype(np.float32)
     h, w = x.shape
     if rng.random() < 0.4 * strength:
-        sigma = rng.uniform(0.3, 1.0) * max(0.6, char_px / 18.0)
+        sigma = rng.uniform(0.3, 0.9) * max(0.5, char_px / 20.0)
         x = cv2.GaussianBlur(x, (0, 0), sigma)
     if rng.random() < 0.1 * strength:
         k = int(rng.integers(3, 6))

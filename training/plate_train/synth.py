@@ -255,6 +255,46 @@ def _background(rng, w, h, base):
     return bg
 
 
+# Emblems beside or between the groups (DejaVu Sans draws them all): wheelchair, stars, hearts,
+# flowers, a plane, an anchor... Plates carry such logos at the registration's height, and readers
+# trained without them read them as a letter.
+SYMBOLS = "★☆♥♦♣♠☀☁☂☎☘☮☯♞♜⚓⚑✈✿❀❄✪✚✱⚘♿⚕⚜☺☻♔♕♖♗♘♚♛✦✧✩✯✵❖❂⚙⚛⚡☢☠♫♪✉✔⌂"
+SYMBOL_FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
+
+
+def _side_mark(rng, height, plate_fonts):
+    """A mark drawn beside the registration that is not part of it: an emblem, a state's
+    outline, a seal, or small letters (a county or vehicle-class code, sometimes stacked)."""
+    kind = rng.random()
+    if kind < 0.35:
+        m = _text_mask(rng, _pick(rng, SYMBOLS), SYMBOL_FONT, height * 1.1)
+    elif kind < 0.55:
+        n = int(rng.integers(6, 13))
+        angles = np.sort(rng.uniform(0, 2 * np.pi, n))
+        radii = rng.uniform(0.6, 1.0, n) * height / 2
+        w = int(height * rng.uniform(0.6, 1.2))
+        pts = np.stack([w / 2 + np.cos(angles) * radii * w / height, height / 2 + np.sin(angles) * radii], 1)
+        m = np.zeros((int(height), max(2, w)), np.float32)
+        thickness = -1 if rng.random() < 0.6 else max(1, int(height * 0.06))
+        cv2.polylines(m, [np.int32(pts)], True, 1.0, max(1, int(height * 0.06))) if thickness > 0 \
+            else cv2.fillPoly(m, [np.int32(pts)], 1.0)
+    elif kind < 0.7:
+        r = int(height * rng.uniform(0.35, 0.5))
+        m = np.zeros((2 * r + 2, 2 * r + 2), np.float32)
+        cv2.circle(m, (r + 1, r + 1), r, 1.0, max(1, r // 6))
+        cv2.circle(m, (r + 1, r + 1), int(r * rng.uniform(0.2, 0.6)), 1.0, -1)
+    else:
+        letters = "".join(_random_char(rng, LETTERS + DIGITS) for _ in range(int(rng.integers(1, 4))))
+        size = height * rng.uniform(0.28, 0.45)
+        if rng.random() < 0.5 and len(letters) > 1:
+            parts = [_text_mask(rng, c, _pick(rng, plate_fonts), size) for c in letters]
+            w = max(p.shape[1] for p in parts)
+            m = np.concatenate([np.pad(p, ((0, 1), (0, w - p.shape[1]))) for p in parts], 0)
+        else:
+            m = _text_mask(rng, letters, _pick(rng, plate_fonts), size)
+    return m
+
+
 def _plate_kind(rng):
     r = rng.random()
     if r < 0.42:
@@ -303,13 +343,34 @@ def render_plate(rng, plate_fonts, text_fonts):
     if kind in ("eu", "mercosur") and rng.random() < 0.8:
         left_strip = int(ph * rng.uniform(0.28, 0.42)) if kind == "eu" else 0
     usable = pw - left_strip - 2 * max(4, int(pw * 0.04))
-    target_w = usable * rng.uniform(0.6, 0.97)
+    mark = None
+    if rng.random() < {"us": 0.4, "general": 0.3, "eu": 0.1}.get(kind, 0.05):
+        mark = _side_mark(rng, cap * rng.uniform(0.8, 1.25), plate_fonts)
+        mark_gap = cap * rng.uniform(0.08, 0.5)
+        usable -= mark.shape[1] + mark_gap
+    target_w = max(usable, pw * 0.3) * rng.uniform(0.6, 0.97)
     squeeze = np.clip(target_w / line.shape[1], 0.45, 1.5)
     line = cv2.resize(line, (max(4, int(line.shape[1] * squeeze)), line.shape[0]),
                       interpolation=cv2.INTER_AREA)
     lw, lh = line.shape[1], line.shape[0]
     x = left_strip + (pw - left_strip - lw) / 2 + rng.uniform(-0.05, 0.05) * pw
-    x = max(x, left_strip + 2)
+    on_left = rng.random() < 0.6
+    room = mark.shape[1] + mark_gap if mark is not None else 0.0
+    if mark is not None:
+        x = x + room / 2 if on_left else x - room / 2
+    # The registration stays whole on the plate (it is the label), the mark beside it.
+    lo_x = left_strip + 2 + (room if on_left else 0)
+    hi_x = pw - 2 - lw - (0 if on_left else room)
+    if hi_x < lo_x and mark is not None:
+        mark, room = None, 0.0
+        lo_x, hi_x = left_strip + 2, pw - 2 - lw
+    if hi_x < lo_x:
+        line = cv2.resize(line, (max(4, pw - 4 - left_strip), lh), interpolation=cv2.INTER_AREA)
+        squeeze *= line.shape[1] / lw
+        lw = line.shape[1]
+        lo_x = hi_x = left_strip + 2
+    x = float(np.clip(x, lo_x, hi_x))
+    mark_at = (x - room if on_left else x + lw + mark_gap) if mark is not None else None
     centre = {"us": rng.uniform(0.48, 0.62), "br_old": rng.uniform(0.55, 0.68),
               "mercosur": rng.uniform(0.58, 0.68)}.get(kind, rng.uniform(0.42, 0.58))
     y = centre * ph - lh / 2
@@ -370,6 +431,9 @@ def render_plate(rng, plate_fonts, text_fonts):
             pts = rng.uniform(-r, r, size=(6, 2)) + np.float32([gx, y + lh / 2])
             cv2.fillPoly(plate, [np.int32(pts)], float(value))
 
+    if mark is not None:
+        _paste(plate, mark, mark_at, y + lh / 2 - mark.shape[0] / 2 + rng.uniform(-0.1, 0.1) * cap,
+               ink if rng.random() < 0.5 else rng.uniform(0, 255))
     _paste(plate, line, x, y, ink)
     if rng.random() < 0.15:
         # Embossed characters: a shadow beside each stroke.
