@@ -1100,10 +1100,11 @@ std::vector<NamedFrame> Scenes() {
             return Gray((x + 2 * y) % 29 == 0 || (x - y + 400) % 41 == 0 ? 0 : 180);
         });
     });
+    // The lambda captures copies: clang 14 does not let a lambda capture structured bindings.
     for (auto [seed, px, py] :
          {std::tuple{1u, 150, 170}, {2u, 0, 0}, {3u, 300, 266}, {4u, 20, 100}, {5u, 260, 30}})
         add("plate_scene_" + std::to_string(seed),
-            [=] { return testing_scenes::Scene(seed, px, py); });
+            [seed = seed, px = px, py = py] { return testing_scenes::Scene(seed, px, py); });
     // Bits 24 to 31 are not part of the colour; both kernels must ignore them alike.
     add("scene_with_high_bytes", [] {
         ColorFrame high = testing_scenes::Scene(6);
