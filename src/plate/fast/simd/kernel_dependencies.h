@@ -10,7 +10,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <memory>
 
 #include "plate/chain_filter.h"
 #include "plate/edge_map.h"
@@ -18,5 +17,5 @@
 #include "plate/fast/edge_map.h"
 #include "plate/fast/luminance.h"
 #include "plate/fast/normalization_windows.h"
-#include "plate/fast/simd/entry_points.h"
+#include "plate/fast/simd/kernel_table.h"
 #include "plate/frame.h"

@@ -1,8 +1,8 @@
 // Vectors of W doubles (and of W or 2W integers) for the vector kernels, written once for every
 // width. Each instruction-set translation unit is compiled for its instruction set, defines
-// PLATE_SIMD_NAMESPACE and PLATE_SIMD_WIDTH and then includes the kernels; the namespace keeps the two compilations of
-// the same source apart, so that no function built for a wide instruction set is ever called on
-// a processor without it.
+// PLATE_SIMD_NAMESPACE and PLATE_SIMD_WIDTH and then includes the kernels; the namespace keeps
+// the compilations of the same source apart, so that no function built for a wide instruction
+// set is ever called on a processor without it.
 #pragma once
 
 #ifndef PLATE_SIMD_NAMESPACE
