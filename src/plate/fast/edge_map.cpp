@@ -30,10 +30,13 @@ double LargestMagnitude(const double* plane) {
 }
 
 // EdgeSum with the reference's additions, for planes whose sums cannot overflow.
+// Unrolled: as a loop of three, its speed rose and fell by a fifth with where the code lay.
 double ExactEdgeSum(const double* plane, int x, int y) {
     double sum = 0.0;
+#pragma GCC unroll 2
     for (int ny = y - 1; ny <= y + 1; ny += 2) {  // the middle row has weight 0 throughout
         if (ny < 0 || ny >= FrameHeight) continue;
+#pragma GCC unroll 3
         for (int nx = x - 1; nx <= x + 1; ++nx) {
             if (nx < 0 || nx >= FrameWidth) continue;
             const long double weight = EdgeKernel[3 * (nx - x + 1) + (ny - y + 1)];

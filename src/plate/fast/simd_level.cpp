@@ -1,6 +1,8 @@
 #include "plate/fast/simd_level.h"
 
+#include <array>
 #include <iterator>
+#include <utility>
 
 #include "plate/fast/simd/kernel_table.h"
 
@@ -77,9 +79,14 @@ std::string_view SimdLevelName(SimdLevel level) {
     return i < std::size(Levels) ? Levels[i].name : "";
 }
 
-const KernelTable& KernelsOf(SimdLevel level) {
-    const auto i = static_cast<std::size_t>(level);
-    return i < std::size(Levels) ? *Levels[i].kernels : NoVectorKernels;
+namespace {
+template <std::size_t... I>
+constexpr std::array<const KernelTable*, sizeof...(I)> TablesOf(std::index_sequence<I...>) {
+    return {Levels[I].kernels...};
 }
+}  // namespace
+
+constinit const std::array<const KernelTable*, std::size(AllSimdLevels)> KernelTables =
+    TablesOf(std::make_index_sequence<std::size(Levels)>{});
 
 }  // namespace plate::fast

@@ -5,9 +5,11 @@
 // scalar code, or declines where the step is optional. The scalar level's table is all null.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 
 #include "plate/fast/approximate_gains.h"
 #include "plate/fast/normalization_windows.h"
@@ -70,8 +72,14 @@ struct KernelTable {
     void (*DisplayColors)(const double* WorkPlane, ColorValue* colors) = nullptr;
 };
 
-// The table of a level (simd_level.cpp). Call its kernels only where SimdLevelSupported says
-// the processor has the level's instructions.
-const KernelTable& KernelsOf(SimdLevel level);
+// Every level's table, in the order of SimdLevel (from the table of levels, simd_level.cpp).
+extern const std::array<const KernelTable*, std::size(AllSimdLevels)> KernelTables;
+
+// The table of a level. Call its kernels only where SimdLevelSupported says the processor has
+// the level's instructions. Inline, without a call, so that a stage's scalar loops in the same
+// function keep their registers as they would without the choice.
+inline const KernelTable& KernelsOf(SimdLevel level) {
+    return *KernelTables[static_cast<std::size_t>(level)];
+}
 
 }  // namespace plate::fast
