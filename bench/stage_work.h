@@ -53,7 +53,7 @@ class StageWork {
     MemoryHost host_;            // CaptureBitmap, Image1 and Image2
     DoublePlane work_, gray_, normalized_;
     bool normalizedOutsideClear_ = false;  // as the engine tracks it for its own plane
-    fast::WindowScratch windowSamples_;     // kept from call to call, as the engine keeps its own
+    fast::WindowScratch windowSamples_;    // kept from call to call, as the engine keeps its own
     PlaneArray<ColorValue> colorBuffer_;
     IntPlane forward_, backward_;
     std::vector<std::int8_t> flags_;  // the fast chain stage's scratch

@@ -25,13 +25,13 @@ namespace {
 
 // Gives the grab's hold back on every way out of the run.
 class HostHold {
-public:
+  public:
     explicit HostHold(RunHost& host) : host_(host) {}
     ~HostHold() { host_.release(); }
     HostHold(const HostHold&) = delete;
     HostHold& operator=(const HostHold&) = delete;
 
-private:
+  private:
     RunHost& host_;
 };
 
@@ -48,15 +48,14 @@ T* Allocated(PlaneArray<T>& storage) {
 // overwrite every element anyway.
 template <typename T>
 class RunBufferStorage {
-public:
-    RunBufferStorage(BufferLedger& ledger, RunBuffer id, PlaneArray<T>& storage,
-                     bool cleared)
+  public:
+    RunBufferStorage(BufferLedger& ledger, RunBuffer id, PlaneArray<T>& storage, bool cleared)
         : data_(Allocated(storage)), entry_(ledger, id) {
         if (cleared) std::fill(data_, data_ + PlaneSize, T{});
     }
     T* data() { return data_; }
 
-private:
+  private:
     T* data_;
     LedgerEntry entry_;
 };
@@ -73,16 +72,26 @@ double DoubleParameter(RunHost& host, ParameterField field) {
 
 std::string_view StageName(RunStage stage) {
     switch (stage) {
-        case RunStage::Idle: return "idle";
-        case RunStage::Parameters: return "parameters";
-        case RunStage::Grab: return "grab";
-        case RunStage::Luminance: return "luminance";
-        case RunStage::Normalization: return "normalization";
-        case RunStage::EdgeMap: return "edge_map";
-        case RunStage::ChainFilter: return "chain_filter";
-        case RunStage::Candidates: return "candidates";
-        case RunStage::ResultImage: return "result_image";
-        case RunStage::Completed: return "completed";
+        case RunStage::Idle:
+            return "idle";
+        case RunStage::Parameters:
+            return "parameters";
+        case RunStage::Grab:
+            return "grab";
+        case RunStage::Luminance:
+            return "luminance";
+        case RunStage::Normalization:
+            return "normalization";
+        case RunStage::EdgeMap:
+            return "edge_map";
+        case RunStage::ChainFilter:
+            return "chain_filter";
+        case RunStage::Candidates:
+            return "candidates";
+        case RunStage::ResultImage:
+            return "result_image";
+        case RunStage::Completed:
+            return "completed";
     }
     return "";
 }
@@ -99,7 +108,7 @@ LocalizationEngine::LocalizationEngine(Kernels kernels, fast::SimdLevel simd)
 // nobody watches, keeping WorkPlane's intermediate contents in cheaper forms (the luminance in
 // GrayPlane, the edge map as flag bytes) and never writing them to WorkPlane.
 class LocalizationEngine::Run {
-public:
+  public:
     // The prologue that every run shares: the repaint, StdReference and GainPeak, the per-run
     // buffers that exist from the start, and the grab.
     Run(LocalizationEngine& engine, RunHost& host, StageObserver& watch);
@@ -111,7 +120,7 @@ public:
     // Before an error leaves the run, WorkPlane gets what it holds at that point of a plain run.
     void materialize();
 
-private:
+  private:
     // What WorkPlane should hold but may not yet in a lean run.
     enum class WorkPlaneForm {
         InPlace,    // WorkPlane itself is current
@@ -319,8 +328,8 @@ void LocalizationEngine::Run::lean() {
             std::int32_t* forward = chains.ForwardChainPlane.data();
             std::int32_t* backward = chains.BackwardChainPlane.data();
             fast::ComputeChainPlanesFromFlags(edgeFlags(), forward, backward, simd());
-            fast::FilterChainFlags(edgeFlags(), forward, backward, chains.ChainMin,
-                                   chains.ChainMax, simd());
+            fast::FilterChainFlags(edgeFlags(), forward, backward, chains.ChainMin, chains.ChainMax,
+                                   simd());
         }
     }
 
@@ -367,9 +376,9 @@ bool LocalizationEngine::Run::leanEdgeFlags() {
     double largest = -1.0;
     const auto normalize = [&] { normalizeFast(luminance, gains ? &*gains : nullptr, &largest); };
     fast::ApproximateGains approximate;
-    const bool approximated = fast::ApproximateGainsOfLuminance(luminance, StdReference, GainPeak,
-                                                                approximate, simd()) &&
-                              approximate.largest <= 0x1p1023;
+    const bool approximated =
+        fast::ApproximateGainsOfLuminance(luminance, StdReference, GainPeak, approximate, simd()) &&
+        approximate.largest <= 0x1p1023;
     const bool edgesFirst = approximated || fast::OutputsFitDoubles(exactGains());
     if (!edgesFirst) normalize();
 
@@ -377,9 +386,9 @@ bool LocalizationEngine::Run::leanEdgeFlags() {
     const long double EdgeThreshold = edgeThreshold();
     std::int8_t* flags = edgeFlags();
     if (edgesFirst) {
-        if ((approximated && fast::BuildEdgeFlagsOfApproximateGains(luminance, approximate,
-                                                                    EdgeThreshold, flags, simd(),
-                                                                    exactGains)) ||
+        if ((approximated &&
+             fast::BuildEdgeFlagsOfApproximateGains(luminance, approximate, EdgeThreshold, flags,
+                                                    simd(), exactGains)) ||
             fast::BuildEdgeFlagsOfLuminance(luminance, exactGains(), EdgeThreshold, flags, simd()))
             return true;
         normalize();  // cannot raise: the outputs fit
@@ -396,23 +405,22 @@ bool LocalizationEngine::Run::leanEdgeFlags() {
 // were made; `largest`, when not null, gets its largest magnitude (a few operations more per
 // output). The kernels write NormalizedPlane's processed area and nothing else ever writes its
 // storage, so the 0.0 outside that area needs writing once only.
-void LocalizationEngine::Run::normalizeFast(const double* luminance,
-                                            const fast::BlockGains* gains, double* largest) {
+void LocalizationEngine::Run::normalizeFast(const double* luminance, const fast::BlockGains* gains,
+                                            double* largest) {
     bool& outsideClear = engine_.storage_.NormalizedOutsideClear;
     if (gains)
         fast::NormalizeLuminanceWithGains(luminance, *gains, NormalizedPlane->data(), simd(),
                                           largest, outsideClear);
     else
-        fast::NormalizeLuminance(luminance, StdReference, GainPeak, NormalizedPlane->data(),
-                                 simd(), engine_.storage_.WindowSamples, largest, outsideClear);
+        fast::NormalizeLuminance(luminance, StdReference, GainPeak, NormalizedPlane->data(), simd(),
+                                 engine_.storage_.WindowSamples, largest, outsideClear);
     outsideClear = true;
     watch_.normalizationDone(NormalizedPlane->data());
 }
 
 void LocalizationEngine::Run::materialize() {
     if (form_ == WorkPlaneForm::GrayPlane)
-        std::copy(engine_.GrayPlane_.begin(), engine_.GrayPlane_.end(),
-                  engine_.WorkPlane_.begin());
+        std::copy(engine_.GrayPlane_.begin(), engine_.GrayPlane_.end(), engine_.WorkPlane_.begin());
     else if (form_ == WorkPlaneForm::EdgeFlags)
         fast::ExpandEdgeFlags(edgeFlags(), work());
     form_ = WorkPlaneForm::InPlace;

@@ -28,8 +28,8 @@ void ScalarPass(const Flag* edge, std::int32_t* plane, int dir) {
                 plane[PixelIndex(x, y)] = 0;
                 continue;
             }
-            const bool direct = isEdge(x - 1, y1) || isEdge(x, y1) || isEdge(x + 1, y1) ||
-                                isEdge(x - dir, y);
+            const bool direct =
+                isEdge(x - 1, y1) || isEdge(x, y1) || isEdge(x + 1, y1) || isEdge(x - dir, y);
             const std::int32_t m =
                 direct ? std::max({at(x - 1, y1), at(x, y1), at(x + 1, y1), at(x - dir, y)})
                        : std::max({at(x - 2, y1), at(x - 1, y2), at(x, y2), at(x + 1, y2),
@@ -133,8 +133,8 @@ auto LengthOf(const std::uint16_t* ChainLengths) {
 }  // namespace
 
 void FilterChainFlags(std::int8_t* flags, const std::int32_t* ForwardChainPlane,
-                      const std::int32_t* BackwardChainPlane, LazyInt& ChainMin,
-                      LazyInt& ChainMax, SimdLevel level) {
+                      const std::int32_t* BackwardChainPlane, LazyInt& ChainMin, LazyInt& ChainMax,
+                      SimdLevel level) {
     FilterWithLazyLimits(
         flags, std::int8_t{0}, [](std::int8_t flag) { return flag != 0; },
         SumOf(ForwardChainPlane, BackwardChainPlane), ChainMin, ChainMax,
@@ -146,11 +146,11 @@ void FilterChainFlags(std::int8_t* flags, const std::int32_t* ForwardChainPlane,
         });
 }
 
-void FilterChainFlags16(std::int8_t* flags, const std::uint16_t* ChainLengths,
-                        LazyInt& ChainMin, LazyInt& ChainMax, SimdLevel level) {
+void FilterChainFlags16(std::int8_t* flags, const std::uint16_t* ChainLengths, LazyInt& ChainMin,
+                        LazyInt& ChainMax, SimdLevel level) {
     FilterWithLazyLimits(
-        flags, std::int8_t{0}, [](std::int8_t flag) { return flag != 0; },
-        LengthOf(ChainLengths), ChainMin, ChainMax,
+        flags, std::int8_t{0}, [](std::int8_t flag) { return flag != 0; }, LengthOf(ChainLengths),
+        ChainMin, ChainMax,
         [&](std::size_t first, std::int32_t chainMin, std::int32_t chainMax) {
             const auto kernel = KernelsOf(level).FilterChainFlagsRange16;
             if (!kernel) return false;

@@ -24,8 +24,7 @@ void Convert(const ColorValue* colors, std::size_t count, double* out, double* c
 }
 }  // namespace
 
-void LuminanceOfColors(const ColorValue* colors, std::size_t count, double* out,
-                       SimdLevel level) {
+void LuminanceOfColors(const ColorValue* colors, std::size_t count, double* out, SimdLevel level) {
     Convert(colors, count, out, nullptr, level);
 }
 

@@ -38,8 +38,8 @@ constexpr KernelTable NoVectorKernels{};  // the scalar level: the plain C++ of 
 // src/plate/CMakeLists.txt).
 constexpr LevelEntry Levels[] = {
     {SimdLevel::Scalar, "scalar", [] { return true; }, &NoVectorKernels},
-    {SimdLevel::Avx2, "avx2",
-     [] { return PLATE_CPU_HAS("avx2") && PLATE_CPU_HAS("fma"); }, &avx2::Kernels},
+    {SimdLevel::Avx2, "avx2", [] { return PLATE_CPU_HAS("avx2") && PLATE_CPU_HAS("fma"); },
+     &avx2::Kernels},
     {SimdLevel::Avx512, "avx512",
      [] {
          return PLATE_CPU_HAS("avx512f") && PLATE_CPU_HAS("avx512dq") &&

@@ -12,12 +12,12 @@
 namespace plate::fast {
 
 class WindowScratch {
-public:
+  public:
     // The room that the level's kernels need, on a cache line, allocated when first asked for
     // (and again for a level that needs more); null for a level without vector kernels.
     void* samplesFor(SimdLevel level);
 
-private:
+  private:
     PlaneArray<std::byte> bytes_;
     std::size_t size_ = 0;
 };

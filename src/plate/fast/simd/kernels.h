@@ -36,13 +36,13 @@ bool ApproximateEdgeFlags(const double* WorkPlane, const ApproximateGains& appro
                           const std::function<const BlockGains&()>& exactGains) {
     // Through a reference: a copy of the std::function would leave its destructor out of line
     // here, built for this instruction set (kernel_dependencies.h).
-    return NormalizedEdgeFlagsVec(
-        WorkPlane, approximate.gains, approximate.largest, approximate.spread, EdgeThreshold,
-        flags, [&exactGains]() -> const BlockGains& { return exactGains(); });
+    return NormalizedEdgeFlagsVec(WorkPlane, approximate.gains, approximate.largest,
+                                  approximate.spread, EdgeThreshold, flags,
+                                  [&exactGains]() -> const BlockGains& { return exactGains(); });
 }
 
-bool BuildEdgeFlags(const double* NormalizedPlane, long double EdgeThreshold,
-                    std::int8_t* flags, double largest) {
+bool BuildEdgeFlags(const double* NormalizedPlane, long double EdgeThreshold, std::int8_t* flags,
+                    double largest) {
     return EdgeDecisionsVec(NormalizedPlane, EdgeThreshold, flags, largest);
 }
 
