@@ -167,8 +167,9 @@ class LocalizationEngine::Run {
     // The plate size serves both the candidate search and the result image; whichever needs it
     // first converts it.
     LazyInt PlateWidth, PlateHeight;
-    // Declared in the order of their release when the run ends or stops: the grids after the
-    // result image, BestCandidate and SecondCandidate next, then the host's hold.
+    // Released in the reverse order of their declaration when the run ends or stops: the grids
+    // (a completed run releases them after its result image), BestCandidate and SecondCandidate,
+    // then the host's hold, then whichever of ColorBuffer and NormalizedPlane still exist.
     std::optional<RunBufferStorage<double>> NormalizedPlane;
     std::optional<RunBufferStorage<ColorValue>> ColorBuffer;
     std::optional<HostHold> hold_;
