@@ -99,7 +99,8 @@ Weighed WeighRows(const GrayView& picture, FinderTimings* timings) {
     Lap(start, timings ? &timings->rows : nullptr);
 
     weighed.features.reserve(rows.size());
-    for (const CharacterRow& row : rows) weighed.features.push_back(MeasureRow(row, glyphs, levels));
+    for (const CharacterRow& row : rows)
+        weighed.features.push_back(MeasureRow(row, glyphs, levels));
     AddRowContext(rows, weighed.features);
     weighed.boxes.reserve(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -139,7 +140,8 @@ std::vector<RowCandidate> FindRowCandidates(const GrayView& picture) {
     const Weighed weighed = WeighRows(picture, nullptr);
     std::vector<RowCandidate> candidates;
     for (std::size_t i = 0; i < weighed.boxes.size(); ++i)
-        candidates.push_back({ToPicture(weighed.boxes[i], weighed.work, picture), weighed.features[i]});
+        candidates.push_back(
+            {ToPicture(weighed.boxes[i], weighed.work, picture), weighed.features[i]});
     return candidates;
 }
 

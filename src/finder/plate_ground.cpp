@@ -12,17 +12,15 @@ namespace {
 constexpr double GroundShare = 0.7;
 
 struct Ground {
-    int threshold = 0;  // halfway between ink and ground
-    bool light = false; // the ground is lighter than the ink
-    bool Holds(std::uint8_t pixel) const {
-        return light ? pixel > threshold : pixel < threshold;
-    }
+    int threshold = 0;   // halfway between ink and ground
+    bool light = false;  // the ground is lighter than the ink
+    bool Holds(std::uint8_t pixel) const { return light ? pixel > threshold : pixel < threshold; }
 };
 
 // How many lines from `first` on, `step` apart, are mostly ground; each line `length` pixels from
-// its start, `along` apart. At most `most` lines; none past the picture's edge (`limit` lines).
-int GroundLines(const cv::Mat& gray, const Ground& ground, const std::uint8_t* first,
-                std::ptrdiff_t step, std::ptrdiff_t along, int length, int most) {
+// its start, `along` apart; at most `most` lines.
+int GroundLines(const Ground& ground, const std::uint8_t* first, std::ptrdiff_t step,
+                std::ptrdiff_t along, int length, int most) {
     const int needed = int(std::ceil(GroundShare * length));
     int lines = 0;
     for (const std::uint8_t* line = first; lines < most; line += step, ++lines) {
@@ -30,7 +28,6 @@ int GroundLines(const cv::Mat& gray, const Ground& ground, const std::uint8_t* f
         for (int i = 0; i < length; ++i) count += ground.Holds(line[i * along]);
         if (count < needed) break;
     }
-    (void)gray;
     return lines;
 }
 
@@ -63,23 +60,21 @@ PlateMargins MeasureMargins(const CharacterRow& row, const PyramidLevel& level) 
     const int mostLeft = std::min(x0, int(std::ceil(MostSideMargin * levelHeight)));
     const int mostRight = std::min(gray.cols - x1, int(std::ceil(MostSideMargin * levelHeight)));
     const std::ptrdiff_t stride = std::ptrdiff_t(gray.step[0]);
-    const int up = mostUp > 0 ? GroundLines(gray, ground, gray.ptr(y0 - 1, x0), -stride, 1,
-                                            box.width, mostUp)
-                              : 0;
-    const int down = mostDown > 0 ? GroundLines(gray, ground, gray.ptr(y1, x0), stride, 1,
-                                                box.width, mostDown)
-                                  : 0;
-    const int left = mostLeft > 0 ? GroundLines(gray, ground, gray.ptr(y0, x0 - 1), -1, stride,
-                                                box.height, mostLeft)
-                                  : 0;
-    const int right = mostRight > 0 ? GroundLines(gray, ground, gray.ptr(y0, x1), 1, stride,
-                                                  box.height, mostRight)
-                                    : 0;
+    const int up =
+        mostUp > 0 ? GroundLines(ground, gray.ptr(y0 - 1, x0), -stride, 1, box.width, mostUp) : 0;
+    const int down =
+        mostDown > 0 ? GroundLines(ground, gray.ptr(y1, x0), stride, 1, box.width, mostDown) : 0;
+    const int left =
+        mostLeft > 0 ? GroundLines(ground, gray.ptr(y0, x0 - 1), -1, stride, box.height, mostLeft)
+                     : 0;
+    const int right =
+        mostRight > 0 ? GroundLines(ground, gray.ptr(y0, x1), 1, stride, box.height, mostRight) : 0;
     const double scale = double(1 << shift);
     // The box's edges on the level are whole level pixels around the row's own.
     PlateMargins m;
     m.top = std::clamp(up * scale + (row.y0 - y0 * scale), least.top, MostVerticalMargin * h);
-    m.bottom = std::clamp(down * scale + (y1 * scale - row.y1), least.bottom, MostVerticalMargin * h);
+    m.bottom =
+        std::clamp(down * scale + (y1 * scale - row.y1), least.bottom, MostVerticalMargin * h);
     m.left = std::clamp(left * scale + (row.x0 - x0 * scale), least.left, MostSideMargin * h);
     m.right = std::clamp(right * scale + (x1 * scale - row.x1), least.right, MostSideMargin * h);
     return m;
