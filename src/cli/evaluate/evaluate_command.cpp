@@ -19,11 +19,13 @@
 #include "cli/evaluate/evaluation.h"
 #include "cli/evaluate/evaluation_report.h"
 #include "cli/evaluate/evaluation_thumbnail.h"
+#include "cli/evaluate/jpeg_writer.h"
+#include "cli/evaluate/subset.h"
+#include "cli/common/output_file.h"
 #include "finder/finder_picture.h"
 #include "localize/localizer.h"
 #include "picture/image_error.h"
 #include "picture/image_file.h"
-#include "picture/png_codec.h"
 
 namespace plate::cli {
 
@@ -33,13 +35,31 @@ namespace fs = std::filesystem;
 constexpr const char* Program = "plate-evaluate";
 
 struct EvaluateOptions {
-    localize::Method localizer = localize::Method::CharacterRows;
+    // One, or several compared on the same pictures.
+    std::vector<localize::Method> localizers = {localize::Method::CharacterRows};
     int plates = 2;
     unsigned jobs = 1;
+    Subset subset = Subset::All;
     std::optional<fs::path> report;
+    std::optional<fs::path> summary;
     std::vector<std::string> folders;
     bool help = false;
 };
+
+// "density,characters": each a localizer's name, none twice.
+std::vector<localize::Method> ParseLocalizers(const std::string& text) {
+    std::vector<localize::Method> methods;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t comma = text.find(',', start);
+        const localize::Method method = ParseLocalizerOption(text.substr(start, comma - start));
+        if (std::find(methods.begin(), methods.end(), method) != methods.end())
+            throw UsageError("--localizer names " + std::string(LocalizerName(method)) + " twice");
+        methods.push_back(method);
+        if (comma == std::string::npos) return methods;
+        start = comma + 1;
+    }
+}
 
 EvaluateOptions Parse(const std::vector<std::string>& arguments) {
     EvaluateOptions options;
@@ -62,7 +82,7 @@ EvaluateOptions Parse(const std::vector<std::string>& arguments) {
         const std::string& name = named.name();
         const auto value = [&] { return named.value(); };
         if (name == "localizer") {
-            options.localizer = ParseLocalizerOption(value());
+            options.localizers = ParseLocalizers(value());
         } else if (name == "plates") {
             options.plates = ParsePlatesOption(value());
         } else if (name == "jobs") {
@@ -71,6 +91,16 @@ EvaluateOptions Parse(const std::vector<std::string>& arguments) {
             const std::string path = value();
             if (path.empty()) throw UsageError("--report needs a folder");
             options.report = path;
+        } else if (name == "summary") {
+            const std::string path = value();
+            if (path.empty()) throw UsageError("--summary needs a file");
+            options.summary = path;
+        } else if (name == "subset") {
+            const std::string text = value();
+            const auto subset = SubsetOfName(text);
+            if (!subset)
+                throw UsageError("--subset is validation, training or all, not '" + text + "'");
+            options.subset = *subset;
         } else {
             throw UsageError("unknown option '--" + name + "'");
         }
@@ -93,8 +123,9 @@ bool IsPictureName(const fs::path& path) {
            extension == ".bmp";
 }
 
-// The pictures of a folder, sorted by name. Throws ImageError when it cannot be listed.
-std::vector<fs::path> PicturesOf(const fs::path& folder) {
+// The pictures of a folder in the subset, sorted by name. Throws ImageError when it cannot be
+// listed.
+std::vector<fs::path> PicturesOf(const fs::path& folder, Subset subset) {
     std::vector<fs::path> pictures;
     std::error_code error;
     fs::directory_iterator it(folder, error);
@@ -103,15 +134,33 @@ std::vector<fs::path> PicturesOf(const fs::path& folder) {
     // Every entry named like a picture, whatever it is: one that is no regular file (a FIFO, a
     // device, a folder) gets its error line instead of being left out silently.
     for (const fs::directory_entry& entry : it)
-        if (IsPictureName(entry.path())) pictures.push_back(entry.path());
+        if (IsPictureName(entry.path()) && InSubset(entry.path(), subset))
+            pictures.push_back(entry.path());
     std::sort(pictures.begin(), pictures.end());
     return pictures;
 }
 
-PictureEvaluation Evaluate(const fs::path& path, const EvaluateOptions& options,
+// The report's pictures of one evaluation: its thumbnail and the enlarged crops.
+void AddReportPictures(PictureEvaluation& e, const picture::DecodedImage& decoded) {
+    e.thumbnail = EncodeJpeg(
+        Thumbnail(decoded.pixels, decoded.fileWidth, decoded.fileHeight, e.truth, e.plates));
+    if (e.truth)
+        if (const auto crop = PlateCrop(decoded.pixels, decoded.fileWidth, decoded.fileHeight,
+                                        *e.truth, TruthColour))
+            e.truthCrop = EncodeJpeg(*crop);
+    if (!e.plates.empty())
+        if (const auto crop = PlateCrop(decoded.pixels, decoded.fileWidth, decoded.fileHeight,
+                                        e.plates.front(), FoundColour))
+            e.bestCrop = EncodeJpeg(*crop);
+}
+
+PictureEvaluation Evaluate(const fs::path& path, const std::string& folder,
+                           localize::Method method, const EvaluateOptions& options,
                            localize::Localizer& localizer, finder::FinderPicture& forFinder) {
     PictureEvaluation e;
     e.input = path.string();
+    e.folder = folder;
+    e.localizer = method;
     try {
         // Before the annotation, so that such an entry is reported as what it is.
         std::error_code statusError;
@@ -124,8 +173,9 @@ PictureEvaluation Evaluate(const fs::path& path, const EvaluateOptions& options,
         const Annotation annotation = ReadAnnotation(annotationPath);
         e.truth = Box{annotation.x, annotation.y, annotation.x + annotation.width,
                            annotation.y + annotation.height};
+        e.truthText = annotation.text;
         // The finder's pictures are read as plate-localize reads them: gray, for it alone.
-        const bool characters = options.localizer == localize::Method::CharacterRows;
+        const bool characters = method == localize::Method::CharacterRows;
         picture::DecodedImage decoded;
         if (characters) {
             finder::ReadForFinder(path, /*reduceLargeJpegs=*/true, forFinder);
@@ -148,8 +198,7 @@ PictureEvaluation Evaluate(const fs::path& path, const EvaluateOptions& options,
         Judge(e);
         if (options.report) {
             if (characters) decoded = picture::ReadImageFile(path, /*reduceLargeJpegs=*/true);
-            e.thumbnailPng = picture::EncodePng(Thumbnail(decoded.pixels, decoded.fileWidth,
-                                                          decoded.fileHeight, e.truth, e.plates));
+            AddReportPictures(e, decoded);
         }
     } catch (const std::exception& failure) {
         e.error = failure.what();
@@ -158,16 +207,18 @@ PictureEvaluation Evaluate(const fs::path& path, const EvaluateOptions& options,
     return e;
 }
 
-// Every picture, on `jobs` threads, each with a localizer of its own; results in input order.
+// Every picture by one localizer, on `jobs` threads, each with a localizer of its own; results
+// in input order.
 std::vector<PictureEvaluation> EvaluateAll(const std::vector<fs::path>& paths,
+                                           const std::string& folder, localize::Method method,
                                            const EvaluateOptions& options) {
     std::vector<PictureEvaluation> results(paths.size());
     std::atomic<std::size_t> next{0};
     const auto work = [&] {
-        const auto localizer = localize::MakeLocalizer(options.localizer, options.plates);
+        const auto localizer = localize::MakeLocalizer(method, options.plates);
         finder::FinderPicture forFinder;  // the finder's gray pictures, memory kept per thread
         for (std::size_t i; (i = next++) < paths.size();)
-            results[i] = Evaluate(paths[i], options, *localizer, forFinder);
+            results[i] = Evaluate(paths[i], folder, method, options, *localizer, forFinder);
     };
     const unsigned threads = unsigned(std::min<std::size_t>(options.jobs, paths.size()));
     std::vector<std::thread> pool;
@@ -185,26 +236,45 @@ std::string EvaluateUsageText() {
 Runs a localizer over every picture (PNG, JPEG or BMP) of each folder and judges its boxes
 against the picture's annotation NAME.txt beside it: one line, tab-separated
 "<image file> <x> <y> <width> <height> <plate text>", the plate's box in the picture's pixels.
-Prints one JSON line per picture (its boxes with scores, the annotated box, whether the plate's
-centre is in the best box and in any box, the best box's IoU, the localizer's time in ms,
-decoding excluded; wall clock and the thread's processor time), then a summary table
-per folder.
+Prints one JSON line per picture on standard output (its boxes with scores, the annotated box,
+whether the plate's centre is in the best box and in any box, the best box's IoU, the
+localizer's time in ms, decoding excluded; wall clock and the thread's processor time), and a
+summary table per folder on standard error.
 
   --localizer=NAME   characters (default): the character-row finder on the picture at its own
                      size; density: the edge-density engine with its default parameters on the
-                     384 x 288 frame, its two windows as plates
+                     384 x 288 frame, its two windows as plates; density,characters: both on
+                     the same pictures, compared (each JSON line then names its localizer)
   --plates=N         boxes per picture (default 2; the density engine gives at most 2)
+  --subset=NAME      all (default); validation: the pictures whose file name's 32-bit FNV-1a
+                     hash is 0 modulo 4, which no model is trained on; training: the others
   --jobs=N           pictures processed at once (default 1, so that the times are those of
                      one core)
-  --report=DIR       writes DIR/index.html with the summary and a thumbnail per picture
-                     (DIR/thumbs/), misses first
+  --summary=FILE     also writes the summary as JSON to FILE
+  --report=DIR       writes DIR/index.html afresh: the summary, plots of the hit rate against
+                     a threshold, and per picture a thumbnail, enlarged crops of the annotated
+                     plate and of the best box and the boxes' figures, misses first
   -h, --help         this text
 
 Exit status: 0 when every picture and annotation was read, 1 when one was missing or
 malformed (reported in its JSON line and on standard error; the rest goes on) or the report
-could not be written, 2 for a usage error.
+or the summary could not be written, 2 for a usage error.
 )";
 }
+
+namespace {
+
+// {"subset":"validation","plates":2,"folders":[{...},...]}
+std::string SummaryDocument(const std::vector<FolderSummary>& summaries,
+                            const EvaluateOptions& options) {
+    std::string json = "{\"subset\":\"" + std::string(SubsetName(options.subset)) +
+                       "\",\"plates\":" + std::to_string(options.plates) + ",\"folders\":[";
+    for (std::size_t i = 0; i < summaries.size(); ++i)
+        json += (i ? "," : "") + SummaryJson(summaries[i]);
+    return json + "]}\n";
+}
+
+}  // namespace
 
 int RunEvaluateCommand(const std::vector<std::string>& arguments, const Console& console) {
     EvaluateOptions options;
@@ -219,39 +289,73 @@ int RunEvaluateCommand(const std::vector<std::string>& arguments, const Console&
         console.out << EvaluateUsageText() << std::flush;
         return ExitSuccess;
     }
+    const bool compared = options.localizers.size() > 1;
     bool failed = false;
     std::vector<FolderSummary> summaries;
-    std::vector<PictureEvaluation> all;
+    ReportInput report{options.localizers, {}, {}, options.plates, options.subset};
     for (const std::string& folder : options.folders) {
         std::vector<fs::path> paths;
         try {
-            paths = PicturesOf(folder);
+            paths = PicturesOf(folder, options.subset);
         } catch (const picture::ImageError& error) {
             console.err << Program << ": " << MessageText(error.what()) << '\n';
             failed = true;
         }
-        std::vector<PictureEvaluation> results = EvaluateAll(paths, options);
-        for (const PictureEvaluation& e : results) {
-            console.out << EvaluationJson(e) << '\n';
-            if (e.error) {
-                console.err << Program << ": " << MessageText(e.input) << ": "
-                            << MessageText(*e.error) << '\n';
-                failed = true;
+        // byLocalizer[k][i]: picture i by localizer k.
+        std::vector<std::vector<PictureEvaluation>> byLocalizer;
+        for (const localize::Method method : options.localizers)
+            byLocalizer.push_back(EvaluateAll(paths, folder, method, options));
+        for (std::size_t i = 0; i < paths.size(); ++i) {
+            for (const auto& results : byLocalizer) {
+                const PictureEvaluation& e = results[i];
+                console.out << EvaluationJson(e, compared) << '\n';
+                if (e.error) {
+                    console.err << Program << ": " << MessageText(e.input) << ": "
+                                << (compared ? std::string(LocalizerName(e.localizer)) + ": "
+                                             : std::string())
+                                << MessageText(*e.error) << '\n';
+                    failed = true;
+                }
             }
         }
-        summaries.push_back(Summarize(folder, results));
-        for (PictureEvaluation& e : results) {
-            if (!options.report) break;
-            all.push_back(std::move(e));
+        console.out << std::flush;
+        for (std::size_t k = 0; k < options.localizers.size(); ++k)
+            summaries.push_back(Summarize(folder, options.localizers[k], byLocalizer[k]));
+        if (!options.report) continue;
+        for (std::size_t i = 0; i < paths.size(); ++i) {
+            std::vector<PictureEvaluation> row;
+            for (auto& results : byLocalizer) row.push_back(std::move(results[i]));
+            report.rows.push_back(std::move(row));
         }
     }
-    console.out << '\n'
-                << "localizer: " << LocalizerName(options.localizer) << '\n'
-                << SummaryTable(summaries, options.plates) << std::flush;
-    if (options.report) {
+    // The summary for people on standard error, so that standard output stays JSON lines.
+    for (const localize::Method method : options.localizers) {
+        std::vector<FolderSummary> ofMethod;
+        for (const FolderSummary& s : summaries)
+            if (s.localizer == method) ofMethod.push_back(s);
+        console.err << "localizer: " << LocalizerName(method)
+                    << (options.subset == Subset::All
+                            ? std::string()
+                            : ", " + std::string(SubsetName(options.subset)) + " quarter")
+                    << '\n'
+                    << SummaryTable(ofMethod, options.plates);
+    }
+    console.err << std::flush;
+    if (options.summary) {
         try {
-            WriteEvaluationReport(*options.report, std::string(LocalizerName(options.localizer)),
-                                  summaries, all, options.plates);
+            const std::string json = SummaryDocument(summaries, options);
+            WriteOutputFile(*options.summary,
+                            std::span(reinterpret_cast<const std::uint8_t*>(json.data()),
+                                      json.size()));
+        } catch (const std::exception& error) {
+            console.err << Program << ": " << MessageText(error.what()) << '\n';
+            failed = true;
+        }
+    }
+    if (options.report) {
+        report.summaries = summaries;
+        try {
+            WriteEvaluationReport(*options.report, report);
         } catch (const std::exception& error) {
             console.err << Program << ": " << MessageText(error.what()) << '\n';
             failed = true;

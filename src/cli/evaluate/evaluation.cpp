@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "cli/common/image_report.h"
+#include "cli/common/localizer.h"
 
 namespace plate::cli {
 
@@ -52,9 +53,11 @@ void Judge(PictureEvaluation& e) {
                                  [&](const Box& box) { return CentreInside(*e.truth, box); });
 }
 
-FolderSummary Summarize(const std::string& folder, const std::vector<PictureEvaluation>& pictures) {
+FolderSummary Summarize(const std::string& folder, localize::Method localizer,
+                        const std::vector<PictureEvaluation>& pictures) {
     FolderSummary s;
     s.folder = folder;
+    s.localizer = localizer;
     std::vector<double> times, cpuTimes;
     for (const PictureEvaluation& e : pictures) {
         if (e.error) {
@@ -73,8 +76,9 @@ FolderSummary Summarize(const std::string& folder, const std::vector<PictureEval
     return s;
 }
 
-std::string EvaluationJson(const PictureEvaluation& e) {
+std::string EvaluationJson(const PictureEvaluation& e, bool namesLocalizer) {
     std::string line = "{\"input\":" + JsonString(e.input);
+    if (namesLocalizer) line += ",\"localizer\":" + JsonString(std::string(LocalizerName(e.localizer)));
     line +=
         ",\"plates\":" + (e.error && e.plates.empty() ? std::string("null") : PlatesJson(e.plates));
     line += ",\"truth\":";
@@ -97,21 +101,48 @@ std::string EvaluationJson(const PictureEvaluation& e) {
 double Percent(int part, int whole) { return whole ? 100.0 * part / whole : 0.0; }
 
 std::string SummaryTable(const std::vector<FolderSummary>& summaries, int maxPlates) {
+    // The folder column fits the longest name, counted in characters (UTF-8 lead bytes) of its
+    // escaped form, so that the figures stay in their columns.
+    const auto characters = [](const std::string& text) {
+        return std::size_t(std::count_if(text.begin(), text.end(),
+                                         [](char c) { return (c & 0xC0) != 0x80; }));
+    };
+    std::size_t width = std::string_view("folder").size();
+    for (const FolderSummary& s : summaries)
+        width = std::max(width, characters(MessageText(s.folder)));
+    const auto padded = [&](const std::string& text) {
+        return text + std::string(width - characters(text), ' ');
+    };
     char line[512];
-    std::snprintf(line, sizeof line, "%-32s %8s %6s %11s %11s %10s %9s %9s %9s %9s\n", "folder",
-                  "pictures", "errors", "centre-best",
-                  ("centre-any" + std::to_string(maxPlates)).c_str(), "IoU>=0.5", "median-ms",
-                  "p95-ms", "med-cpu", "p95-cpu");
-    std::string table = line;
+    std::snprintf(line, sizeof line, " %8s %6s %11s %11s %10s %9s %9s %9s %9s\n", "pictures",
+                  "errors", "centre-best", ("centre-any" + std::to_string(maxPlates)).c_str(),
+                  "IoU>=0.5", "median-ms", "p95-ms", "med-cpu", "p95-cpu");
+    std::string table = padded("folder") + line;
     for (const FolderSummary& s : summaries) {
         std::snprintf(line, sizeof line,
-                      "%-32s %8d %6d %10.1f%% %10.1f%% %9.1f%% %9.2f %9.2f %9.2f %9.2f\n",
-                      s.folder.c_str(), s.pictures, s.errors, Percent(s.centreHits, s.pictures),
-                      Percent(s.anyHits, s.pictures), Percent(s.iouHits, s.pictures), s.medianMs,
-                      s.p95Ms, s.medianCpuMs, s.p95CpuMs);
-        table += line;
+                      " %8d %6d %10.1f%% %10.1f%% %9.1f%% %9.2f %9.2f %9.2f %9.2f\n", s.pictures,
+                      s.errors, Percent(s.centreHits, s.pictures), Percent(s.anyHits, s.pictures),
+                      Percent(s.iouHits, s.pictures), s.medianMs, s.p95Ms, s.medianCpuMs,
+                      s.p95CpuMs);
+        table += padded(MessageText(s.folder)) + line;
     }
     return table;
+}
+
+std::string SummaryJson(const FolderSummary& s) {
+    // A count of the judged pictures and its percentage.
+    const auto count = [&](const char* name, int part) {
+        return ",\"" + std::string(name) + "\":" + std::to_string(part) + ",\"" + name +
+               "_percent\":" + Fixed(Percent(part, s.pictures), 1);
+    };
+    return "{\"folder\":" + JsonString(s.folder) +
+           ",\"localizer\":" + JsonString(std::string(LocalizerName(s.localizer))) +
+           ",\"pictures\":" + std::to_string(s.pictures) +
+           ",\"errors\":" + std::to_string(s.errors) + count("centre_hit", s.centreHits) +
+           count("centre_hit_any", s.anyHits) + count("iou_0_5", s.iouHits) +
+           ",\"median_ms\":" + Fixed(s.medianMs, 3) + ",\"p95_ms\":" + Fixed(s.p95Ms, 3) +
+           ",\"median_cpu_ms\":" + Fixed(s.medianCpuMs, 3) +
+           ",\"p95_cpu_ms\":" + Fixed(s.p95CpuMs, 3) + "}";
 }
 
 }  // namespace plate::cli
