@@ -211,7 +211,7 @@ std::string ReportPage(const fs::path& folder, const ReportInput& input) {
         const PictureEvaluation& first = row.front();
         page += "<div class=\"picture " + std::string(RankClass(RankOf(row))) + "\"><h3><a href=\"" +
                 PictureLink(folder, first.input) + "\">" + HtmlText(first.input) + "</a></h3>";
-        if (first.truth) page += "<div>annotated text: <b>" + HtmlText(first.truthText) + "</b></div>";
+        if (first.truth) page += "<div>annotated text: <strong>" + HtmlText(first.truthText) + "</strong></div>";
         page += "<div class=\"panels\">";
         for (const PictureEvaluation& e : row) page += Panel(i, e, !row.front().truthCrop.empty());
         page += "</div></div>\n";

@@ -62,7 +62,7 @@ std::string ThresholdPlotSvg(const std::vector<ThresholdSample>& samples, double
     if (!(high > low)) high = low + 1;
     const auto x = [&](double v) { return Left + PlotW * (std::clamp(v, low, high) - low) / (high - low); };
     const auto y = [&](double share) { return Top + PlotH * (1 - share); };
-    std::string svg = Format("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%.0f\" height=\"%.0f\"", Width, Height) +
+    std::string svg = Format("<svg width=\"%.0f\" height=\"%.0f\"", Width, Height) +
                       " font-family=\"sans-serif\" font-size=\"10\" role=\"img\">";
     svg += "<title>" + Html(title) + "</title>";
     svg += Format("<text x=\"%.0f\" y=\"14\" font-size=\"12\" font-weight=\"bold\">", Left) + Html(title) + "</text>";
