@@ -23,7 +23,10 @@
 #include "cli/evaluate/subset.h"
 #include "cli/common/output_file.h"
 #include "finder/finder_picture.h"
+#include "finder/gray_picture.h"
 #include "localize/localizer.h"
+#include "localize/plate_reading.h"
+#include "localize/reading_options.h"
 #include "picture/image_error.h"
 #include "picture/image_file.h"
 
@@ -42,8 +45,12 @@ struct EvaluateOptions {
     Subset subset = Subset::All;
     std::optional<fs::path> report;
     std::optional<fs::path> summary;
+    // Reading (on by default), as plate-localize reads: --read, --model, --region, --as-plate.
+    localize::ReadingOptions reading;
     std::vector<std::string> folders;
     bool help = false;
+
+    EvaluateOptions() { reading.read = true; }
 };
 
 // "density,characters": each a localizer's name, none twice.
@@ -67,6 +74,10 @@ EvaluateOptions Parse(const std::vector<std::string>& arguments) {
         const std::string& argument = arguments[i];
         if (argument == "-h" || argument == "--help") {
             options.help = true;
+            continue;
+        }
+        if (argument == "--as-plate") {
+            options.reading.asPlate = true;
             continue;
         }
         if (argument.rfind("--", 0) != 0 || argument.size() == 2) {
@@ -95,6 +106,16 @@ EvaluateOptions Parse(const std::vector<std::string>& arguments) {
             const std::string path = value();
             if (path.empty()) throw UsageError("--summary needs a file");
             options.summary = path;
+        } else if (name == "read") {
+            const std::string answer = value();
+            if (answer != "yes" && answer != "no")
+                throw UsageError("--read is yes or no, not '" + answer + "'");
+            options.reading.read = answer == "yes";
+        } else if (name == "model") {
+            options.reading.model = value();
+            if (options.reading.model.empty()) throw UsageError("--model needs a path");
+        } else if (name == "region") {
+            options.reading.region = value();
         } else if (name == "subset") {
             const std::string text = value();
             const auto subset = SubsetOfName(text);
@@ -106,6 +127,10 @@ EvaluateOptions Parse(const std::vector<std::string>& arguments) {
         }
     }
     if (options.folders.empty() && !options.help) throw UsageError("no folder given");
+    if (!options.reading.region.empty() && !options.reading.read)
+        throw UsageError("--region chooses among readings, but --read=no reads none");
+    if (options.reading.asPlate && options.localizers.size() > 1)
+        throw UsageError("--as-plate runs no localizer: there are none to compare");
     return options;
 }
 
@@ -140,8 +165,15 @@ std::vector<fs::path> PicturesOf(const fs::path& folder, Subset subset) {
     return pictures;
 }
 
-// The report's pictures of one evaluation: its thumbnail and the enlarged crops.
-void AddReportPictures(PictureEvaluation& e, const picture::DecodedImage& decoded) {
+// The report's pictures of one evaluation: its thumbnail and the enlarged crops; of a plate crop
+// (--as-plate) the annotated box's alone, which is what was read.
+void AddReportPictures(PictureEvaluation& e, const picture::DecodedImage& decoded, bool asPlate) {
+    if (asPlate) {
+        if (const auto crop = PlateCrop(decoded.pixels, decoded.fileWidth, decoded.fileHeight,
+                                        *e.truth, TruthColour))
+            e.truthCrop = EncodeJpeg(*crop);
+        return;
+    }
     e.thumbnail = EncodeJpeg(
         Thumbnail(decoded.pixels, decoded.fileWidth, decoded.fileHeight, e.truth, e.plates));
     if (e.truth)
@@ -154,9 +186,34 @@ void AddReportPictures(PictureEvaluation& e, const picture::DecodedImage& decode
             e.bestCrop = EncodeJpeg(*crop);
 }
 
+// What one thread keeps from picture to picture.
+struct Worker {
+    std::unique_ptr<localize::Localizer> localizer;  // reading nothing: timed on its own
+    std::unique_ptr<localize::PlateReading> reading;  // none with --read=no
+    finder::FinderPicture forFinder;  // the finder's gray pictures
+    finder::GrayPicture gray;         // the gray of a colour picture, for the reader
+};
+
+// Each plate read as the localization library reads it (the picture's gray levels as decoded,
+// the boxes scaled to them), one at a time so that each reading is timed.
+void ReadPlates(PictureEvaluation& e, localize::PlateReading& reading,
+                const localize::ReadingPicture& picture) {
+    for (const Box& box : e.plates) {
+        std::vector<localize::Plate> one = {localize::Plate(box)};
+        const auto start = std::chrono::steady_clock::now();
+        reading.read(picture, one);
+        e.readMilliseconds.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
+        e.readings.push_back(std::move(*one.front().reading));
+    }
+    JudgeReading(e);
+}
+
 PictureEvaluation Evaluate(const fs::path& path, const std::string& folder,
                            localize::Method method, const EvaluateOptions& options,
-                           localize::Localizer& localizer, finder::FinderPicture& forFinder) {
+                           Worker& worker) {
+    finder::FinderPicture& forFinder = worker.forFinder;
     PictureEvaluation e;
     e.input = path.string();
     e.folder = folder;
@@ -174,8 +231,10 @@ PictureEvaluation Evaluate(const fs::path& path, const std::string& folder,
         e.truth = Box{annotation.x, annotation.y, annotation.x + annotation.width,
                            annotation.y + annotation.height};
         e.truthText = annotation.text;
-        // The finder's pictures are read as plate-localize reads them: gray, for it alone.
-        const bool characters = method == localize::Method::CharacterRows;
+        // The finder's pictures are read as plate-localize reads them: gray, for it alone; so
+        // are plate crops, which only the reader reads.
+        const bool asPlate = options.reading.asPlate;
+        const bool characters = method == localize::Method::CharacterRows || asPlate;
         picture::DecodedImage decoded;
         if (characters) {
             finder::ReadForFinder(path, /*reduceLargeJpegs=*/true, forFinder);
@@ -184,25 +243,43 @@ PictureEvaluation Evaluate(const fs::path& path, const std::string& folder,
             decoded = picture::ReadImageFile(path, /*reduceLargeJpegs=*/true);
             CheckAnnotationBox(annotation, decoded.fileWidth, decoded.fileHeight);
         }
-        const double cpuStart = ThreadCpuMilliseconds();
-        const auto start = std::chrono::steady_clock::now();
-        localize::Localization found;
-        localizer.localizePicture(characters ? localize::PictureInput::Of(forFinder)
-                                             : localize::PictureInput::Of(decoded),
-                                  found);
-        e.plates = found.boxes();
-        e.milliseconds =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                .count();
-        e.cpuMilliseconds = ThreadCpuMilliseconds() - cpuStart;
+        if (asPlate) {
+            // No localizer runs: the one plate is the whole picture, as the library has it.
+            e.plates = {Box{0, 0, forFinder.fileWidth, forFinder.fileHeight}};
+        } else {
+            const double cpuStart = ThreadCpuMilliseconds();
+            const auto start = std::chrono::steady_clock::now();
+            localize::Localization found;
+            worker.localizer->localizePicture(characters ? localize::PictureInput::Of(forFinder)
+                                                         : localize::PictureInput::Of(decoded),
+                                              found);
+            e.plates = found.boxes();
+            e.milliseconds = std::chrono::duration<double, std::milli>(
+                                 std::chrono::steady_clock::now() - start)
+                                 .count();
+            e.cpuMilliseconds = ThreadCpuMilliseconds() - cpuStart;
+        }
         Judge(e);
+        if (worker.reading) {
+            if (characters) {
+                ReadPlates(e, *worker.reading,
+                           {forFinder.gray.view(), double(forFinder.scale), double(forFinder.scale)});
+            } else {
+                finder::ToGray(decoded.pixels, worker.gray);
+                ReadPlates(e, *worker.reading,
+                           {worker.gray.view(), double(decoded.reduction), double(decoded.reduction)});
+            }
+        }
         if (options.report) {
             if (characters) decoded = picture::ReadImageFile(path, /*reduceLargeJpegs=*/true);
-            AddReportPictures(e, decoded);
+            AddReportPictures(e, decoded, asPlate);
         }
     } catch (const std::exception& failure) {
         e.error = failure.what();
         e.plates.clear();
+        e.readings.clear();
+        e.readMilliseconds.clear();
+        e.read.reset();
     }
     return e;
 }
@@ -215,10 +292,13 @@ std::vector<PictureEvaluation> EvaluateAll(const std::vector<fs::path>& paths,
     std::vector<PictureEvaluation> results(paths.size());
     std::atomic<std::size_t> next{0};
     const auto work = [&] {
-        const auto localizer = localize::MakeLocalizer(method, options.plates);
-        finder::FinderPicture forFinder;  // the finder's gray pictures, memory kept per thread
+        Worker worker;
+        worker.localizer = localize::MakeLocalizer(method, options.plates);
+        // Loaded once at the start already, so that it loads here too.
+        if (options.reading.read)
+            worker.reading = std::make_unique<localize::PlateReading>(options.reading);
         for (std::size_t i; (i = next++) < paths.size();)
-            results[i] = Evaluate(paths[i], folder, method, options, *localizer, forFinder);
+            results[i] = Evaluate(paths[i], folder, method, options, worker);
     };
     const unsigned threads = unsigned(std::min<std::size_t>(options.jobs, paths.size()));
     std::vector<std::thread> pool;
@@ -264,11 +344,19 @@ or the summary could not be written, 2 for a usage error.
 
 namespace {
 
-// {"subset":"validation","plates":2,"folders":[{...},...]}
+// {"subset":"validation","plates":2,"read":true,"as_plate":false,"model":...,"region":...,
+//  "folders":[{...},...]}
 std::string SummaryDocument(const std::vector<FolderSummary>& summaries,
-                            const EvaluateOptions& options) {
+                            const EvaluateOptions& options, const std::optional<fs::path>& model) {
+    const localize::ReadingOptions& reading = options.reading;
     std::string json = "{\"subset\":\"" + std::string(SubsetName(options.subset)) +
-                       "\",\"plates\":" + std::to_string(options.plates) + ",\"folders\":[";
+                       "\",\"plates\":" + std::to_string(options.plates) +
+                       ",\"read\":" + (reading.read ? "true" : "false") +
+                       ",\"as_plate\":" + (reading.asPlate ? "true" : "false") +
+                       ",\"model\":" + (model ? JsonString(model->string()) : "null") +
+                       ",\"region\":" +
+                       (reading.region.empty() ? "null" : JsonString(reading.region)) +
+                       ",\"folders\":[";
     for (std::size_t i = 0; i < summaries.size(); ++i)
         json += (i ? "," : "") + SummaryJson(summaries[i]);
     return json + "]}\n";
@@ -289,10 +377,25 @@ int RunEvaluateCommand(const std::vector<std::string>& arguments, const Console&
         console.out << EvaluateUsageText() << std::flush;
         return ExitSuccess;
     }
+    // The model and the region loaded once before any picture, so that a missing or broken file
+    // is one message rather than one per picture.
+    std::optional<fs::path> model;
+    if (options.reading.read) {
+        try {
+            const localize::PlateReading loaded(options.reading);  // throws: file and reason
+            model = localize::ResolveModelPath(options.reading);
+        } catch (const std::exception& error) {
+            console.err << Program << ": " << MessageText(error.what()) << '\n';
+            return ExitUsage;
+        }
+    }
+    const bool reading = options.reading.read;
+    const bool asPlate = options.reading.asPlate;
     const bool compared = options.localizers.size() > 1;
     bool failed = false;
     std::vector<FolderSummary> summaries;
-    ReportInput report{options.localizers, {}, {}, options.plates, options.subset};
+    ReportInput report{options.localizers, {}, {}, options.plates, options.subset, reading,
+                       asPlate, options.reading.region};
     for (const std::string& folder : options.folders) {
         std::vector<fs::path> paths;
         try {
@@ -308,7 +411,7 @@ int RunEvaluateCommand(const std::vector<std::string>& arguments, const Console&
         for (std::size_t i = 0; i < paths.size(); ++i) {
             for (const auto& results : byLocalizer) {
                 const PictureEvaluation& e = results[i];
-                console.out << EvaluationJson(e, compared) << '\n';
+                console.out << EvaluationJson(e, compared, reading) << '\n';
                 if (e.error) {
                     console.err << Program << ": " << MessageText(e.input) << ": "
                                 << (compared ? std::string(LocalizerName(e.localizer)) + ": "
@@ -319,8 +422,10 @@ int RunEvaluateCommand(const std::vector<std::string>& arguments, const Console&
             }
         }
         console.out << std::flush;
-        for (std::size_t k = 0; k < options.localizers.size(); ++k)
-            summaries.push_back(Summarize(folder, options.localizers[k], byLocalizer[k]));
+        for (std::size_t k = 0; k < options.localizers.size(); ++k) {
+            summaries.push_back(Summarize(folder, options.localizers[k], byLocalizer[k], reading));
+            summaries.back().asPlate = asPlate;
+        }
         if (!options.report) continue;
         for (std::size_t i = 0; i < paths.size(); ++i) {
             std::vector<PictureEvaluation> row;
@@ -333,7 +438,11 @@ int RunEvaluateCommand(const std::vector<std::string>& arguments, const Console&
         std::vector<FolderSummary> ofMethod;
         for (const FolderSummary& s : summaries)
             if (s.localizer == method) ofMethod.push_back(s);
-        console.err << "localizer: " << LocalizerName(method)
+        console.err << (asPlate ? std::string("plate crops read whole (--as-plate)")
+                                : "localizer: " + std::string(LocalizerName(method)))
+                    << (reading && !options.reading.region.empty()
+                            ? ", region " + MessageText(options.reading.region)
+                            : std::string())
                     << (options.subset == Subset::All
                             ? std::string()
                             : ", " + std::string(SubsetName(options.subset)) + " quarter")
@@ -343,7 +452,7 @@ int RunEvaluateCommand(const std::vector<std::string>& arguments, const Console&
     console.err << std::flush;
     if (options.summary) {
         try {
-            const std::string json = SummaryDocument(summaries, options);
+            const std::string json = SummaryDocument(summaries, options, model);
             WriteOutputFile(*options.summary,
                             std::span(reinterpret_cast<const std::uint8_t*>(json.data()),
                                       json.size()));

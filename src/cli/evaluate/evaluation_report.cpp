@@ -33,18 +33,25 @@ std::string Format(const char* format, double value) {
 
 std::string Name(localize::Method method) { return std::string(LocalizerName(method)); }
 
-// Errors first, then misses of the best box, then loose hits (IoU below 0.5), then the rest.
+// Errors first, then misreadings, then misses of the best box, then loose hits (IoU below 0.5),
+// then the rest.
 int Rank(const PictureEvaluation& e) {
-    return e.error ? 0 : e.centreHit ? (e.iou >= 0.5 ? 3 : 2) : 1;
+    if (e.error) return 0;
+    if (e.read && !e.read->exact) return 1;
+    return e.centreHit ? (e.iou >= 0.5 ? 4 : 3) : 2;
 }
 int RankOf(const std::vector<PictureEvaluation>& row) {
-    int rank = 3;
+    int rank = 4;
     for (const PictureEvaluation& e : row) rank = std::min(rank, Rank(e));
     return rank;
 }
 const char* RankClass(int rank) {
-    return rank == 0 ? "error" : rank == 1 ? "miss" : rank == 2 ? "loose" : "hit";
+    static const char* const Classes[] = {"error", "misread", "miss", "loose", "hit"};
+    return Classes[rank];
 }
+
+// A reading's text for the page; a quoted dash for the empty text.
+std::string ReadText(const std::string& text) { return text.empty() ? "&ndash;" : HtmlText(text); }
 
 // The picture's path as a link from the report's folder.
 std::string PictureLink(const fs::path& reportFolder, const std::string& input) {
@@ -60,52 +67,90 @@ std::string SummaryRows(const ReportInput& input) {
         "<table><tr><th>folder</th><th>localizer</th><th>pictures</th><th>errors</th>"
         "<th>centre in best box</th><th>centre in any of " +
         std::to_string(input.maxPlates) +
-        "</th><th>best box IoU &ge; 0.5</th><th>median ms</th><th>95th percentile ms</th></tr>\n";
+        "</th><th>best box IoU &ge; 0.5</th><th>median ms</th><th>95th percentile ms</th>" +
+        std::string(input.reading
+                        ? "<th>read</th><th>exact</th><th>at most one character wrong</th>"
+                          "<th>character accuracy</th><th>reader median ms per plate</th>"
+                          "<th>reader 95th percentile ms</th>"
+                        : "") +
+        "</tr>\n";
     for (const FolderSummary& s : input.summaries) {
-        rows += "<tr><td>" + HtmlText(s.folder) + "</td><td>" + Name(s.localizer) + "</td><td>" +
+        rows += "<tr><td>" + HtmlText(s.folder) + "</td><td>" +
+                (input.asPlate ? std::string("none (plate crops)") : Name(s.localizer)) + "</td><td>" +
                 std::to_string(s.pictures) + "</td><td>" + std::to_string(s.errors) + "</td><td>" +
                 Format("%.1f %%", Percent(s.centreHits, s.pictures)) + "</td><td>" +
                 Format("%.1f %%", Percent(s.anyHits, s.pictures)) + "</td><td>" +
                 Format("%.1f %%", Percent(s.iouHits, s.pictures)) + "</td><td>" +
-                Format("%.2f", s.medianMs) + "</td><td>" + Format("%.2f", s.p95Ms) +
-                "</td></tr>\n";
+                Format("%.2f", s.medianMs) + "</td><td>" + Format("%.2f", s.p95Ms) + "</td>";
+        if (input.reading)
+            rows += "<td>" + std::to_string(s.readPictures) + "</td><td>" +
+                    Format("%.1f %%", Percent(s.exact, s.readPictures)) + "</td><td>" +
+                    Format("%.1f %%", Percent(s.withinOne, s.readPictures)) + "</td><td>" +
+                    Format("%.1f %%", s.characterAccuracy()) + "</td><td>" +
+                    Format("%.2f", s.readMedianMs) + "</td><td>" + Format("%.2f", s.readP95Ms) +
+                    "</td>";
+        rows += "</tr>\n";
     }
     return rows + "</table>\n";
 }
 
-// One plot per folder and localizer: the best box's score against the hits.
+// The judged pictures of one folder by one localizer.
+std::vector<const PictureEvaluation*> Judged(const ReportInput& input, const FolderSummary& s) {
+    const auto k = std::size_t(
+        std::find(input.localizers.begin(), input.localizers.end(), s.localizer) -
+        input.localizers.begin());
+    std::vector<const PictureEvaluation*> judged;
+    for (const auto& row : input.rows)
+        if (k < row.size() && !row[k].error && row[k].folder == s.folder) judged.push_back(&row[k]);
+    return judged;
+}
+
+// Per folder and localizer: the centre hits against a threshold on the best box's score, and
+// exact readings against one on the text's confidence.
 std::string Plots(const ReportInput& input) {
     std::string plots = "<div class=\"plots\">";
     for (const FolderSummary& s : input.summaries) {
-        const auto k = std::size_t(
-            std::find(input.localizers.begin(), input.localizers.end(), s.localizer) -
-            input.localizers.begin());
-        std::vector<ThresholdSample> samples;
-        double low = std::numeric_limits<double>::max(), high = -low;
-        for (const auto& row : input.rows) {
-            const PictureEvaluation& e = row[k];
-            if (e.error || e.folder != s.folder) continue;
-            ThresholdSample sample;
-            sample.hit = e.centreHit;
-            if (!e.plates.empty()) {
-                sample.value = e.plates.front().score;
-                low = std::min(low, *sample.value);
-                high = std::max(high, *sample.value);
+        const std::vector<const PictureEvaluation*> judged = Judged(input, s);
+        const std::string where =
+            (input.asPlate ? std::string("plate crops") : Name(s.localizer)) + ": " +
+            MessageText(s.folder);
+        if (!input.asPlate) {
+            std::vector<ThresholdSample> samples;
+            double low = std::numeric_limits<double>::max(), high = -low;
+            for (const PictureEvaluation* e : judged) {
+                ThresholdSample sample;
+                sample.hit = e->centreHit;
+                if (!e->plates.empty()) {
+                    sample.value = e->plates.front().score;
+                    low = std::min(low, *sample.value);
+                    high = std::max(high, *sample.value);
+                }
+                samples.push_back(sample);
             }
-            samples.push_back(sample);
+            if (low > high) low = 0, high = 1;
+            plots += ThresholdPlotSvg(samples, low, high, "threshold on the best box's score",
+                                      "plate found, " + where);
         }
-        if (low > high) low = 0, high = 1;
-        plots += ThresholdPlotSvg(samples, low, high, "threshold on the best box's score",
-                                  Name(s.localizer) + ": " + MessageText(s.folder));
+        if (input.reading) {
+            std::vector<ThresholdSample> samples;
+            for (const PictureEvaluation* e : judged)
+                if (e->read)
+                    samples.push_back({e->plates.empty() ? std::nullopt
+                                                         : std::optional(e->read->confidence),
+                                       e->read->exact});
+            plots += ThresholdPlotSvg(samples, 0, 1, "threshold on the text's confidence",
+                                      "read exactly, " + where);
+        }
     }
     return plots + "</div>\n";
 }
 
-std::string Panel(std::size_t row, const PictureEvaluation& e, bool truthCrop) {
+std::string Panel(std::size_t row, const PictureEvaluation& e, bool truthCrop, bool asPlate) {
     const std::string name = Name(e.localizer);
     const std::string id = std::to_string(row);
     std::string panel = "<div class=\"panel " + std::string(RankClass(Rank(e))) +
-                        "\"><div class=\"localizer\">" + name + "</div>";
+                        "\"><div class=\"localizer\">" +
+                        (asPlate ? std::string("the whole picture read") : name) + "</div>";
     if (!e.thumbnail.empty())
         panel += "<img class=\"thumb\" src=\"thumbs/" + id + "-" + name + ".jpg\" alt=\"\">";
     if (truthCrop || !e.bestCrop.empty()) {
@@ -118,18 +163,41 @@ std::string Panel(std::size_t row, const PictureEvaluation& e, bool truthCrop) {
                      ".jpg\" alt=\"\"><figcaption>best box</figcaption></figure>";
         panel += "</div>";
     }
+    if (e.read)
+        panel += "<div class=\"texts\">annotated <code>" + HtmlText(e.read->truth) +
+                 "</code> read <code class=\"" + (e.read->exact ? "exact" : "wrong") + "\">" +
+                 ReadText(e.read->text) + "</code>" +
+                 Format(" %.2f", e.read->confidence) +
+                 (e.read->exact ? std::string()
+                                : ", " + std::to_string(e.read->editDistance) + " wrong") +
+                 "</div>";
     if (e.error) {
         panel += "<div>error: " + HtmlText(*e.error) + "</div>";
     } else {
-        panel += "<div>" + std::string(e.centreHit ? "centre hit" : "miss") +
-                 Format(", IoU %.2f", e.iou) + Format(", %.2f ms", e.milliseconds) + "</div>";
-        if (e.plates.empty()) panel += "<div>no box</div>";
-        panel += "<ol class=\"boxes\">";
-        for (const Box& box : e.plates)
-            panel += "<li>score " + Format("%.4g", box.score) +
-                     (e.truth && CentreInside(*e.truth, box) ? " (holds the plate's centre)" : "") +
-                     "</li>";
-        panel += "</ol>";
+        if (!asPlate) {
+            panel += "<div>" + std::string(e.centreHit ? "centre hit" : "miss") +
+                     Format(", IoU %.2f", e.iou) + Format(", %.2f ms", e.milliseconds) + "</div>";
+            if (e.plates.empty()) panel += "<div>no box</div>";
+            panel += "<ol class=\"boxes\">";
+            for (std::size_t i = 0; i < e.plates.size(); ++i) {
+                const Box& box = e.plates[i];
+                panel += "<li>score " + Format("%.4g", box.score);
+                if (i < e.readings.size())
+                    panel += ", read <code>" + ReadText(e.readings[i].text) + "</code>" +
+                             Format(" %.2f", e.readings[i].confidence);
+                if (e.truth && CentreInside(*e.truth, box)) panel += " (holds the plate's centre)";
+                panel += "</li>";
+            }
+            panel += "</ol>";
+        }
+        if (!e.readings.empty() && e.readings.front().alternatives.size() > 1) {
+            panel += "<div class=\"alternatives\">alternatives:";
+            for (std::size_t i = 1; i < e.readings.front().alternatives.size(); ++i) {
+                const reader::Alternative& a = e.readings.front().alternatives[i];
+                panel += " <code>" + ReadText(a.text) + "</code>" + Format(" %.2f", a.confidence);
+            }
+            panel += "</div>";
+        }
     }
     return panel + "</div>";
 }
@@ -188,16 +256,25 @@ std::string ReportPage(const fs::path& folder, const ReportInput& input) {
         ".crops figure{margin:0}.crops figcaption{font-size:11px;color:#444}"
         ".boxes{margin:2px 0;padding-left:18px}"
         ".miss{background:#fdd}.error{background:#fbb}.loose{background:#ffd}"
+        ".misread{background:#fde6cc}.texts{font-size:13px;margin:2px 0}"
+        "code{font-size:13px}.exact{color:#070}.wrong{color:#b00;font-weight:bold}"
+        ".alternatives{color:#555}"
         "</style></head><body>\n<h1>Localizer" +
         std::string(input.localizers.size() > 1 ? "s: " : ": ") + names + "</h1>\n";
     page += "<p>Pictures: " + std::string(SubsetName(input.subset)) +
-            (input.subset == Subset::All ? "" : " quarter") + " of each folder.</p>\n";
+            (input.subset == Subset::All ? "" : " quarter") + " of each folder" +
+            (input.asPlate ? ", each a plate crop read whole" : "") +
+            (!input.reading  ? ", not read"
+             : input.region.empty() ? ", read without a region"
+                                    : ", read in region " + HtmlText(input.region)) +
+            ".</p>\n";
     page += SummaryRows(input);
     page += "<p>Legend: <span style=\"color:" + Css(TruthColour) +
             "\">&#9632; annotated plate</span>, <span style=\"color:" + Css(FoundColour) +
             "\">&#9632; found boxes</span> (the best one drawn thicker). Errors first, then "
-            "pictures whose plate centre is not in the best box, then loose hits (IoU below "
-            "0.5), then the rest; with several localizers a picture goes by its worst.</p>\n";
+            "misreadings, then pictures whose plate centre is not in the best box, then loose "
+            "hits (IoU below 0.5), then the rest; with several localizers a picture goes by its "
+            "worst. The annotated text is upper-cased, letters and digits only.</p>\n";
     page += Plots(input);
 
     std::vector<std::size_t> order(input.rows.size());
@@ -211,9 +288,11 @@ std::string ReportPage(const fs::path& folder, const ReportInput& input) {
         const PictureEvaluation& first = row.front();
         page += "<div class=\"picture " + std::string(RankClass(RankOf(row))) + "\"><h3><a href=\"" +
                 PictureLink(folder, first.input) + "\">" + HtmlText(first.input) + "</a></h3>";
-        if (first.truth) page += "<div>annotated text: <strong>" + HtmlText(first.truthText) + "</strong></div>";
+        if (first.truth)
+            page += "<div>annotated text: <strong>" + HtmlText(first.truthText) + "</strong></div>";
         page += "<div class=\"panels\">";
-        for (const PictureEvaluation& e : row) page += Panel(i, e, !row.front().truthCrop.empty());
+        for (const PictureEvaluation& e : row)
+            page += Panel(i, e, !row.front().truthCrop.empty(), input.asPlate);
         page += "</div></div>\n";
     }
     return page + "</body></html>\n";

@@ -20,6 +20,9 @@ struct ReportInput {
     std::vector<std::vector<PictureEvaluation>> rows;
     int maxPlates = 2;
     Subset subset = Subset::All;
+    bool reading = false;
+    bool asPlate = false;  // plate crops, read whole: no localizer ran
+    std::string region;    // the region the readings were chosen in, if any
 };
 
 // The page's HTML; `folder` is where it will lie, for the links to the pictures (relative to it).
