@@ -14,6 +14,7 @@
 #include "cli_run.h"
 #include "picture/png_codec.h"
 #include "test_support.h"
+#include "tiny_model.h"
 
 namespace plate::cli {
 namespace {
@@ -222,8 +223,9 @@ TEST_F(EvaluateCommand, JsonLinesOnStandardOutputSummaryOnStandardError) {
     EXPECT_NE(run.err.find("localizer: characters\n"), std::string::npos) << run.err;
     EXPECT_FALSE(SummaryOf(run.err, dir.path().string()).empty()) << run.err;
     const std::string summary = ReadText(out / "s.json");
-    EXPECT_EQ(summary.rfind("{\"subset\":\"all\",\"plates\":2,\"folders\":[{\"folder\":", 0), 0u)
+    EXPECT_EQ(summary.rfind("{\"subset\":\"all\",\"plates\":2,\"read\":true,\"as_plate\":false,", 0), 0u)
         << summary;
+    EXPECT_NE(summary.find(",\"region\":null,\"folders\":[{\"folder\":"), std::string::npos) << summary;
     EXPECT_NE(summary.find("\"localizer\":\"characters\",\"pictures\":2,\"errors\":0,"
                            "\"centre_hit\":1,\"centre_hit_percent\":50.0,"),
               std::string::npos)
@@ -337,6 +339,86 @@ TEST_F(EvaluateCommand, DensityLocalizerGivesItsTwoWindows) {
     // Two windows of 81 x 21 frame pixels, the size of a 384 x 288 picture.
     const std::string plates = Field(run.lines[0], "plates");
     EXPECT_EQ(std::count(plates.begin(), plates.end(), '{'), 2) << plates;
+}
+
+// A crop the tiny model reads as one 'A' per bright bar: columns [x0, x1) bright on dark.
+picture::RgbImage Bars(const std::vector<std::pair<int, int>>& bars) {
+    picture::RgbImage crop(256, 64);
+    for (int y = 0; y < crop.height; ++y)
+        for (int x = 0; x < crop.width; ++x) {
+            const bool bright = std::any_of(bars.begin(), bars.end(), [&](const auto& bar) {
+                return x >= bar.first && x < bar.second;
+            });
+            std::fill_n(crop.at(x, y), 3, bright ? 200 : 30);
+        }
+    return crop;
+}
+
+// Two plate crops whose readings are known: aa.png reads "AA" and is annotated "a-a" (exact
+// once upper-cased and without the dash); b.png reads "A" and is annotated "AB1" (two wrong).
+// Exact 1 of 2, at most one wrong 1 of 2, character accuracy 1 - 2 / 5 = 60 %.
+TEST(EvaluateReading, FiguresOfTwoHandCheckedCrops) {
+    TempDir dir;
+    const std::filesystem::path model = dir / "tiny.onnx", crops = dir / "crops";
+    reader::test::WriteOnnx(reader::test::BrightReadsA(), model);
+    std::filesystem::create_directory(crops);
+    WriteBytes(crops / "aa.png", picture::EncodePng(Bars({{32, 64}, {128, 192}})));
+    WriteText(crops / "aa.txt", "aa.png\t0\t0\t256\t64\ta-a\n");
+    WriteBytes(crops / "b.png", picture::EncodePng(Bars({{96, 160}})));
+    WriteText(crops / "b.txt", "b.png\t0\t0\t256\t64\tAB1\n");
+
+    const Evaluated run = Evaluate({"--as-plate", "--model", model.string(), "--summary",
+                                    (dir / "s.json").string(), "--report",
+                                    (dir / "report").string(), crops.string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(run.lines.size(), 2u);
+    EXPECT_EQ(Field(run.lines[0], "plates"), "[{\"box\":[0,0,256,64],\"score\":0}]");
+    EXPECT_EQ(Field(run.lines[0], "truth_text"), "\"AA\"");
+    EXPECT_EQ(Field(run.lines[0], "text"), "\"AA\"");
+    EXPECT_EQ(Field(run.lines[0], "exact"), "true");
+    EXPECT_EQ(Field(run.lines[0], "edit_distance"), "0");
+    EXPECT_EQ(Field(run.lines[0], "region_format"), "null");
+    EXPECT_EQ(Field(run.lines[1], "truth_text"), "\"AB1\"");
+    EXPECT_EQ(Field(run.lines[1], "text"), "\"A\"");
+    EXPECT_EQ(Field(run.lines[1], "exact"), "false");
+    EXPECT_EQ(Field(run.lines[1], "edit_distance"), "2");
+    EXPECT_GT(std::stod(Field(run.lines[1], "read_ms")), 0);
+    // folder pictures errors centre-best centre-any2 IoU>=0.5 4 times; read exact <=1 char-acc.
+    const auto summary = SummaryOf(run.err, crops.string());
+    ASSERT_GE(summary.size(), 14u) << run.err;
+    EXPECT_EQ(summary[10], "2");
+    EXPECT_EQ(summary[11], "50.0%");
+    EXPECT_EQ(summary[12], "50.0%");
+    EXPECT_EQ(summary[13], "60.0%");
+    EXPECT_NE(ReadText(dir / "s.json")
+                  .find("\"read_pictures\":2,\"exact\":1,\"exact_percent\":50.0,\"within_one\":1,"
+                        "\"within_one_percent\":50.0,\"character_accuracy_percent\":60.0,"),
+              std::string::npos)
+        << ReadText(dir / "s.json");
+    // The report: the misreading first, with both texts under its crop.
+    const std::string page = ReadText(dir / "report" / "index.html");
+    const std::size_t b = page.find("b.png</a>"), aa = page.find("aa.png</a>");
+    ASSERT_NE(b, std::string::npos);
+    ASSERT_NE(aa, std::string::npos);
+    EXPECT_LT(b, aa);
+    EXPECT_NE(page.find("annotated <code>AB1</code> read <code class=\"wrong\">A</code>", b),
+              std::string::npos);
+    EXPECT_NE(page.find("annotated <code>AA</code> read <code class=\"exact\">AA</code>", aa),
+              std::string::npos);
+
+    // --read=no: the lines without the reading's fields; a model that cannot be loaded: one
+    // message naming it, before any picture.
+    const Evaluated unread = Evaluate({"--as-plate", "--read=no", crops.string()});
+    ASSERT_EQ(unread.status, 0) << unread.err;
+    ASSERT_EQ(unread.lines.size(), 2u);
+    EXPECT_EQ(unread.lines[0].find("truth_text"), std::string::npos) << unread.lines[0];
+    EXPECT_EQ(unread.lines[0].find("read_ms"), std::string::npos) << unread.lines[0];
+    const Evaluated missing = Evaluate({"--model", (dir / "gone.onnx").string(), crops.string()});
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_TRUE(missing.lines.empty());
+    EXPECT_NE(missing.err.find((dir / "gone.onnx").string()), std::string::npos) << missing.err;
+    EXPECT_EQ(Evaluate({"--read=no", "--region=us", crops.string()}).status, 2);
+    EXPECT_EQ(Evaluate({"--as-plate", "--localizer=density,characters", crops.string()}).status, 2);
 }
 
 TEST(EvaluateUsage, Errors) {

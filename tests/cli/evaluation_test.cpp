@@ -150,6 +150,35 @@ TEST(ThresholdCurve, SharesAtEachDistinctValue) {
               std::string::npos);
 }
 
+TEST(ReadingJudgement, TruthTextAndEditDistance) {
+    EXPECT_EQ(TruthText("ab-12 3"), "AB123");
+    EXPECT_EQ(TruthText("M\xc3\x96 7"), "M7");  // a letter outside A-Z is left out
+    EXPECT_EQ(TruthText(""), "");
+    struct Case {
+        const char *a, *b;
+        int distance;
+    };
+    for (const Case& c : std::vector<Case>{{"ABC123", "ABC123", 0},
+                                           {"ABC123", "ABC12", 1},    // one lost
+                                           {"ABC123", "AB0123", 1},   // one replaced
+                                           {"ABC123", "XABC123", 1},  // one added
+                                           {"ABC123", "BAC123", 2},   // two swapped
+                                           {"ABC", "", 3},
+                                           {"", "", 0}}) {
+        EXPECT_EQ(EditDistance(c.a, c.b), c.distance) << c.a << " / " << c.b;
+        EXPECT_EQ(EditDistance(c.b, c.a), c.distance) << c.b << " / " << c.a;
+    }
+    PictureEvaluation e;
+    e.truthText = "ab 12";
+    JudgeReading(e);  // no plate: nothing read
+    ASSERT_TRUE(e.read);
+    EXPECT_EQ(e.read->text, "");
+    EXPECT_EQ(e.read->editDistance, 4);
+    e.truthText = " - ";
+    JudgeReading(e);  // nothing to read in the annotation: not judged
+    EXPECT_FALSE(e.read);
+}
+
 TEST(EvaluationJson, JudgedAndFailedPictures) {
     PictureEvaluation e;
     e.input = "a.jpg";
