@@ -316,10 +316,13 @@ std::string EvaluateUsageText() {
 Runs a localizer over every picture (PNG, JPEG or BMP) of each folder and judges its boxes
 against the picture's annotation NAME.txt beside it: one line, tab-separated
 "<image file> <x> <y> <width> <height> <plate text>", the plate's box in the picture's pixels.
-Prints one JSON line per picture on standard output (its boxes with scores, the annotated box,
-whether the plate's centre is in the best box and in any box, the best box's IoU, the
-localizer's time in ms, decoding excluded; wall clock and the thread's processor time), and a
-summary table per folder on standard error.
+Reads the plates and judges the best box's text against the annotated one (upper-cased, A-Z
+and 0-9 only). Prints one JSON line per picture on standard output (its boxes with scores, the
+annotated box, whether the plate's centre is in the best box and in any box, the best box's
+IoU, the localizer's time in ms, decoding excluded, wall clock and the thread's processor time;
+the annotated and the read text, exact, edit distance, the reader's time), and a summary table
+per folder on standard error: hit rates, times, and the readings exact, with at most one
+character wrong, the character accuracy and the reader's time per plate.
 
   --localizer=NAME   characters (default): the character-row finder on the picture at its own
                      size; density: the edge-density engine with its default parameters on the
@@ -328,6 +331,13 @@ summary table per folder on standard error.
   --plates=N         boxes per picture (default 2; the density engine gives at most 2)
   --subset=NAME      all (default); validation: the pictures whose file name's 32-bit FNV-1a
                      hash is 0 modulo 4, which no model is trained on; training: the others
+  --read=yes|no      read the plates (default yes)
+  --model=FILE       the reader's ONNX model (default: models/reader.onnx beside the program,
+                     or the source tree's)
+  --region=NAME      the region whose plate formats settle look-alike characters (us, eu,
+                     br: regions/NAME.txt beside the model), or a region file; default none
+  --as-plate         each picture is one plate crop: no localizer runs, the whole picture
+                     is read
   --jobs=N           pictures processed at once (default 1, so that the times are those of
                      one core)
   --summary=FILE     also writes the summary as JSON to FILE
@@ -338,7 +348,8 @@ summary table per folder on standard error.
 
 Exit status: 0 when every picture and annotation was read, 1 when one was missing or
 malformed (reported in its JSON line and on standard error; the rest goes on) or the report
-or the summary could not be written, 2 for a usage error.
+or the summary could not be written, 2 for a usage error or a model or region file that
+cannot be loaded.
 )";
 }
 
