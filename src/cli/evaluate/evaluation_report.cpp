@@ -111,9 +111,12 @@ std::string Plots(const ReportInput& input) {
     std::string plots = "<div class=\"plots\">";
     for (const FolderSummary& s : input.summaries) {
         const std::vector<const PictureEvaluation*> judged = Judged(input, s);
+        // The folder's own name: a plot's title has room for little more.
+        fs::path folder = fs::path(s.folder).lexically_normal();
+        if (!folder.has_filename()) folder = folder.parent_path();
         const std::string where =
-            (input.asPlate ? std::string("plate crops") : Name(s.localizer)) + ": " +
-            MessageText(s.folder);
+            (input.asPlate ? std::string("plate crops") : Name(s.localizer)) + ", " +
+            MessageText(folder.filename().string());
         if (!input.asPlate) {
             std::vector<ThresholdSample> samples;
             double low = std::numeric_limits<double>::max(), high = -low;
@@ -259,8 +262,11 @@ std::string ReportPage(const fs::path& folder, const ReportInput& input) {
         ".misread{background:#fde6cc}.texts{font-size:13px;margin:2px 0}"
         "code{font-size:13px}.exact{color:#070}.wrong{color:#b00;font-weight:bold}"
         ".alternatives{color:#555}"
-        "</style></head><body>\n<h1>Localizer" +
-        std::string(input.localizers.size() > 1 ? "s: " : ": ") + names + "</h1>\n";
+        "</style></head><body>\n<h1>" +
+        (input.asPlate ? std::string("Plate crops read whole")
+                       : std::string(input.localizers.size() > 1 ? "Localizers: " : "Localizer: ") +
+                             names) +
+        "</h1>\n";
     page += "<p>Pictures: " + std::string(SubsetName(input.subset)) +
             (input.subset == Subset::All ? "" : " quarter") + " of each folder" +
             (input.asPlate ? ", each a plate crop read whole" : "") +
