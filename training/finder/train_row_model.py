@@ -11,8 +11,8 @@ linear, its score a row's log-odds of being the picture's plate among the pictur
 conditional logit, fitted by maximising for each picture the probability that the best row is a
 plate row (pictures without a plate row teach nothing and are left out), with an L2 penalty on
 the standardised weights. The penalty is chosen by five-fold cross-validation over the training
-pictures, for the share of pictures whose best row holds the plate (of equally good ones, the
-strongest).
+pictures, for the share of pictures whose best row holds the plate (of those within one picture
+of the best, the strongest).
 
 The validation quarter of the project (a picture whose file name's 32-bit FNV-1a hash is 0
 modulo 4) is never trained on: the figures printed for it are those of unseen pictures. The
@@ -21,6 +21,7 @@ code and the same folders give the same file, byte for byte.
 """
 
 import argparse
+import re
 import subprocess
 import sys
 
@@ -157,6 +158,38 @@ def cross_validate(pictures, penalty):
     return total
 
 
+def source_of(name):
+    """The camera or collection a picture comes from, as its file name tells: UUID-named pictures
+    are one source, the others the letters before their number (wts-lg-000012: wts-lg)."""
+    if re.match(r"[0-9a-f]{8}-[0-9a-f]{4}-", name):
+        return "uuid"
+    match = re.match(r"([A-Za-z_-]*?)[-_]?[0-9]", name)
+    return match.group(1) if match and match.group(1) else name
+
+
+def cross_validate_by_source(pictures, penalty):
+    """Each source left out in turn: a model never judged on the camera it was fitted on, the
+    nearest these folders come to pictures of another camera or country."""
+    total = {}
+    for source in sorted({source_of(p.name) for p in pictures}):
+        train = [p for p in pictures if source_of(p.name) != source]
+        test = [p for p in pictures if source_of(p.name) == source]
+        mean, scale = standardisation(train)
+        w = fit(train, penalty, mean, scale)
+        add(total, judge(test, w, mean, scale))
+    return total
+
+
+def among_rows(pictures):
+    """Per folder: pictures, and those with a plate row at all (what a perfect ranking reaches)."""
+    counts = {}
+    for p in pictures:
+        c = counts.setdefault(p.folder, [0, 0])
+        c[0] += 1
+        c[1] += bool(p.plate.any())
+    return ", ".join("%s %d of %d" % (f, c[1], c[0]) for f, c in sorted(counts.items()))
+
+
 def score(figures):
     return sum(f[2] / f[0] + f[1] / f[0] for f in figures.values())
 
@@ -192,19 +225,25 @@ def main():
     training = [p for p in pictures if not is_validation(p.name)]
     validation = [p for p in pictures if is_validation(p.name)]
 
-    best = None
+    scores = []
     for penalty in PENALTIES:
         figures = cross_validate(training, penalty)
         describe("cross-validated, penalty %g" % penalty, figures)
-        # Of equally good penalties the strongest (PENALTIES ascend): the simpler model.
-        if best is None or score(figures) >= best[0] - 1e-9:
-            best = (score(figures), penalty)
-    penalty = best[1]
+        scores.append(score(figures))
+    # Of the penalties within one picture of the best (a picture of the smallest folder, in both
+    # figures: closer than that is chance), the strongest: the simpler model, which carries
+    # better to pictures unlike these.
+    smallest = min(sum(1 for p in training if p.folder == f) for f in {p.folder for p in training})
+    good_enough = max(scores) - 2.0 / smallest - 1e-9
+    penalty = [p for p, s in zip(PENALTIES, scores) if s >= good_enough][-1]
     mean, scale = standardisation(training)
     w = fit(training, penalty, mean, scale)
     describe("in sample (training pictures)", judge(training, w, mean, scale))
     describe("validation quarter (unseen)", judge(validation, w, mean, scale))
     describe("all pictures", judge(pictures, w, mean, scale))
+    describe("each source left out (training)", cross_validate_by_source(training, penalty))
+    print("a plate row at all: training %s; validation %s"
+          % (among_rows(training), among_rows(validation)), file=sys.stderr)
     folders = [f.rstrip("/").split("/")[-1] for f in args.folders]
     write_table(args.output, names, folders, penalty, w, mean, scale)
 
