@@ -11,6 +11,7 @@
 #include "app/live_localization.h"
 #include "app/region_statistics.h"
 #include "app/regional_settings.h"
+#include "app/window_reading.h"
 #include "app/window_run_host.h"
 #include "camera/frame_source.h"
 #include "camera/panel_grab.h"
@@ -192,6 +193,7 @@ void TForm1::CharacterRowsClick() {
     measuredGray_ = characterRowsGray_.data();
 
     plate::localize::CharacterRowLocalizer localizer;
+    app::ReadAsTheWindowDoes(localizer);
     plate::localize::Localization found;
     std::vector<plate::Box> boxes;
     // The full-size frame of the very frame grabbed: the preview shows it still.
@@ -203,6 +205,9 @@ void TForm1::CharacterRowsClick() {
         localizer.localizeFrame({frame, plate::localize::FrameParameters()}, found);
         boxes = found.boxes();
     }
+    std::vector<QString> readings;
+    for (const plate::localize::Plate& plate : found.plates)
+        readings.push_back(app::ReadingText(plate));
 
     ResultBitmap = app::WhiteBitmap(plate::FrameWidth, plate::FrameHeight);
     for (const plate::Box& box : boxes)
@@ -210,6 +215,11 @@ void TForm1::CharacterRowsClick() {
             for (int x = box.x0; x < box.x1; ++x)
                 app::SetPixelColor(ResultBitmap, x, y, frame[plate::PixelIndex(x, y)]);
     ShowPicture(true, boxes);
+    // Each box labelled with its score and what was read in it.
+    std::vector<app::LabelledBox> labelled;
+    for (std::size_t i = 0; i < boxes.size(); ++i)
+        labelled.push_back({boxes[i], app::BoxLabel(boxes[i].score, readings[i])});
+    if (!labelled.empty()) Image1->setOverlayBoxes(std::move(labelled));
 }
 
 void TForm1::Bmp1Click() {

@@ -8,6 +8,7 @@
 #include "app/box_labels.h"
 #include "app/live_overlay.h"
 #include "app/localizer_choice.h"
+#include "app/window_reading.h"
 #include "camera/preview_widget.h"
 #include "plate/frame.h"
 
@@ -98,13 +99,13 @@ void LiveLocalization::restart() {
 }
 
 void LiveLocalization::frameShown(const QImage& frame) {
-    if (!runner_ || (runner_->readsFullFrames() && pairsSeen_)) return;
+    if (!runner_ || (runner_->wantsFullFrames() && pairsSeen_)) return;
     runner_->offer(frame, parameters_());
 }
 
 void LiveLocalization::offerPair(const QImage& frame, const QImage& full) {
     pairsSeen_ = true;
-    if (runner_ && runner_->readsFullFrames()) runner_->offer(frame, parameters_(), full);
+    if (runner_ && runner_->wantsFullFrames()) runner_->offer(frame, parameters_(), full);
 }
 
 void LiveLocalization::frameCleared() {
@@ -114,8 +115,12 @@ void LiveLocalization::frameCleared() {
 
 void LiveLocalization::showResult(const LiveResult& result) {
     meter_.add(RateMeter::Clock::now());
-    overlay_->showBoxes(ScoreLabelled(result.boxes),
-                        StatusText(localizerName_, result, meter_.rate()));
+    std::vector<LabelledBox> boxes;
+    for (std::size_t i = 0; i < result.boxes.size(); ++i)
+        boxes.push_back({result.boxes[i],
+                         BoxLabel(result.boxes[i].score,
+                                  i < result.readings.size() ? result.readings[i] : QString())});
+    overlay_->showBoxes(std::move(boxes), StatusText(localizerName_, result, meter_.rate()));
 }
 
 }  // namespace app

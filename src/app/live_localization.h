@@ -44,9 +44,9 @@ class LiveLocalization : public QObject {
     bool isOn() const { return runner_ != nullptr; }
 
     // The source's pairs (camera::FrameSource::framePairReady): a localizer that reads pictures
-    // at their own size runs on the full-size frame of each. Such a localizer takes the frames
-    // the preview shows only while its source has given no pair, so that a source without pairs
-    // is localized all the same.
+    // at their own size runs on the full-size frame of each, and a reading one reads there. Such
+    // a localizer takes the frames the preview shows only while its source has given no pair,
+    // so that a source without pairs is localized all the same.
     void offerPair(const QImage& frame, const QImage& full);
     // Turns live localization on with the localizer of that option (one of LiveLocalizers()).
     void start(const LocalizerOption& option);

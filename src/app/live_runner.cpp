@@ -2,12 +2,24 @@
 
 #include "app/full_frame_localization.h"
 #include "app/live_overlay.h"
+#include "app/window_reading.h"
 
 #include <algorithm>
 #include <chrono>
 #include <exception>
 
 namespace app {
+
+void ShownPlates(const plate::localize::Localization& found, QSize pictureSize,
+                 std::vector<plate::Box>& boxes, std::vector<QString>& readings) {
+    boxes.clear();
+    readings.clear();
+    for (const plate::localize::Plate& plate : found.plates) {
+        if (ShownBoxes({plate.box}).empty()) continue;
+        boxes.push_back(BoxesInFrame({plate.box}, pictureSize).front());
+        readings.push_back(ReadingText(plate));
+    }
+}
 
 void FrameColors(const QImage& frame, plate::ColorFrame& colors) {
     colors.assign(plate::PlaneSize, plate::MakeColor(0, 0, 0));
@@ -24,7 +36,10 @@ void FrameColors(const QImage& frame, plate::ColorFrame& colors) {
 }
 
 LiveRunner::LiveRunner(std::unique_ptr<plate::localize::Localizer> localizer, Mode mode, QObject* parent)
-    : QObject(parent), localizer_(std::move(localizer)), readsFullFrames_(ReadsFullFrames(*localizer_)) {
+    : QObject(parent),
+      localizer_(std::move(localizer)),
+      readsFullFrames_(ReadsFullFrames(*localizer_)),
+      wantsFullFrames_(readsFullFrames_ || localizer_->reading().read) {
     qRegisterMetaType<LiveResult>();
     if (mode == Mode::Thread) worker_ = std::thread([this] { work(); });
 }
@@ -85,13 +100,24 @@ LiveResult LiveRunner::run(const Job& job) {
     // The run's time includes taking the picture in: at full size that is part of the cost.
     const auto start = std::chrono::steady_clock::now();
     try {
-        if (readsFullFrames_ && !job.full.isNull()) {
-            LocalizeFullFrame(*localizer_, job.full, fullGray_, found_);
-            result.boxes = ShownBoxes(BoxesInFrame(found_.boxes(), job.full.size()));
+        if (wantsFullFrames_ && !job.full.isNull()) {
+            if (readsFullFrames_) {
+                LocalizeFullFrame(*localizer_, job.full, fullGray_, found_);
+            } else {
+                // The engine's windows of the frame, given in the full frame's pixels and read
+                // on its gray levels.
+                FullFrameGray(job.full, fullGray_);
+                FrameColors(job.frame, colors_);
+                localizer_->localizeFrame({colors_, job.parameters, fullGray_.width,
+                                           fullGray_.height, nullptr, fullGray_.view()},
+                                          found_);
+            }
+            ShownPlates(found_, job.full.size(), result.boxes, result.readings);
         } else {
             FrameColors(job.frame, colors_);
             localizer_->localizeFrame({colors_, job.parameters}, found_);
-            result.boxes = ShownBoxes(found_.boxes());
+            ShownPlates(found_, QSize(plate::FrameWidth, plate::FrameHeight), result.boxes,
+                        result.readings);
         }
     } catch (const std::exception& error) {
         result.error = QString::fromUtf8(error.what());

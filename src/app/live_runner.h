@@ -27,6 +27,7 @@ using ParameterTexts = plate::localize::FrameParameters;
 
 struct LiveResult {
     std::vector<plate::Box> boxes;  // what the overlay shows (ShownBoxes), in frame pixels
+    std::vector<QString> readings;  // each box's reading (ReadingText), empty when not read
     QString error;               // why the run stopped; empty when it completed
     double runMilliseconds = 0;  // the localizer's own time for the frame
 };
@@ -45,12 +46,13 @@ class LiveRunner : public QObject {
 
     // GUI thread: the frame the preview shows now, with the parameter texts of the moment, and
     // the same frame at the source's own size when the source gives it. A localizer that reads
-    // pictures at their own size localizes `full` and its boxes come back in the frame's pixels;
-    // without `full`, and for the edge-density localizer, the frame is localized.
+    // pictures at their own size localizes `full`; the edge-density localizer localizes the
+    // frame and, when it reads, reads its windows on `full`. Either way the boxes come back in
+    // the frame's pixels through the library's mapping. Without `full` the frame alone is used.
     void offer(const QImage& frame, ParameterTexts parameters, const QImage& full = QImage());
 
-    // Whether the localizer reads full-size frames when it is given them.
-    bool readsFullFrames() const { return readsFullFrames_; }
+    // Whether the runs use full-size frames when they are given them.
+    bool wantsFullFrames() const { return wantsFullFrames_; }
 
     // Manual mode: runs the waiting frame on the calling thread and emits finished() before
     // returning. False when no frame waits.
@@ -75,7 +77,8 @@ class LiveRunner : public QObject {
 
     std::unique_ptr<plate::localize::Localizer> localizer_;  // used by one run at a time
     plate::localize::Localization found_;
-    bool readsFullFrames_ = false;
+    bool readsFullFrames_ = false;  // the localizer reads pictures at their own size
+    bool wantsFullFrames_ = false;
     plate::ColorFrame colors_;                   // the frame as the localizer takes it
     plate::finder::GrayPicture fullGray_;        // a full-size frame's gray levels
     mutable std::mutex mutex_;
@@ -85,6 +88,12 @@ class LiveRunner : public QObject {
     bool stopping_ = false;
     std::thread worker_;
 };
+
+// The plates worth drawing (ShownBoxes), as boxes of the 384 x 288 frame (from a picture of
+// `pictureSize`, the library's mapping; the frame's own size leaves them as they are), and their
+// readings.
+void ShownPlates(const plate::localize::Localization& found, QSize pictureSize,
+                 std::vector<plate::Box>& boxes, std::vector<QString>& readings);
 
 // The frame's pixels as a localizer takes them: FrameWidth x FrameHeight from the top-left
 // corner, black where a smaller picture leaves the frame uncovered, as the preview shows it.

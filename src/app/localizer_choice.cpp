@@ -1,5 +1,6 @@
 #include "app/localizer_choice.h"
 
+#include "app/window_reading.h"
 #include "localize/methods.h"
 
 namespace app {
@@ -13,7 +14,11 @@ const std::vector<LocalizerOption>& LiveLocalizers() {
             const plate::localize::Method method = entry.method;
             made.push_back({QString::fromUtf8(entry.menuText.data(), entry.menuText.size()),
                             QString::fromUtf8(entry.liveKey.data(), entry.liveKey.size()),
-                            [method] { return plate::localize::MakeLocalizer(method); }});
+                            [method] {
+                                auto localizer = plate::localize::MakeLocalizer(method);
+                                ReadAsTheWindowDoes(*localizer);
+                                return localizer;
+                            }});
         }
         return made;
     }();

@@ -219,8 +219,9 @@ class CharacterRowsTest : public QObject {
         QCOMPARE(form.Image1->overlayText(), textFor(window.engine.GrayPlane().data()));
     }
 
-    // The best box in green, the second in yellow, each with its score in the one number format,
-    // as live localization draws them; on the screen only, the grabbed frame stays as it was.
+    // The best box in green, the second in yellow, each with its score in the one number format
+    // and what was read in it with its confidence, as live localization draws them; on the
+    // screen only, the grabbed frame stays as it was.
     void boxesInTheirColoursWithTheirScores() {
         testing_app::RecordedErrors errors;
         PlateWindow window(QRect(150, 190, 120, 30), QRect(40, 60, 90, 22));
@@ -234,12 +235,16 @@ class CharacterRowsTest : public QObject {
         const QImage shown = form.Image1->grab().toImage();
         for (std::size_t i = 0; i < boxes.size(); ++i) {
             const plate::Box& box = boxes[i].box;
-            QCOMPARE(boxes[i].label, QString::number(box.score, 'f', 2));
+            const QRegularExpression label("^" + QString::number(box.score, 'f', 2) +
+                                           "(  [A-Z0-9]+ [01]\\.[0-9]{2})?$");
+            QVERIFY2(label.match(boxes[i].label).hasMatch(), qPrintable(boxes[i].label));
             const QPoint leftEdge(box.x0, (box.y0 + box.y1) / 2);
             QCOMPARE(QColor(shown.pixel(leftEdge)),
                      i == 0 ? app::BestBoxColor() : app::OtherBoxColor());
         }
         QVERIFY(boxes[0].box.score >= boxes[1].box.score);
+        // The shipped model reads the drawn plate.
+        QVERIFY2(boxes[0].label.contains("  KA4821 "), qPrintable(boxes[0].label));
         QCOMPARE(form.CaptureBitmap.convertToFormat(QImage::Format_RGB888),
                  PlateFrame(QRect(150, 190, 120, 30), QRect(40, 60, 90, 22)));
     }
@@ -269,6 +274,12 @@ class CharacterRowsTest : public QObject {
         std::vector<plate::Box> shown;
         for (const app::LabelledBox& labelled : form.Image1->labelledBoxes())
             shown.push_back(labelled.box);
+        const auto texts = [](const std::vector<plate::Box>& boxes) {
+            QStringList list;
+            for (const plate::Box& box : boxes) list << Text(box);
+            return list;
+        };
+        QCOMPARE(texts(shown), texts(expected));
         QCOMPARE(shown, expected);
         for (int y = 0; y < 288; ++y)
             for (int x = 0; x < 384; ++x) {

@@ -51,8 +51,8 @@ std::vector<FaintPlate> FaintPlates() {
     std::vector<FaintPlate> plates;
     for (const Drawing& d :
          {Drawing{{1920, 1080}, 20, 3, 3, 140}, Drawing{{1920, 1080}, 20, 3, 5, 140},
-          Drawing{{1600, 1200}, 20, 3, 3, 140}, Drawing{{1920, 1080}, 24, 2, 5, 170},
-          Drawing{{1600, 1200}, 22, 2, 3, 170}})
+          Drawing{{1440, 1080}, 20, 3, 3, 140}, Drawing{{1920, 1080}, 24, 2, 5, 170},
+          Drawing{{1440, 1080}, 22, 2, 3, 170}})
         plates.push_back(Draw(d));
     return plates;
 }

@@ -18,7 +18,8 @@ struct FaintPlate {
 
 // A few drawings, each a little different (size of the picture, of the characters, their
 // strokes and spacing): the finder's fine balance differs from drawing to drawing, and a test
-// takes the first that shows what it needs.
+// takes the first that shows what it needs. Each is at most 1920 x 1080, so that a source gives
+// it whole as its full-size frame.
 std::vector<FaintPlate> FaintPlates();
 
 }  // namespace testing_app
