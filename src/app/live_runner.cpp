@@ -97,6 +97,7 @@ void LiveRunner::work() {
 
 LiveResult LiveRunner::run(const Job& job) {
     LiveResult result;
+    result.frame = job.frame;
     // The run's time includes taking the picture in: at full size that is part of the cost.
     const auto start = std::chrono::steady_clock::now();
     try {

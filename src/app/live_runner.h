@@ -30,6 +30,7 @@ struct LiveResult {
     std::vector<QString> readings;  // each box's reading (ReadingText), empty when not read
     QString error;               // why the run stopped; empty when it completed
     double runMilliseconds = 0;  // the localizer's own time for the frame
+    QImage frame;                // the 384 x 288 frame that was localized
 };
 
 class LiveRunner : public QObject {
