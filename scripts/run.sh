@@ -7,7 +7,8 @@
 #
 # Every argument goes to plate-localizer (see --help). Without a display (no X11 or Wayland
 # session, as on a server), the window cannot open: the command line localizes the project's own
-# sample street scene instead and says how to see the window.
+# sample street scene with both localizers instead, says where the results are, and points to
+# scripts/screenshot.sh, which shows the window itself on a virtual screen.
 set -eu
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh run
@@ -21,16 +22,27 @@ fi
 
 demo=build/demo
 mkdir -p "$demo"
-echo "No display: localizing the sample scene with the command line instead of opening the window."
+echo "No display: the window cannot open here. Localizing the project's sample street scene with"
+echo "the command line instead, with both of the window's localizers."
 status=0
-build/release/src/cli/plate-localize --make-sample="$demo/sample.png" \
-    --result="$demo/result.png" "$demo/sample.png" || status=$?
+cli=build/release/src/cli/plate-localize
+"$cli" --make-sample="$demo/sample.png" >/dev/null || status=$?
+# The character-row finder (what "字元列局部化" and live localization use): the boxes, their
+# confidences and what was read, on the picture at its own size.
+"$cli" --localizer=characters --result="$demo/characters.png" "$demo/sample.png" \
+    >"$demo/characters.json" || status=$?
+# The edge-density localization of "車牌局部化": its specified 384 x 288 result image.
+"$cli" --localizer=density --result="$demo/density.bmp" "$demo/sample.png" \
+    >"$demo/density.json" || status=$?
 cat <<MSG
 
-Sample scene: $demo/sample.png   result image: $demo/result.png
-The line above is the command line's report (build/release/src/cli/plate-localize --help).
-To see the window on this machine, run it on a virtual screen, e.g.:
-  xvfb-run -s "-screen 0 1280x800x24" build/release/src/app/plate-localizer --source $demo/sample.png
+Sample scene:             $demo/sample.png
+Character-row finder:     $demo/characters.png (boxes drawn), $demo/characters.json
+Edge-density (車牌局部化): $demo/density.bmp (the window's result image), $demo/density.json
+(one JSON line each; see build/release/src/cli/plate-localize --help)
+
+To see the window itself on this machine, take its screenshots on a virtual screen:
+  scripts/screenshot.sh        (writes docs/window.png and docs/window-live.png)
 or start scripts/run.sh from a desktop session.
 MSG
 exit "$status"
