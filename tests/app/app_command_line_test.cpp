@@ -70,8 +70,9 @@ private slots:
     void helpSaysWhatAMissingSourceDoes() {
         const QString text = app::UsageText().simplified();
         for (const char* part :
-             {"A file that does not exist, or a picture that cannot be read, stops the program "
-              "with a message (exit status 2)",
+             {"A file that does not exist, an empty file, a picture that cannot be read and a "
+              "file that is neither a picture nor a video stop the program with a message (exit "
+              "status 2)",
               "A camera that is missing or fails", "leave the panel showing its own grey face"})
             QVERIFY2(text.contains(QString::fromUtf8(part)), part);
     }
