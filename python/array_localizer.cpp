@@ -15,8 +15,9 @@ std::vector<Box> ArrayLocalizer::findPlates(const ImageView& image, localize::Me
         if (!characters_ || characters_->maxPlates() != maxPlates)
             characters_ = localize::MakeLocalizer(method, maxPlates);
         // The gray levels the finder reads; an array is its own file, never a reduced decode.
-        const finder::GrayView gray = reader_.gray(image);
-        characters_->localizePicture({nullptr, gray, image.width, image.height, 1}, found);
+        const FinderGray gray = reader_.gray(image);
+        characters_->localizePicture({nullptr, gray.view, image.width, image.height, gray.scale},
+                                     found);
     } else {
         runDensity(image, defaults_, found);
     }

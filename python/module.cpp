@@ -22,6 +22,7 @@
 #include "picture/image_file.h"
 #include "plate/errors.h"
 #include "python/array_localizer.h"
+#include "python/gray_file.h"
 
 namespace py = pybind11;
 
@@ -45,9 +46,15 @@ std::string ShapeText(const py::array& array) {
     return py::str(py::handle(array).attr("shape")).cast<std::string>();
 }
 
+std::string StridesText(const py::array& array) {
+    return py::str(py::handle(array).attr("strides")).cast<std::string>();
+}
+
 // The checks every image argument passes: a NumPy array of uint8, H x W, H x W x 1, H x W x 3 or
-// H x W x 4, not empty, within the reader's size limits. Its strides may be anything: the
-// conversions read the samples where they are.
+// H x W x 4, not empty, within the reader's size limits, its rows read where they lie. The rows
+// may lie anywhere (a slice of a larger frame, rows upwards); the pixels of a row must lie side
+// by side, for a layout that would be gathered pixel by pixel is refused rather than copied
+// behind the caller's back.
 HeldImage CheckImage(const py::handle& image, ChannelOrder order) {
     if (!py::isinstance<py::array>(image))
         throw py::type_error("image must be a NumPy array (numpy.ndarray) of uint8, not " +
@@ -83,6 +90,12 @@ HeldImage CheckImage(const py::handle& image, ChannelOrder order) {
     view.pixelStride = array.strides(1);
     view.channelStride = dimensions == 3 ? array.strides(2) : 1;
     view.order = order;
+    if (const auto problem = CheckLayout(view))
+        throw py::value_error(
+            "image's pixels are not side by side in its rows: " + *problem + " (shape " +
+            ShapeText(array) + ", strides " + StridesText(array) +
+            "); numpy.ascontiguousarray(image) makes a packed copy (" +
+            std::to_string(view.rowBytes() * std::size_t(view.height)) + " bytes)");
     return held;
 }
 
@@ -241,37 +254,53 @@ std::filesystem::path PathOf(const py::handle& path) {
     return spelled.cast<std::string>();
 }
 
-py::array ReadImage(const py::object& path, const std::string& channels) {
+// An array that owns the samples: freed with the array.
+py::array OwningArray(std::vector<std::uint8_t>&& samples, std::vector<py::ssize_t> shape,
+                      std::vector<py::ssize_t> strides) {
+    auto owned = std::make_unique<std::vector<std::uint8_t>>(std::move(samples));
+    std::uint8_t* data = owned->data();
+    py::capsule owner(owned.release(), [](void* p) {
+        delete static_cast<std::vector<std::uint8_t>*>(p);
+    });
+    return py::array_t<std::uint8_t>(std::move(shape), std::move(strides), data, owner);
+}
+
+[[noreturn]] void RaiseOSError(const std::string& message) {
+    PyErr_SetString(PyExc_OSError, message.c_str());
+    throw py::error_already_set();
+}
+
+py::array ReadImage(const py::object& path, const std::string& channels, bool gray) {
     const std::filesystem::path file = PathOf(path);
     const ChannelOrder order = ParseChannels(channels);
-    auto samples = std::make_unique<std::vector<std::uint8_t>>();
+    std::vector<std::uint8_t> samples;
     int width = 0, height = 0;
     std::optional<std::string> failure;
     {
         py::gil_scoped_release release;
         try {
-            picture::DecodedImage decoded = picture::ReadImageFile(file, false);
-            width = decoded.pixels.width;
-            height = decoded.pixels.height;
-            *samples = std::move(decoded.pixels.samples);
-            if (order == ChannelOrder::Bgr)
-                for (std::size_t i = 0; i + 2 < samples->size(); i += 3)
-                    std::swap((*samples)[i], (*samples)[i + 2]);
+            if (gray) {
+                finder::GrayPicture picture = ReadGrayFile(file);
+                width = picture.width;
+                height = picture.height;
+                samples = std::move(picture.pixels);
+            } else {
+                picture::DecodedImage decoded = picture::ReadImageFile(file, false);
+                width = decoded.pixels.width;
+                height = decoded.pixels.height;
+                samples = std::move(decoded.pixels.samples);
+                if (order == ChannelOrder::Bgr)
+                    for (std::size_t i = 0; i + 2 < samples.size(); i += 3)
+                        std::swap(samples[i], samples[i + 2]);
+            }
         } catch (const picture::ImageError& error) {
             failure = error.what();
         }
     }
-    if (failure) {
-        PyErr_SetString(PyExc_OSError, failure->c_str());
-        throw py::error_already_set();
-    }
-    std::uint8_t* data = samples->data();
-    py::capsule owner(samples.release(), [](void* p) {
-        delete static_cast<std::vector<std::uint8_t>*>(p);
-    });
-    return py::array_t<std::uint8_t>({height, width, 3},
-                                     {py::ssize_t(width) * 3, py::ssize_t(3), py::ssize_t(1)},
-                                     data, owner);
+    if (failure) RaiseOSError(*failure);
+    if (gray) return OwningArray(std::move(samples), {height, width}, {py::ssize_t(width), 1});
+    return OwningArray(std::move(samples), {height, width, 3},
+                       {py::ssize_t(width) * 3, py::ssize_t(3), py::ssize_t(1)});
 }
 
 std::string PlateRepr(const Plate& p) {
@@ -287,29 +316,40 @@ The two localizers of plate-localize, on frames as OpenCV gives them:
   find_plates(image)       the plates' boxes in the image's own pixels, best first
   localize_density(image)  the edge-density engine's whole run on the image fitted to its
                            384 x 288 frame: candidates, windows and result image
-  read_image(path)         a PNG, JPEG or BMP file through the project's own reader
+  read_image(path)         a PNG, JPEG or BMP file through the project's own reader, in colour
+                           or (gray=True) as the command line's finder reads it
   Localizer()              an object that keeps its buffers from call to call
 
 An image is a uint8 array: H x W (gray), H x W x 3 in OpenCV's BGR order (channels="rgb" for
-RGB) or H x W x 4 (the fourth sample, alpha, is ignored); any strides, so that a slice of a
-larger frame is read where it lies. The work runs without the interpreter's lock: threads
-localize in parallel, each module function on its own thread's Localizer.
+RGB) or H x W x 4 (the fourth sample, alpha, is ignored). Its rows are read where they lie, so
+they may lie anywhere (a slice of a larger frame, rows upwards); the pixels within a row must
+lie side by side (image[:, ::2] is refused: numpy.ascontiguousarray makes a copy that is not).
+The work runs without the interpreter's lock: threads localize in parallel, each module
+function on its own thread's Localizer.
 )";
 
 constexpr const char* FindPlatesDoc = R"(find_plates(image, max_plates=2, localizer="characters", channels="bgr") -> list[Plate]
 
 The most plate-like boxes of the image, best first, at most max_plates (1 to 100), in the
-image's own pixels: the same boxes and scores as plate-localize --localizer=NAME gives for a
-file with these pixels.
+image's own pixels.
 
 localizer: "characters", the character-row finder on the image at its own size; or "density",
 the edge-density engine on the image fitted to the 384 x 288 frame with the default parameters
 (its two windows, at most two plates).
 channels: "bgr" (OpenCV's order) or "rgb", for images of 3 or 4 channels.
 
+The finder reads gray levels. A colour image is converted with OpenCV's Rec. 601 luma
+(cv2.COLOR_BGR2GRAY), as plate-localize converts a file it decodes in colour (when it draws a
+result image): the same boxes and scores as plate-localize --localizer=characters --full-decode
+--result=... for a file with these pixels. That luma differs slightly from a JPEG's own Y, which
+plate-localize reads when it needs no colours: find_plates(read_image(path, gray=True)) gives
+the boxes and scores of plate-localize --localizer=characters --full-decode. A gray image more
+than twice the finder's work size (768 x 576) is averaged over whole blocks as it is read, as
+the command line reads such a file; a colour one is converted at its own size.
+
 Raises TypeError for an argument that is no uint8 array, ValueError for an empty, 1-D or
-5-channel array, one over the reader's size limits (2^27 pixels, 65,535 a side), or a bad
-localizer, channels or max_plates.)";
+5-channel array, one whose pixels are not side by side in its rows, one over the reader's size
+limits (2^27 pixels, 65,535 a side), or a bad localizer, channels or max_plates.)";
 
 constexpr const char* LocalizeDensityDoc = R"(localize_density(image, channels="bgr", **parameters) -> DensityResult
 
@@ -327,12 +367,17 @@ Raises ValueError with the engine's message when a parameter stops the run (for 
 "'abc' is not a valid integer value"), TypeError for an unknown parameter, and the errors of
 find_plates for a bad image.)";
 
-constexpr const char* ReadImageDoc = R"(read_image(path, channels="bgr") -> numpy.ndarray
+constexpr const char* ReadImageDoc = R"(read_image(path, channels="bgr", *, gray=False) -> numpy.ndarray
 
-A PNG, JPEG or BMP file (told apart by its first bytes) decoded by the project's own reader:
-an H x W x 3 uint8 array in BGR order (channels="rgb" for RGB), the pixels plate-localize
---full-decode reads (PNG alpha composited over white, 16-bit samples rounded, large JPEGs
-decoded at full size).
+A PNG, JPEG or BMP file (told apart by its first bytes) decoded by the project's own reader, at
+its own size (large JPEGs included).
+
+gray=False: an H x W x 3 uint8 array in BGR order (channels="rgb" for RGB), the pixels
+plate-localize --full-decode decodes (PNG alpha composited over white, 16-bit samples rounded).
+gray=True: an H x W uint8 array, the gray levels plate-localize's finder reads from the file
+(--full-decode): a JPEG's own luma (libjpeg's Y, its colour conversion skipped), which differs
+slightly from OpenCV's luma of the decoded colours; any other file's colours by that luma.
+find_plates of it gives plate-localize --localizer=characters --full-decode's boxes and scores.
 
 Raises OSError with the reader's message ("cannot open: ...", "not a PNG, JPEG or BMP image",
 ...), exactly as plate-localize reports it.)";
@@ -402,5 +447,6 @@ PYBIND11_MODULE(plate_localizer, m) {
             return ThreadLocalizer().localizeDensity(image, channels, parameters);
         },
         py::arg("image"), py::arg("channels") = "bgr", LocalizeDensityDoc);
-    m.def("read_image", &ReadImage, py::arg("path"), py::arg("channels") = "bgr", ReadImageDoc);
+    m.def("read_image", &ReadImage, py::arg("path"), py::arg("channels") = "bgr", py::kw_only(),
+          py::arg("gray") = false, ReadImageDoc);
 }

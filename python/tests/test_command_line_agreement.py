@@ -3,6 +3,7 @@ windows and the result image's bytes."""
 
 import struct
 
+import cv2
 import numpy as np
 import pytest
 
@@ -46,16 +47,52 @@ def photos_or_none(request):
 
 
 @pytest.mark.parametrize("max_plates", [1, 2, 5])
-def test_find_plates_equals_the_character_localizer_of_the_command_line(run_cli, pictures,
-                                                                        max_plates):
-    # --full-decode: read_image decodes every file at its own size, large JPEGs included.
+def test_find_plates_on_the_finders_gray_equals_the_character_localizer_of_the_command_line(
+        run_cli, pictures, max_plates):
+    # Without a result image the command line reads each file gray (a JPEG's own Y) for the
+    # finder, which read_image(gray=True) gives; --full-decode: at its own size, large JPEGs too.
     lines = run_cli("--localizer=characters", "--full-decode", f"--plates={max_plates}", *pictures)
     assert len(lines) == len(pictures)
     for picture, line in zip(pictures, lines):
-        image = pl.read_image(picture)
+        image = pl.read_image(picture, gray=True)
         assert [image.shape[1], image.shape[0]] == line["size"], picture
         found = pl.find_plates(image, max_plates=max_plates)
         assert plates_as_json(found) == line["plates"], picture
+
+
+def test_find_plates_on_colours_equals_the_command_line_decoding_colours(run_cli, pictures,
+                                                                         tmp_path):
+    # A result image makes the command line decode the colours and convert them as a BGR array
+    # is converted (OpenCV's luma): the same boxes and scores.
+    lines = run_cli("--localizer=characters", "--full-decode", "--plates=5",
+                    f"--result={tmp_path}", *pictures)
+    for picture, line in zip(pictures, lines):
+        found = pl.find_plates(pl.read_image(picture), max_plates=5)
+        assert plates_as_json(found) == line["plates"], picture
+
+
+def test_a_picture_over_twice_the_work_size_is_read_as_the_command_line_reads_it(run_cli, sample,
+                                                                               tmp_path):
+    # 1701 x 1291: the finder's reader averages the gray rows over 2 x 2 blocks, the last column
+    # and row left out; a colour decode is converted at its own size. The two differ here.
+    large = cv2.resize(cv2.imread(str(sample)), (1701, 1291), interpolation=cv2.INTER_LINEAR)
+    path = tmp_path / "large.png"
+    cv2.imwrite(str(path), large)
+    gray_line, = run_cli("--localizer=characters", path)
+    colour_line, = run_cli("--localizer=characters", f"--result={tmp_path / 'r.bmp'}", path)
+    assert gray_line["plates"] != colour_line["plates"]
+    gray = pl.read_image(path, gray=True)
+    assert np.array_equal(gray, cv2.cvtColor(large, cv2.COLOR_BGR2GRAY))  # a PNG's luma
+    assert plates_as_json(pl.find_plates(gray)) == gray_line["plates"]
+    assert plates_as_json(pl.find_plates(embedded_rows_upwards(gray))) == gray_line["plates"]
+    assert plates_as_json(pl.find_plates(large)) == colour_line["plates"]
+
+
+def embedded_rows_upwards(image):
+    """The image's rows upwards in a slice of a larger array."""
+    frame = np.zeros((image.shape[0] + 4, image.shape[1] + 6), np.uint8)
+    frame[2:-2, 3:-3] = image[::-1]
+    return frame[2:-2, 3:-3][::-1]
 
 
 def test_density_localizer_of_find_plates_equals_the_command_line(run_cli, pictures):
@@ -124,12 +161,22 @@ def test_a_parameter_that_stops_the_run_raises_the_engines_message(run_cli, samp
     assert str(raised.value) == line["error"]
 
 
-@pytest.mark.parametrize("name", ["missing.png", "not_a_picture.txt", "folder"])
-def test_read_image_raises_the_readers_message(run_cli, tmp_path, name):
+@pytest.fixture
+def unreadable(tmp_path, sample):
+    """Files that are no readable picture, by name."""
     (tmp_path / "not_a_picture.txt").write_text("plain text, no picture\n")
     (tmp_path / "folder").mkdir()
-    path = tmp_path / name
-    line, = run_cli(path)
+    jpeg = cv2.imencode(".jpg", cv2.imread(str(sample)))[1].tobytes()
+    (tmp_path / "cut.jpg").write_bytes(jpeg[:len(jpeg) // 3])
+    return tmp_path
+
+
+@pytest.mark.parametrize("name", ["missing.png", "not_a_picture.txt", "folder", "cut.jpg"])
+@pytest.mark.parametrize("gray", [False, True], ids=["colour", "gray"])
+def test_read_image_raises_the_readers_message(run_cli, unreadable, name, gray):
+    path = unreadable / name
+    # The command line decodes colours for the density localizer, gray for the finder alone.
+    line, = run_cli("--localizer=characters" if gray else "--localizer=density", path)
     with pytest.raises(OSError) as raised:
-        pl.read_image(path)
+        pl.read_image(path, gray=gray)
     assert str(raised.value) == line["error"]
