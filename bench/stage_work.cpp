@@ -125,7 +125,7 @@ void StageWork::run() {
                 // run that nobody watches use it), and the plane's 0.0 outside the processed
                 // area, once written, is known to be there.
                 fast::NormalizeLuminance(work_.data(), StdReference, GainPeak, normalized_.data(),
-                                         level, nullptr, normalizedOutsideClear_);
+                                         level, windowSamples_, nullptr, normalizedOutsideClear_);
                 normalizedOutsideClear_ = true;
             } else {
                 // The reference writes only the processed area; the rest must be 0.0, as the run's

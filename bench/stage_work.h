@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "plate/fast/simd_level.h"
+#include "plate/fast/window_scratch.h"
 #include "plate/localization_run.h"
 #include "plate/memory_host.h"
 #include "stage_inputs.h"
@@ -52,6 +53,7 @@ class StageWork {
     MemoryHost host_;            // CaptureBitmap, Image1 and Image2
     DoublePlane work_, gray_, normalized_;
     bool normalizedOutsideClear_ = false;  // as the engine tracks it for its own plane
+    fast::WindowScratch windowSamples_;    // kept from call to call, as the engine keeps its own
     PlaneArray<ColorValue> colorBuffer_;
     IntPlane forward_, backward_;
     std::vector<std::int8_t> flags_;  // the fast chain stage's scratch

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Installs the Debian packages that building, testing or running needs. Idempotent: does nothing
-# when everything is already installed. Usage: install-deps.sh [build|run|screenshot]
+# when everything is already installed. Usage: install-deps.sh [build|training|run|screenshot]
+# (training: what building and the whole test run need, the training program included)
 set -eu
 
 # The window and its tests draw the labels in the design font, DejaVu Sans Condensed (extra).
@@ -20,6 +21,12 @@ BUILD_PACKAGES="build-essential cmake pkg-config
 # for the menu captions, and the decoders of common video files and network cameras (H.264,
 # MPEG-4, ...) for --source.
 RUN_PACKAGES="qt6-qpa-plugins xvfb xauth fonts-noto-cjk gstreamer1.0-libav"
+# The plate reader's training program (scripts/plate-train) and its smoke test, which the test
+# run includes: Debian's Python with PyTorch, OpenCV and Pillow, pytest, and the fonts the
+# synthetic plates are drawn with.
+TRAINING_PACKAGES="python3 python3-numpy python3-torch python3-opencv python3-pil python3-pytest
+  fonts-dejavu-core fonts-dejavu-extra fonts-liberation fonts-roboto-unhinted fonts-freefont-ttf
+  fonts-urw-base35 fonts-opendin"
 # Taking docs/window.png (scripts/screenshot.sh): a window manager for the frame, the synthetic
 # key presses and the screen grab.
 SCREENSHOT_PACKAGES="openbox xdotool imagemagick"
@@ -27,9 +34,10 @@ SCREENSHOT_PACKAGES="openbox xdotool imagemagick"
 packages="$BUILD_PACKAGES"
 case "${1:-build}" in
     build) ;;
+    training) packages="$packages $TRAINING_PACKAGES" ;;
     run) packages="$packages $RUN_PACKAGES" ;;
     screenshot) packages="$packages $RUN_PACKAGES $SCREENSHOT_PACKAGES" ;;
-    *) echo "usage: $0 [build|run|screenshot]" >&2; exit 2 ;;
+    *) echo "usage: $0 [build|training|run|screenshot]" >&2; exit 2 ;;
 esac
 
 missing=""

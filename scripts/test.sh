@@ -3,10 +3,10 @@
 # sanitizer build, which also builds the fuzz targets and replays their seed corpora once, then
 # the fuzz targets alone with clang's libFuzzer (as scripts/fuzz.sh builds them), so that a
 # change that only clang refuses is caught here, and their seeds replayed once more.
-# Installs what it needs first.
+# Installs what it needs first (the training program's packages too: its smoke test runs here).
 set -eu
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh build
+scripts/install-deps.sh training
 
 jobs=$(nproc)
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo

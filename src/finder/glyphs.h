@@ -36,6 +36,7 @@ inline constexpr int ThresholdOffset = 10;
 // character run together; the next level covers the taller ones.
 inline constexpr int MinGlyphHeight = 10;
 inline constexpr int MaxGlyphHeight = 30;
+inline constexpr int SmallestGlyphHeight = 8;
 // From a narrow "1" to a wide "W".
 inline constexpr double MaxWidthPerHeight = 1.2;
 inline constexpr int MaxGlyphWidth = int(MaxWidthPerHeight * MaxGlyphHeight);
@@ -48,7 +49,7 @@ struct InkMasks {
 // Buffers that one thread reuses from call to call: fresh ones would cost a page fault per 4 KiB
 // on every picture, which on a busy machine takes longer than the labelling itself.
 struct GlyphScratch {
-    cv::Mat mean, difference;
+    cv::Mat mean;
     ComponentScratch components;
     std::vector<ComponentExtent> extents;
 };

@@ -7,6 +7,7 @@
 
 #include "finder/character_rows.h"
 #include "finder/glyphs.h"
+#include "finder/plate_ground.h"
 #include "finder/row_model.h"
 #include "finder/row_scoring.h"
 #include "finder/work_image.h"
@@ -98,18 +99,15 @@ Weighed WeighRows(const GrayView& picture, FinderTimings* timings) {
     Lap(start, timings ? &timings->rows : nullptr);
 
     weighed.features.reserve(rows.size());
-    for (const CharacterRow& row : rows) weighed.features.push_back(MeasureRow(row, glyphs, levels));
+    for (const CharacterRow& row : rows)
+        weighed.features.push_back(MeasureRow(row, glyphs, levels));
     AddRowContext(rows, weighed.features);
     weighed.boxes.reserve(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const CharacterRow& row = rows[i];
-        const double h = row.height;
-        // A plate's margins around its characters: some of a character's height beside them,
-        // a quarter above and below. (North American plates have more above and below: a third
-        // would lift the us-dev plates overlapped by half from 93 to 96 of 111 rows, but cuts
-        // a crisp European plate's overlap under 0.9.)
-        weighed.boxes.push_back({row.x0 - 0.4 * h, row.y0 - 0.25 * h, row.x1 + 0.4 * h,
-                                 row.y1 + 0.25 * h, ScoreRow(weighed.features[i])});
+        const PlateMargins m = MeasureMargins(row, levels[row.level]);
+        weighed.boxes.push_back({row.x0 - m.left, row.y0 - m.top, row.x1 + m.right,
+                                 row.y1 + m.bottom, ScoreRow(weighed.features[i])});
     }
     Lap(start, timings ? &timings->scoring : nullptr);
     return weighed;
@@ -142,7 +140,8 @@ std::vector<RowCandidate> FindRowCandidates(const GrayView& picture) {
     const Weighed weighed = WeighRows(picture, nullptr);
     std::vector<RowCandidate> candidates;
     for (std::size_t i = 0; i < weighed.boxes.size(); ++i)
-        candidates.push_back({ToPicture(weighed.boxes[i], weighed.work, picture), weighed.features[i]});
+        candidates.push_back(
+            {ToPicture(weighed.boxes[i], weighed.work, picture), weighed.features[i]});
     return candidates;
 }
 

@@ -2,13 +2,13 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
 
 #include "plate/candidates.h"
 #include "plate/fast/simd_level.h"
+#include "plate/fast/window_scratch.h"
 #include "plate/frame.h"
 #include "plate/result_image.h"
 #include "plate/run_buffers.h"
@@ -88,15 +88,8 @@ public:
     fast::SimdLevel simdLevel() const { return simd_; }
 
 private:
-    // Normalization and edge map, from `luminance`. True when the edge map went to `flags` (a lean
-    // run, which may then skip NormalizedPlane); otherwise it is in WorkPlane, beforeWorkPlane()
-    // having been called first.
-    bool findEdges(RunHost& host, StageObserver& watch, bool lean, const double* luminance,
-                   double StdReference, double GainPeak, double* NormalizedPlane,
-                   std::int8_t* flags, const std::function<void()>& beforeWorkPlane);
-    // The chain passes and filter: on the edge map in `flags` (one byte a pixel) when given,
-    // else on WorkPlane. The chain planes exist while it runs.
-    void filterEdgeChains(RunHost& host, std::int8_t* flags);
+    // One run's state and its ways through the stages (localization_run.cpp).
+    class Run;
 
     Kernels kernels_;
     fast::SimdLevel simd_;
@@ -118,6 +111,7 @@ private:
         PlaneArray<std::int8_t> EdgeFlags;  // the fast kernels' edge map, one byte a pixel
         // The chain lengths as 16-bit values, when a fast run's count of edge pixels allows.
         PlaneArray<std::uint16_t> ChainLengths16;
+        fast::WindowScratch WindowSamples;  // the vector kernels' window statistics
     };
     Storage storage_;
 };

@@ -73,6 +73,33 @@ INSTANTIATE_TEST_SUITE_P(
         PlateCase{"panorama", {{2400, 500}, {1500, 300, 200, 44}, true}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The box reaches the plate's edges however much ground lies around the characters: a fixed
+// margin of a quarter of a height above and below would cover two thirds of a plate whose
+// characters are under half its height.
+class PlateGround : public ::testing::TestWithParam<PlateCase> {};
+
+TEST_P(PlateGround, BoxReachesThePlatesEdges) {
+    const PlateDrawing& d = GetParam().drawing;
+    const std::vector<Box> boxes = FindPlates(ViewOf(DrawPlate(d)), 1);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_GE(Iou(boxes.front(), d.plate), 0.8)
+        << "best box " << boxes.front().x0 << "," << boxes.front().y0 << " - " << boxes.front().x1
+        << "," << boxes.front().y1;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CharacterShares, PlateGround,
+    ::testing::Values(
+        // North American proportions: a plate 3.5 times as wide as high (the font is wider than a
+        // plate's), characters 45 % of its height.
+        PlateCase{"tall_ground_dark_on_light",
+                  {{1280, 720}, {450, 400, 420, 120}, false, "7ABC123", 0.45}},
+        PlateCase{"tall_ground_light_on_dark",
+                  {{1280, 720}, {450, 400, 420, 120}, true, "7ABC123", 0.45}},
+        // A European plate, its characters filling most of its height.
+        PlateCase{"european", {{1024, 768}, {400, 500, 300, 64}, false, "AB 123 CD", 0.7}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(FindPlates, NoTextGivesNoBox) {
     const cv::Mat ground = DrawGround({800, 600});
     EXPECT_TRUE(FindPlates(ViewOf(ground), 5).empty());

@@ -30,10 +30,11 @@ cv::Mat DrawPlate(const PlateDrawing& d) {
     const cv::Scalar inkColour(d.lightCharacters ? 235 : 20);
     cv::rectangle(picture, d.plate + cv::Size(6, 6) - cv::Point(3, 3), cv::Scalar(50), cv::FILLED);
     cv::rectangle(picture, d.plate, plateColour, cv::FILLED);
-    // Characters 70 % of the plate's height, drawn one by one a fifth of their height apart (as
-    // on a plate; the font's own spacing lets neighbours touch), the row centred on the plate.
+    // Characters `characterShare` of the plate's height, drawn one by one a fifth of their height
+    // apart (as on a plate; the font's own spacing lets neighbours touch), the row centred on the
+    // plate.
     const int font = cv::FONT_HERSHEY_SIMPLEX;
-    double height = 0.7 * d.plate.height;
+    double height = d.characterShare * d.plate.height;
     int baseline = 0;
     const double unitHeight = cv::getTextSize("H", font, 1.0, 1, &baseline).height;
     const auto rowWidth = [&](double h, int thickness) {

@@ -14,10 +14,13 @@ struct PlateDrawing {
     cv::Rect plate;                // where the plate lies, in the picture's pixels
     bool lightCharacters = false;  // light characters on a dark plate instead of dark on light
     std::string text = "AB 123 CD";
+    // The characters' height as a share of the plate's: most of it on a European plate, under
+    // half on a North American one.
+    double characterShare = 0.7;
 };
 
 // A gray picture: a ramp with noise and a few bars for ground, the plate with its characters
-// (Hershey simplex, as high as 70 % of the plate), a dark holder around the plate.
+// (Hershey simplex, as high as `characterShare` of the plate), a dark holder around the plate.
 cv::Mat DrawPlate(const PlateDrawing& drawing);
 // The same ground without a plate or any text.
 cv::Mat DrawGround(cv::Size picture);

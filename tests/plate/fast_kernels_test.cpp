@@ -338,9 +338,10 @@ TEST_P(FastNormalization, EqualsTheReference) {
     const Plane work = c.work();
     const auto reference = ReferenceNormalization(c, work);
     for (SimdLevel level : SupportedLevels()) {
+        fast::WindowScratch scratch;  // the kernels' window samples
         SCOPED_TRACE(c.name + " at " + LevelName(level));
         const auto fast = Capture(GarbageFilled<double>(PlaneSize), [&](double* out) {
-            fast::NormalizeContrast(work.data(), c.StdReference, c.GainPeak, out, level);
+            fast::NormalizeContrast(work.data(), c.StdReference, c.GainPeak, out, level, scratch);
         });
         ExpectSameOutcome(fast, reference);
     }
@@ -354,10 +355,11 @@ TEST_P(FastNormalization, OfLuminanceEqualsTheReferenceAndReportsTheLargestMagni
     if (!IsLuminancePlane(work)) GTEST_SKIP() << "not a luminance plane";
     const auto reference = ReferenceNormalization(c, work);
     for (SimdLevel level : SupportedLevels()) {
+        fast::WindowScratch scratch;  // the kernels' window samples
         SCOPED_TRACE(c.name + " at " + LevelName(level));
         double largest = -2.0;
         const auto fast = Capture(GarbageFilled<double>(PlaneSize), [&](double* out) {
-            fast::NormalizeLuminance(work.data(), c.StdReference, c.GainPeak, out, level,
+            fast::NormalizeLuminance(work.data(), c.StdReference, c.GainPeak, out, level, scratch,
                                      &largest);
         });
         ExpectSameOutcome(fast, reference);
@@ -385,10 +387,11 @@ TEST_P(FastNormalization, OfLuminanceLeavesWhatLiesOutsideTheAreaWhenToldItIsCle
     if (!reference.error.empty()) GTEST_SKIP() << "the reference stops";
     constexpr double Untouched = -7.0;
     for (SimdLevel level : SupportedLevels()) {
+        fast::WindowScratch scratch;  // the kernels' window samples
         SCOPED_TRACE(c.name + " at " + LevelName(level));
         const auto fast = Capture(Plane(PlaneSize, Untouched), [&](double* out) {
-            fast::NormalizeLuminance(work.data(), c.StdReference, c.GainPeak, out, level, nullptr,
-                                     true);
+            fast::NormalizeLuminance(work.data(), c.StdReference, c.GainPeak, out, level, scratch,
+                                     nullptr, true);
         });
         ASSERT_EQ(fast.error, "");
         Plane expected = reference.output;
@@ -562,9 +565,11 @@ TEST_P(FastEdgesFromGains, EqualTheReferenceEdgeMapOfTheNormalizedPlane) {
     });
     const std::vector<long double> thresholds = FlagThresholds(normalized);
     for (SimdLevel level : SupportedLevels()) {
+        fast::WindowScratch scratch;  // the kernels' window samples
         SCOPED_TRACE(c.name + " at " + LevelName(level));
         fast::BlockGains gains;
-        if (!fast::GainsOfLuminance(work.data(), c.StdReference, c.GainPeak, gains, level)) {
+        if (!fast::GainsOfLuminance(work.data(), c.StdReference, c.GainPeak, gains, level,
+                                    scratch)) {
             EXPECT_EQ(level, SimdLevel::Scalar);
             continue;
         }
@@ -605,6 +610,7 @@ TEST_P(FastApproximateGains, BoundTheReferenceOutputsAndGiveItsEdgeMap) {
         NormalizeContrast(work.data(), c.StdReference, c.GainPeak, out);
     });
     for (SimdLevel level : SupportedLevels()) {
+        fast::WindowScratch scratch;  // the kernels' window samples
         SCOPED_TRACE(c.name + " at " + LevelName(level));
         fast::ApproximateGains approximate;
         if (!fast::ApproximateGainsOfLuminance(work.data(), c.StdReference, c.GainPeak,
@@ -636,7 +642,8 @@ TEST_P(FastApproximateGains, BoundTheReferenceOutputsAndGiveItsEdgeMap) {
         EXPECT_LE(worst, approximate.spread);
 
         fast::BlockGains exact;
-        ASSERT_TRUE(fast::GainsOfLuminance(work.data(), c.StdReference, c.GainPeak, exact, level));
+        ASSERT_TRUE(
+            fast::GainsOfLuminance(work.data(), c.StdReference, c.GainPeak, exact, level, scratch));
         int asked = 0;
         const auto exactGains = [&]() -> const fast::BlockGains& {
             ++asked;
@@ -872,7 +879,8 @@ TEST_P(FastChainFilter, EqualsTheReferenceForEveryLimit) {
                 map, limits, GarbageFilled<std::int32_t>(PlaneSize),
                 GarbageFilled<std::int32_t>(PlaneSize),
                 [level](const double* m, std::int32_t* f, std::int32_t* b) {
-                    fast::ComputeChainPlanes(m, f, b, level);
+                    std::vector<std::int8_t> flags = GarbageFilled<std::int8_t>(PlaneSize);
+                    fast::ComputeChainPlanes(m, f, b, flags.data(), level);
                 },
                 [level](double* m, const std::int32_t* f, const std::int32_t* b, LazyInt& lo,
                         LazyInt& hi) { fast::FilterChains(m, f, b, lo, hi, level); });
@@ -1100,10 +1108,11 @@ std::vector<NamedFrame> Scenes() {
             return Gray((x + 2 * y) % 29 == 0 || (x - y + 400) % 41 == 0 ? 0 : 180);
         });
     });
+    // The lambda captures copies: clang 14 does not let a lambda capture structured bindings.
     for (auto [seed, px, py] :
          {std::tuple{1u, 150, 170}, {2u, 0, 0}, {3u, 300, 266}, {4u, 20, 100}, {5u, 260, 30}})
         add("plate_scene_" + std::to_string(seed),
-            [=] { return testing_scenes::Scene(seed, px, py); });
+            [seed = seed, px = px, py = py] { return testing_scenes::Scene(seed, px, py); });
     // Bits 24 to 31 are not part of the colour; both kernels must ignore them alike.
     add("scene_with_high_bytes", [] {
         ColorFrame high = testing_scenes::Scene(6);

@@ -11,8 +11,8 @@ linear, its score a row's log-odds of being the picture's plate among the pictur
 conditional logit, fitted by maximising for each picture the probability that the best row is a
 plate row (pictures without a plate row teach nothing and are left out), with an L2 penalty on
 the standardised weights. The penalty is chosen by five-fold cross-validation over the training
-pictures, for the share of pictures whose best row holds the plate (of equally good ones, the
-strongest).
+pictures, for the share of pictures whose best row holds the plate (of those within one picture
+of the best, the strongest).
 
 The validation quarter of the project (a picture whose file name's 32-bit FNV-1a hash is 0
 modulo 4) is never trained on: the figures printed for it are those of unseen pictures. The
@@ -192,14 +192,17 @@ def main():
     training = [p for p in pictures if not is_validation(p.name)]
     validation = [p for p in pictures if is_validation(p.name)]
 
-    best = None
+    scores = []
     for penalty in PENALTIES:
         figures = cross_validate(training, penalty)
         describe("cross-validated, penalty %g" % penalty, figures)
-        # Of equally good penalties the strongest (PENALTIES ascend): the simpler model.
-        if best is None or score(figures) >= best[0] - 1e-9:
-            best = (score(figures), penalty)
-    penalty = best[1]
+        scores.append(score(figures))
+    # Of the penalties within one picture of the best (a picture of the smallest folder, in both
+    # figures: closer than that is chance), the strongest: the simpler model, which carries
+    # better to pictures unlike these.
+    smallest = min(sum(1 for p in training if p.folder == f) for f in {p.folder for p in training})
+    good_enough = max(scores) - 2.0 / smallest - 1e-9
+    penalty = [p for p, s in zip(PENALTIES, scores) if s >= good_enough][-1]
     mean, scale = standardisation(training)
     w = fit(training, penalty, mean, scale)
     describe("in sample (training pictures)", judge(training, w, mean, scale))

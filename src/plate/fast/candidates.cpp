@@ -4,16 +4,13 @@
 #include <array>
 #include <cstring>
 
-#include "plate/fast/simd/entry_points.h"
+#include "plate/fast/simd/kernel_table.h"
 
 namespace plate::fast {
 
 void CountEdgeBlocks(const double* WorkPlane, std::int32_t* BlockCountGrid, SimdLevel level) {
-    switch (level) {
-        case SimdLevel::Scalar: break;
-        case SimdLevel::Avx2: return avx2::CountEdgeBlocks(WorkPlane, BlockCountGrid);
-        case SimdLevel::Avx512: return avx512::CountEdgeBlocks(WorkPlane, BlockCountGrid);
-    }
+    if (const auto kernel = KernelsOf(level).CountEdgeBlocks)
+        return kernel(WorkPlane, BlockCountGrid);
     // Each block's count in a register: adding into the grid cell pixel by pixel would make every
     // addition wait for the store of the one before.
     for (int r = 0; r < BlockRows; ++r) {
@@ -30,11 +27,8 @@ void CountEdgeBlocks(const double* WorkPlane, std::int32_t* BlockCountGrid, Simd
 
 void CountEdgeBlocksFromFlags(const std::int8_t* flags, std::int32_t* BlockCountGrid,
                               SimdLevel level) {
-    switch (level) {
-        case SimdLevel::Scalar: break;
-        case SimdLevel::Avx2: return avx2::CountEdgeFlagBlocks(flags, BlockCountGrid);
-        case SimdLevel::Avx512: return avx512::CountEdgeFlagBlocks(flags, BlockCountGrid);
-    }
+    if (const auto kernel = KernelsOf(level).CountEdgeFlagBlocks)
+        return kernel(flags, BlockCountGrid);
     static_assert(BlockSize == 8, "one 64-bit word of flags per block row");
     for (int r = 0; r < BlockRows; ++r) {
         std::int32_t* counts = BlockCountGrid + BlockIndex(0, r);

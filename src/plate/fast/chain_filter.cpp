@@ -1,10 +1,9 @@
 #include "plate/fast/chain_filter.h"
 
 #include <algorithm>
-#include <vector>
 
 #include "plate/chain_filter.h"
-#include "plate/fast/simd/entry_points.h"
+#include "plate/fast/simd/kernel_table.h"
 
 namespace plate::fast {
 
@@ -29,8 +28,8 @@ void ScalarPass(const Flag* edge, std::int32_t* plane, int dir) {
                 plane[PixelIndex(x, y)] = 0;
                 continue;
             }
-            const bool direct = isEdge(x - 1, y1) || isEdge(x, y1) || isEdge(x + 1, y1) ||
-                                isEdge(x - dir, y);
+            const bool direct =
+                isEdge(x - 1, y1) || isEdge(x, y1) || isEdge(x + 1, y1) || isEdge(x - dir, y);
             const std::int32_t m =
                 direct ? std::max({at(x - 1, y1), at(x, y1), at(x + 1, y1), at(x - dir, y)})
                        : std::max({at(x - 2, y1), at(x - 1, y2), at(x, y2), at(x + 1, y2),
@@ -38,6 +37,11 @@ void ScalarPass(const Flag* edge, std::int32_t* plane, int dir) {
             plane[PixelIndex(x, y)] = m + 1;
         }
     }
+}
+
+// -1 where WorkPlane holds an edge, 0 elsewhere, as the vector kernels make them.
+void ExpandedEdgeFlags(const double* WorkPlane, std::int8_t* flags) {
+    for (std::size_t i = 0; i < PlaneSize; ++i) flags[i] = WorkPlane[i] == EdgeValue ? -1 : 0;
 }
 
 template <typename Chain>
@@ -54,32 +58,23 @@ void ClearChainBorder(Chain* plane) {
 }  // namespace
 
 void ComputeChainPlanes(const double* WorkPlane, std::int32_t* ForwardChainPlane,
-                        std::int32_t* BackwardChainPlane, SimdLevel level) {
-    ClearChainBorder(ForwardChainPlane);
-    ClearChainBorder(BackwardChainPlane);
-    switch (level) {
-        case SimdLevel::Scalar: {
-            // One byte per pixel: a packed bit vector costs a shift and a mask on every read.
-            std::vector<std::uint8_t> edge(PlaneSize);
-            for (std::size_t i = 0; i < PlaneSize; ++i) edge[i] = WorkPlane[i] == EdgeValue;
-            ScalarPass(edge.data(), ForwardChainPlane, +1);
-            ScalarPass(edge.data(), BackwardChainPlane, -1);
-            return;
-        }
-        case SimdLevel::Avx2:
-            return avx2::ComputeChainPlanes(WorkPlane, ForwardChainPlane, BackwardChainPlane);
-        case SimdLevel::Avx512:
-            return avx512::ComputeChainPlanes(WorkPlane, ForwardChainPlane, BackwardChainPlane);
-    }
+                        std::int32_t* BackwardChainPlane, std::int8_t* flags, SimdLevel level) {
+    // One byte per pixel: a packed bit vector costs a shift and a mask on every read.
+    if (const auto kernel = KernelsOf(level).EdgeFlags)
+        kernel(WorkPlane, flags);
+    else
+        ExpandedEdgeFlags(WorkPlane, flags);
+    ComputeChainPlanesFromFlags(flags, ForwardChainPlane, BackwardChainPlane, level);
 }
 
 bool ComputeChainLengths16FromFlags(const std::int8_t* flags, std::uint16_t* ChainLengths,
                                     SimdLevel level) {
+    const KernelTable& kernels = KernelsOf(level);
     // No chain value exceeds the number of edge pixels.
-    if (level != SimdLevel::Avx512 || avx512::CountEdgeFlags(flags) > 32766) return false;
+    if (!kernels.ChainLengths16 || kernels.CountEdgeFlags(flags) > 32766) return false;
     // The forward pass reads the border as 0, and the lengths there are 0.
     ClearChainBorder(ChainLengths);
-    avx512::ChainLengths16(flags, ChainLengths);
+    kernels.ChainLengths16(flags, ChainLengths);
     return true;
 }
 
@@ -87,15 +82,10 @@ void ComputeChainPlanesFromFlags(const std::int8_t* flags, std::int32_t* Forward
                                  std::int32_t* BackwardChainPlane, SimdLevel level) {
     ClearChainBorder(ForwardChainPlane);
     ClearChainBorder(BackwardChainPlane);
-    switch (level) {
-        case SimdLevel::Scalar:
-            ScalarPass(flags, ForwardChainPlane, +1);
-            ScalarPass(flags, BackwardChainPlane, -1);
-            return;
-        case SimdLevel::Avx2: return avx2::ChainPasses(flags, ForwardChainPlane, BackwardChainPlane);
-        case SimdLevel::Avx512:
-            return avx512::ChainPasses(flags, ForwardChainPlane, BackwardChainPlane);
-    }
+    if (const auto kernel = KernelsOf(level).ChainPasses)
+        return kernel(flags, ForwardChainPlane, BackwardChainPlane);
+    ScalarPass(flags, ForwardChainPlane, +1);
+    ScalarPass(flags, BackwardChainPlane, -1);
 }
 
 namespace {
@@ -143,35 +133,28 @@ auto LengthOf(const std::uint16_t* ChainLengths) {
 }  // namespace
 
 void FilterChainFlags(std::int8_t* flags, const std::int32_t* ForwardChainPlane,
-                      const std::int32_t* BackwardChainPlane, LazyInt& ChainMin,
-                      LazyInt& ChainMax, SimdLevel level) {
+                      const std::int32_t* BackwardChainPlane, LazyInt& ChainMin, LazyInt& ChainMax,
+                      SimdLevel level) {
     FilterWithLazyLimits(
         flags, std::int8_t{0}, [](std::int8_t flag) { return flag != 0; },
         SumOf(ForwardChainPlane, BackwardChainPlane), ChainMin, ChainMax,
         [&](std::size_t first, std::int32_t chainMin, std::int32_t chainMax) {
-            switch (level) {
-                case SimdLevel::Scalar: return false;
-                case SimdLevel::Avx2:
-                    avx2::FilterChainFlagsRange(flags, ForwardChainPlane, BackwardChainPlane,
-                                                first, chainMin, chainMax);
-                    return true;
-                case SimdLevel::Avx512:
-                    avx512::FilterChainFlagsRange(flags, ForwardChainPlane, BackwardChainPlane,
-                                                  first, chainMin, chainMax);
-                    return true;
-            }
-            return false;
+            const auto kernel = KernelsOf(level).FilterChainFlagsRange;
+            if (!kernel) return false;
+            kernel(flags, ForwardChainPlane, BackwardChainPlane, first, chainMin, chainMax);
+            return true;
         });
 }
 
-void FilterChainFlags16(std::int8_t* flags, const std::uint16_t* ChainLengths,
-                        LazyInt& ChainMin, LazyInt& ChainMax, SimdLevel level) {
+void FilterChainFlags16(std::int8_t* flags, const std::uint16_t* ChainLengths, LazyInt& ChainMin,
+                        LazyInt& ChainMax, SimdLevel level) {
     FilterWithLazyLimits(
-        flags, std::int8_t{0}, [](std::int8_t flag) { return flag != 0; },
-        LengthOf(ChainLengths), ChainMin, ChainMax,
+        flags, std::int8_t{0}, [](std::int8_t flag) { return flag != 0; }, LengthOf(ChainLengths),
+        ChainMin, ChainMax,
         [&](std::size_t first, std::int32_t chainMin, std::int32_t chainMax) {
-            if (level != SimdLevel::Avx512) return false;
-            avx512::FilterChainFlagsRange16(flags, ChainLengths, first, chainMin, chainMax);
+            const auto kernel = KernelsOf(level).FilterChainFlagsRange16;
+            if (!kernel) return false;
+            kernel(flags, ChainLengths, first, chainMin, chainMax);
             return true;
         });
 }
@@ -183,32 +166,25 @@ void FilterChains(double* WorkPlane, const std::int32_t* ForwardChainPlane,
         WorkPlane, NoEdgeValue, [](double value) { return value == EdgeValue; },
         SumOf(ForwardChainPlane, BackwardChainPlane), ChainMin, ChainMax,
         [&](std::size_t first, std::int32_t chainMin, std::int32_t chainMax) {
-            switch (level) {
-                case SimdLevel::Scalar: return false;
-                case SimdLevel::Avx2:
-                    avx2::FilterChainRange(WorkPlane, ForwardChainPlane, BackwardChainPlane, first,
-                                           chainMin, chainMax);
-                    return true;
-                case SimdLevel::Avx512:
-                    avx512::FilterChainRange(WorkPlane, ForwardChainPlane, BackwardChainPlane,
-                                             first, chainMin, chainMax);
-                    return true;
-            }
-            return false;
+            const auto kernel = KernelsOf(level).FilterChainRange;
+            if (!kernel) return false;
+            kernel(WorkPlane, ForwardChainPlane, BackwardChainPlane, first, chainMin, chainMax);
+            return true;
         });
 }
 
 bool FilterChains16(double* WorkPlane, std::int8_t* flags, std::uint16_t* ChainLengths,
                     LazyInt& ChainMin, LazyInt& ChainMax, SimdLevel level) {
-    if (level != SimdLevel::Avx512) return false;
-    avx512::EdgeFlags(WorkPlane, flags);
+    const KernelTable& kernels = KernelsOf(level);
+    if (!kernels.FilterChainRange16) return false;
+    kernels.EdgeFlags(WorkPlane, flags);
     if (!ComputeChainLengths16FromFlags(flags, ChainLengths, level)) return false;
     // The flags keep marking the pixels filtered before `first`; the kernel reads only from there.
     FilterWithLazyLimits(
         WorkPlane, NoEdgeValue, [](double value) { return value == EdgeValue; },
         LengthOf(ChainLengths), ChainMin, ChainMax,
         [&](std::size_t first, std::int32_t chainMin, std::int32_t chainMax) {
-            avx512::FilterChainRange16(WorkPlane, flags, ChainLengths, first, chainMin, chainMax);
+            kernels.FilterChainRange16(WorkPlane, flags, ChainLengths, first, chainMin, chainMax);
             return true;
         });
     return true;
@@ -219,7 +195,7 @@ void FilterEdgeMapChains(double* WorkPlane, std::int32_t* ForwardChainPlane,
                          std::uint16_t* ChainLengths, LazyInt& ChainMin, LazyInt& ChainMax,
                          SimdLevel level) {
     if (FilterChains16(WorkPlane, flags, ChainLengths, ChainMin, ChainMax, level)) return;
-    ComputeChainPlanes(WorkPlane, ForwardChainPlane, BackwardChainPlane, level);
+    ComputeChainPlanes(WorkPlane, ForwardChainPlane, BackwardChainPlane, flags, level);
     FilterChains(WorkPlane, ForwardChainPlane, BackwardChainPlane, ChainMin, ChainMax, level);
 }
 

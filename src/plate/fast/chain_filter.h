@@ -11,9 +11,9 @@
 namespace plate::fast {
 
 // Writes every element of both planes (the border and the non-edge pixels with 0), so they need
-// no clearing beforehand.
+// no clearing beforehand. `flags` (PlaneSize bytes) is scratch for the edge pixels.
 void ComputeChainPlanes(const double* WorkPlane, std::int32_t* ForwardChainPlane,
-                        std::int32_t* BackwardChainPlane, SimdLevel level);
+                        std::int32_t* BackwardChainPlane, std::int8_t* flags, SimdLevel level);
 
 // Sets every edge pixel with ChainLength outside ChainMin ... ChainMax to 255.0, converting
 // ChainMax at the first edge pixel and ChainMin at the first edge pixel not above ChainMax.

@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "plate/edge_map.h"
-#include "plate/fast/simd/entry_points.h"
+#include "plate/fast/simd/kernel_table.h"
 
 namespace plate::fast {
 
@@ -30,10 +30,13 @@ double LargestMagnitude(const double* plane) {
 }
 
 // EdgeSum with the reference's additions, for planes whose sums cannot overflow.
+// Unrolled: as a loop of three, its speed rose and fell by a fifth with where the code lay.
 double ExactEdgeSum(const double* plane, int x, int y) {
     double sum = 0.0;
+#pragma GCC unroll 2
     for (int ny = y - 1; ny <= y + 1; ny += 2) {  // the middle row has weight 0 throughout
         if (ny < 0 || ny >= FrameHeight) continue;
+#pragma GCC unroll 3
         for (int nx = x - 1; nx <= x + 1; ++nx) {
             if (nx < 0 || nx >= FrameWidth) continue;
             const long double weight = EdgeKernel[3 * (nx - x + 1) + (ny - y + 1)];
@@ -71,41 +74,22 @@ double EdgeLimit(long double EdgeThreshold) {
 
 bool BuildEdgeFlags(const double* NormalizedPlane, long double EdgeThreshold, std::int8_t* flags,
                     SimdLevel level, double largest) {
-    switch (level) {
-        case SimdLevel::Scalar: return false;
-        case SimdLevel::Avx2:
-            return avx2::BuildEdgeFlags(NormalizedPlane, EdgeThreshold, flags, largest);
-        case SimdLevel::Avx512:
-            return avx512::BuildEdgeFlags(NormalizedPlane, EdgeThreshold, flags, largest);
-    }
-    return false;
+    const auto kernel = KernelsOf(level).BuildEdgeFlags;
+    return kernel && kernel(NormalizedPlane, EdgeThreshold, flags, largest);
 }
 
 bool BuildEdgeFlagsOfLuminance(const double* WorkPlane, const BlockGains& gains,
                                long double EdgeThreshold, std::int8_t* flags, SimdLevel level) {
-    switch (level) {
-        case SimdLevel::Scalar: return false;
-        case SimdLevel::Avx2:
-            return avx2::NormalizedEdgeFlags(WorkPlane, gains, EdgeThreshold, flags);
-        case SimdLevel::Avx512:
-            return avx512::NormalizedEdgeFlags(WorkPlane, gains, EdgeThreshold, flags);
-    }
-    return false;
+    const auto kernel = KernelsOf(level).NormalizedEdgeFlags;
+    return kernel && kernel(WorkPlane, gains, EdgeThreshold, flags);
 }
 
 bool BuildEdgeFlagsOfApproximateGains(const double* WorkPlane, const ApproximateGains& gains,
                                       long double EdgeThreshold, std::int8_t* flags,
                                       SimdLevel level,
                                       const std::function<const BlockGains&()>& exactGains) {
-    switch (level) {
-        case SimdLevel::Scalar: return false;
-        case SimdLevel::Avx2:
-            return avx2::ApproximateEdgeFlags(WorkPlane, gains, EdgeThreshold, flags, exactGains);
-        case SimdLevel::Avx512:
-            return avx512::ApproximateEdgeFlags(WorkPlane, gains, EdgeThreshold, flags,
-                                                exactGains);
-    }
-    return false;
+    const auto kernel = KernelsOf(level).ApproximateEdgeFlags;
+    return kernel && kernel(WorkPlane, gains, EdgeThreshold, flags, exactGains);
 }
 
 void ExpandEdgeFlags(const std::int8_t* flags, double* WorkPlane) {
@@ -114,15 +98,8 @@ void ExpandEdgeFlags(const std::int8_t* flags, double* WorkPlane) {
 
 void BuildEdgeMap(const double* NormalizedPlane, long double EdgeThreshold, double* WorkPlane,
                   SimdLevel level) {
-    switch (level) {
-        case SimdLevel::Scalar: break;
-        case SimdLevel::Avx2:
-            if (avx2::BuildEdgeMap(NormalizedPlane, EdgeThreshold, WorkPlane)) return;
-            break;
-        case SimdLevel::Avx512:
-            if (avx512::BuildEdgeMap(NormalizedPlane, EdgeThreshold, WorkPlane)) return;
-            break;
-    }
+    const auto kernel = KernelsOf(level).BuildEdgeMap;
+    if (kernel && kernel(NormalizedPlane, EdgeThreshold, WorkPlane)) return;
     // Magnitudes up to 2^1019 keep every partial sum of eight terms below 2^1022; beyond that the
     // reference itself decides whether and where a sum overflows.
     if (!(LargestMagnitude(NormalizedPlane) <= 0x1p1019)) {

@@ -1,6 +1,6 @@
 #include "plate/fast/luminance.h"
 
-#include "plate/fast/simd/entry_points.h"
+#include "plate/fast/simd/kernel_table.h"
 
 namespace plate::fast {
 
@@ -18,16 +18,13 @@ void ScalarLuminance(const ColorValue* colors, std::size_t count, double* out, d
 
 void Convert(const ColorValue* colors, std::size_t count, double* out, double* copy,
              SimdLevel level) {
-    switch (level) {
-        case SimdLevel::Scalar: return ScalarLuminance(colors, count, out, copy);
-        case SimdLevel::Avx2: return avx2::LuminanceOfColors(colors, count, out, copy);
-        case SimdLevel::Avx512: return avx512::LuminanceOfColors(colors, count, out, copy);
-    }
+    if (const auto kernel = KernelsOf(level).LuminanceOfColors)
+        return kernel(colors, count, out, copy);
+    ScalarLuminance(colors, count, out, copy);
 }
 }  // namespace
 
-void LuminanceOfColors(const ColorValue* colors, std::size_t count, double* out,
-                       SimdLevel level) {
+void LuminanceOfColors(const ColorValue* colors, std::size_t count, double* out, SimdLevel level) {
     Convert(colors, count, out, nullptr, level);
 }
 

@@ -1,7 +1,7 @@
 #include "plate/fast/normalization.h"
 
 #include "plate/fast/normalization_windows.h"
-#include "plate/fast/simd/entry_points.h"
+#include "plate/fast/simd/kernel_table.h"
 
 namespace plate::fast {
 
@@ -51,50 +51,38 @@ void ScalarNormalize(const double* WorkPlane, double StdReference, double GainPe
 // The kernels write the processed area only; the rest of the plane is 0.0, cleared first unless
 // the caller knows it still is from an earlier call.
 void Normalize(const double* WorkPlane, double StdReference, double GainPeak,
-               double* NormalizedPlane, SimdLevel level, bool inRange, double* largest,
-               bool outsideClear) {
+               double* NormalizedPlane, SimdLevel level, WindowScratch& scratch, bool inRange,
+               double* largest, bool outsideClear) {
     if (!outsideClear) ClearOutsideArea(NormalizedPlane);
     if (largest) *largest = -1.0;  // not known unless a vector kernel finds it
     // The vector kernels decline planes outside the value range their proofs cover.
-    switch (level) {
-        case SimdLevel::Scalar: break;
-        case SimdLevel::Avx2:
-            if (avx2::NormalizeContrast(WorkPlane, StdReference, GainPeak, NormalizedPlane,
-                                        inRange, largest))
-                return;
-            break;
-        case SimdLevel::Avx512:
-            if (avx512::NormalizeContrast(WorkPlane, StdReference, GainPeak, NormalizedPlane,
-                                          inRange, largest))
-                return;
-            break;
-    }
+    const auto kernel = KernelsOf(level).NormalizeContrast;
+    if (kernel && kernel(WorkPlane, StdReference, GainPeak, NormalizedPlane, inRange, largest,
+                         scratch.samplesFor(level)))
+        return;
     ScalarNormalize(WorkPlane, StdReference, GainPeak, NormalizedPlane);
 }
 
 }  // namespace
 
 void NormalizeContrast(const double* WorkPlane, double StdReference, double GainPeak,
-                       double* NormalizedPlane, SimdLevel level) {
-    Normalize(WorkPlane, StdReference, GainPeak, NormalizedPlane, level, false, nullptr, false);
+                       double* NormalizedPlane, SimdLevel level, WindowScratch& scratch) {
+    Normalize(WorkPlane, StdReference, GainPeak, NormalizedPlane, level, scratch, false, nullptr,
+              false);
 }
 
 void NormalizeLuminance(const double* WorkPlane, double StdReference, double GainPeak,
-                        double* NormalizedPlane, SimdLevel level, double* largest,
-                        bool outsideClear) {
-    Normalize(WorkPlane, StdReference, GainPeak, NormalizedPlane, level, true, largest,
+                        double* NormalizedPlane, SimdLevel level, WindowScratch& scratch,
+                        double* largest, bool outsideClear) {
+    Normalize(WorkPlane, StdReference, GainPeak, NormalizedPlane, level, scratch, true, largest,
               outsideClear);
 }
 
 bool GainsOfLuminance(const double* WorkPlane, double StdReference, double GainPeak,
-                      BlockGains& gains, SimdLevel level) {
-    switch (level) {
-        case SimdLevel::Scalar: return false;
-        case SimdLevel::Avx2: avx2::GainsOfLuminance(WorkPlane, StdReference, GainPeak, gains); break;
-        case SimdLevel::Avx512:
-            avx512::GainsOfLuminance(WorkPlane, StdReference, GainPeak, gains);
-            break;
-    }
+                      BlockGains& gains, SimdLevel level, WindowScratch& scratch) {
+    const auto kernel = KernelsOf(level).GainsOfLuminance;
+    if (!kernel) return false;
+    kernel(WorkPlane, StdReference, GainPeak, gains, scratch.samplesFor(level));
     return true;
 }
 
@@ -103,23 +91,17 @@ void NormalizeLuminanceWithGains(const double* WorkPlane, const BlockGains& gain
                                  bool outsideClear) {
     if (!outsideClear) ClearOutsideArea(NormalizedPlane);
     if (largest) *largest = -1.0;
-    switch (level) {
-        case SimdLevel::Scalar: break;  // no gains are made at this level
-        case SimdLevel::Avx2:
-            return avx2::NormalizeWithGains(WorkPlane, gains, NormalizedPlane, largest);
-        case SimdLevel::Avx512:
-            return avx512::NormalizeWithGains(WorkPlane, gains, NormalizedPlane, largest);
-    }
+    // No gains are made at a level without this kernel.
+    if (const auto kernel = KernelsOf(level).NormalizeWithGains)
+        kernel(WorkPlane, gains, NormalizedPlane, largest);
 }
 
 bool ApproximateGainsOfLuminance(const double* WorkPlane, double StdReference, double GainPeak,
                                  ApproximateGains& gains, SimdLevel level) {
+    const auto kernel = KernelsOf(level).SumWindowsPlainly;
+    if (!kernel) return false;
     PlainWindowSums sums;
-    switch (level) {
-        case SimdLevel::Scalar: return false;
-        case SimdLevel::Avx2: avx2::SumWindowsPlainly(WorkPlane, sums); break;
-        case SimdLevel::Avx512: avx512::SumWindowsPlainly(WorkPlane, sums); break;
-    }
+    kernel(WorkPlane, sums);
     return ApproximateGainsFrom(sums, StdReference, GainPeak, gains);
 }
 

@@ -5,14 +5,16 @@
 #include "plate/fast/approximate_gains.h"
 #include "plate/fast/normalization_windows.h"
 #include "plate/fast/simd_level.h"
+#include "plate/fast/window_scratch.h"
 #include "plate/frame.h"
 
 namespace plate::fast {
 
 // Writes every element of NormalizedPlane: the processed area as the reference does, and 0.0
-// everywhere else (so the plane needs no clearing beforehand).
+// everywhere else (so the plane needs no clearing beforehand). The vector kernels keep their
+// window samples in `scratch`.
 void NormalizeContrast(const double* WorkPlane, double StdReference, double GainPeak,
-                       double* NormalizedPlane, SimdLevel level);
+                       double* NormalizedPlane, SimdLevel level, WindowScratch& scratch);
 
 // The same for a plane that the luminance kernels wrote: all its values lie in [0.5, 255.5]
 // (R x 0.299 + G x 0.587 + B x 0.114 + 0.5 with colour values 0 ... 255), the range the vector
@@ -21,14 +23,14 @@ void NormalizeContrast(const double* WorkPlane, double StdReference, double Gain
 // `outsideClear`: NormalizedPlane already holds 0.0 outside the processed area (an earlier call
 // left it so, and nothing wrote there since), which then is not written again.
 void NormalizeLuminance(const double* WorkPlane, double StdReference, double GainPeak,
-                        double* NormalizedPlane, SimdLevel level, double* largest = nullptr,
-                        bool outsideClear = false);
+                        double* NormalizedPlane, SimdLevel level, WindowScratch& scratch,
+                        double* largest = nullptr, bool outsideClear = false);
 
 // NormalizeLuminance in two halves, for a run that may take the edge flags straight from the
 // gains (BuildEdgeFlagsOfLuminance) instead of from NormalizedPlane: first the gains of every
 // block corner (false, having done nothing, at the scalar level), then the outputs.
 bool GainsOfLuminance(const double* WorkPlane, double StdReference, double GainPeak,
-                      BlockGains& gains, SimdLevel level);
+                      BlockGains& gains, SimdLevel level, WindowScratch& scratch);
 void NormalizeLuminanceWithGains(const double* WorkPlane, const BlockGains& gains,
                                  double* NormalizedPlane, SimdLevel level, double* largest,
                                  bool outsideClear = false);

@@ -4,17 +4,13 @@
 #include <cwchar>
 #include <memory>
 
-#include "plate/fast/simd/entry_points.h"
+#include "plate/fast/simd/kernel_table.h"
 #include "plate/result_image.h"
 
 namespace plate::fast {
 
 void DisplayColors(const double* WorkPlane, ColorValue* colors, SimdLevel level) {
-    switch (level) {
-        case SimdLevel::Scalar: break;
-        case SimdLevel::Avx2: return avx2::DisplayColors(WorkPlane, colors);
-        case SimdLevel::Avx512: return avx512::DisplayColors(WorkPlane, colors);
-    }
+    if (const auto kernel = KernelsOf(level).DisplayColors) return kernel(WorkPlane, colors);
     for (std::size_t i = 0; i < PlaneSize; ++i) colors[i] = DisplayColor(WorkPlane[i]);
 }
 

@@ -59,11 +59,6 @@ inline void EdgeFlagsVec(const double* WorkPlane, std::int8_t* flags) {
     }
 }
 
-inline std::int8_t* EdgeFlagBuffer() {
-    thread_local PlaneArray<std::int8_t> buffer = NewPlaneArray<std::int8_t>(PlaneSize);
-    return buffer.get();
-}
-
 inline constexpr int PassFirst = 2, PassLast = FrameWidth - 3;  // interior columns 2 ... 381
 inline constexpr int RowWords = FrameWidth / 64;
 
@@ -232,13 +227,6 @@ inline void ChainPassesVec(const std::int8_t* flags, std::int32_t* ForwardChainP
     for (int y = FrameHeight - 1 - ChainMargin; y >= ChainMargin; --y)
         PassRow<-1>(flags, BackwardChainPlane, y);
 #endif
-}
-
-inline void ComputeChainPlanesVec(const double* WorkPlane, std::int32_t* ForwardChainPlane,
-                                  std::int32_t* BackwardChainPlane) {
-    std::int8_t* flags = EdgeFlagBuffer();
-    EdgeFlagsVec(WorkPlane, flags);
-    ChainPassesVec(flags, ForwardChainPlane, BackwardChainPlane);
 }
 
 // The filter from pixel `start` on, with both limits known.

@@ -1,6 +1,8 @@
 // Everything the vector kernels use from outside their own namespace. The instruction-set
-// translation units include it before they switch the target, so that no inline function or
-// template from these headers is ever compiled for a wider instruction set than the baseline.
+// translation units are compiled for a wider instruction set than the rest of the engine, so an
+// inline function or template of these headers that the compiler kept out of line there would be
+// built for that set, and the linker could keep that copy for the whole program. Optimized
+// builds inline them all: the vector objects define nothing outside their own namespace.
 #pragma once
 
 #include <immintrin.h>
@@ -8,7 +10,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <memory>
 
 #include "plate/chain_filter.h"
 #include "plate/edge_map.h"
@@ -16,5 +17,5 @@
 #include "plate/fast/edge_map.h"
 #include "plate/fast/luminance.h"
 #include "plate/fast/normalization_windows.h"
-#include "plate/fast/simd/entry_points.h"
+#include "plate/fast/simd/kernel_table.h"
 #include "plate/frame.h"

@@ -367,19 +367,15 @@ inline void ForEachChunk(const double* WorkPlane, const WindowGroup* groups, int
     return next;
 }
 
-// Each group's room in the buffer of kept samples.
+// Each group's room in the buffer of kept samples, which the caller provides (WindowScratch):
+// close to a megabyte at eight lanes, too much for the stack.
 inline constexpr int SampleRoom = MaxGroupSamples + W;
-
-inline VD* SampleBuffer() {
-    thread_local std::unique_ptr<VD[]> buffer(new VD[BatchGroups * SampleRoom]);
-    return buffer.get();
-}
+inline constexpr std::size_t WindowSampleBytes = sizeof(VD) * BatchGroups * SampleRoom;
 
 inline int WindowSamples(int window) { return WindowWidth(window) * WindowHeight(window); }
 
 inline void SumBatch(const double* WorkPlane, const WindowGroup* groups, int count,
-                     WindowStatistics& stats) {
-    VD* const buffer = SampleBuffer();
+                     WindowStatistics& stats, VD* const buffer) {
     VD sum[BatchGroups];
     int fresh[BatchGroups];  // sample index where the latest window of the group began
     for (int g = 0; g < count; ++g) sum[g] = Splat(0.0), fresh[g] = 0;
@@ -476,11 +472,13 @@ inline void SumBatch(const double* WorkPlane, const WindowGroup* groups, int cou
     }
 }
 
-inline void WindowStatisticsVec(const double* WorkPlane, WindowStatistics& stats) {
+// `samples`: WindowSampleBytes of room.
+inline void WindowStatisticsVec(const double* WorkPlane, WindowStatistics& stats, VD* samples) {
     const WindowGroups& packed = PackedWindows;
     for (int first = 0; first < packed.count; first += BatchGroups)
         SumBatch(WorkPlane, packed.group + first,
-                 packed.count - first < BatchGroups ? packed.count - first : BatchGroups, stats);
+                 packed.count - first < BatchGroups ? packed.count - first : BatchGroups, stats,
+                 samples);
 }
 
 // The output terms along a row of the processed area, for the block's first 34 rows (`top`) and
@@ -598,9 +596,9 @@ template <bool fold>
 
 // The gains of every block corner, the first half of the normalization.
 inline void GainsOfPlaneVec(const double* WorkPlane, double StdReference, double GainPeak,
-                            BlockGains& gains) {
+                            BlockGains& gains, VD* samples) {
     WindowStatistics stats;
-    WindowStatisticsVec(WorkPlane, stats);
+    WindowStatisticsVec(WorkPlane, stats, samples);
     gains = GainsOfBlocks(stats, StdReference, GainPeak);
 }
 
@@ -643,10 +641,11 @@ inline void NormalizeWithGainsVec(const double* WorkPlane, const BlockGains& gai
 // False, having written nothing, when the plane lies outside the luminance range; `inRange`
 // says that the caller knows it inside.
 inline bool NormalizeContrastVec(const double* WorkPlane, double StdReference, double GainPeak,
-                                 double* NormalizedPlane, bool inRange, double* largest) {
+                                 double* NormalizedPlane, bool inRange, double* largest,
+                                 VD* samples) {
     if (!inRange && !InLuminanceRange(WorkPlane)) return false;
     BlockGains gains;
-    GainsOfPlaneVec(WorkPlane, StdReference, GainPeak, gains);
+    GainsOfPlaneVec(WorkPlane, StdReference, GainPeak, gains, samples);
     NormalizeWithGainsVec(WorkPlane, gains, NormalizedPlane, largest);
     return true;
 }

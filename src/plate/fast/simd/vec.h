@@ -1,8 +1,8 @@
 // Vectors of W doubles (and of W or 2W integers) for the vector kernels, written once for every
-// width. Each instruction-set translation unit selects its target, defines PLATE_SIMD_NAMESPACE
-// and PLATE_SIMD_WIDTH and then includes the kernels; the namespace keeps the two compilations of
-// the same source apart, so that no function built for a wide instruction set is ever called on
-// a processor without it.
+// width. Each instruction-set translation unit is compiled for its instruction set, defines
+// PLATE_SIMD_NAMESPACE and PLATE_SIMD_WIDTH and then includes the kernels; the namespace keeps
+// the compilations of the same source apart, so that no function built for a wide instruction
+// set is ever called on a processor without it.
 #pragma once
 
 #ifndef PLATE_SIMD_NAMESPACE
@@ -12,6 +12,7 @@
 #include <immintrin.h>
 
 #include <cstdint>
+#include <utility>
 
 namespace plate::fast::PLATE_SIMD_NAMESPACE {
 
@@ -138,6 +139,23 @@ inline VD Max(VD a, VD b) { return a > b ? a : b; }
 
 // Rows become columns: afterwards rows[j][k] holds what rows[k][j] held. Each stage swaps one bit
 // of the row index with the same bit of the column index.
+#if defined(__clang__)
+// Clang's shuffle takes constant lane indices only, hence the index pack: lane j takes the
+// partner's element when bit `Bit` of j differs.
+template <int Bit, int... J>
+inline void SwapStageBit(VD& a, VD& b, std::integer_sequence<int, J...>) {
+    const VD low = __builtin_shufflevector(a, b, ((J & Bit) ? W + (J ^ Bit) : J)...);
+    const VD high = __builtin_shufflevector(a, b, ((J & Bit) ? W + J : (J ^ Bit))...);
+    a = low;
+    b = high;
+}
+template <int Bit>
+inline void TransposeStage(VD (&rows)[W]) {
+    for (int i = 0; i < W; ++i)
+        if (!(i & Bit))
+            SwapStageBit<Bit>(rows[i], rows[i | Bit], std::make_integer_sequence<int, W>{});
+}
+#else
 template <int Bit>
 inline void TransposeStage(VD (&rows)[W]) {
     VI low, high;  // lane j takes the partner's element when bit `Bit` of j differs
@@ -154,6 +172,7 @@ inline void TransposeStage(VD (&rows)[W]) {
         rows[i | Bit] = __builtin_shuffle(a, b, high);
     }
 }
+#endif
 inline void Transpose(VD (&rows)[W]) {
     TransposeStage<1>(rows);
     TransposeStage<2>(rows);

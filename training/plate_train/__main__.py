@@ -1,0 +1,63 @@
+"""plate-train: trains the plate reader's model and writes it with its calibration and card."""
+
+import argparse
+import shlex
+import sys
+
+from . import train
+
+
+def main(argv=None):
+    argv = sys.argv[1:] if argv is None else argv
+    defaults = train.Options()
+    p = argparse.ArgumentParser(
+        prog="plate-train",
+        description="Train the plate reader's model on synthetic plates and annotated folders "
+                    "(a .txt per picture: file, x, y, width, height, text). The validation quarter "
+                    "of each folder (FNV-1a of the file name mod 4 = 0) is never trained on; it "
+                    "gives the figures and the calibration.")
+    p.add_argument("--data", nargs="+", default=[], metavar="DIR", help="annotated folders")
+    p.add_argument("--synthetic-only", action="store_true",
+                   help="train on synthetic plates only (no annotated folder)")
+    p.add_argument("--out", default=defaults.out, metavar="MODEL", help="ONNX file to write")
+    p.add_argument("--calibration", default="", metavar="FILE",
+                   help="calibration file (default: beside the model, .calibration)")
+    p.add_argument("--card", default="", metavar="FILE", help="model card (default: MODEL's .md)")
+    p.add_argument("--steps", type=int, default=defaults.steps)
+    p.add_argument("--batch", type=int, default=defaults.batch)
+    p.add_argument("--synthetic", type=int, default=defaults.synthetic,
+                   help="synthetic plates drawn for training")
+    p.add_argument("--synthetic-check", type=int, default=defaults.synthetic_check,
+                   help="held-out synthetic plates for the figures")
+    p.add_argument("--real-fraction", type=float, default=defaults.real_fraction,
+                   help="share of each batch that is real crops")
+    p.add_argument("--learning-rate", type=float, default=defaults.learning_rate)
+    p.add_argument("--seed", type=int, default=defaults.seed)
+    p.add_argument("--threads", type=int, default=defaults.threads)
+    a = p.parse_args(argv)
+    if a.data and a.synthetic_only:
+        p.error("--synthetic-only and --data exclude each other")
+    if not a.data and not a.synthetic_only:
+        p.error("give --data DIR... (annotated folders) or --synthetic-only")
+    for name in ("steps", "batch", "synthetic", "threads"):
+        if getattr(a, name) < 1:
+            p.error(f"--{name} must be at least 1")
+    opts = train.Options(data=a.data, synthetic_only=a.synthetic_only, out=a.out,
+                         calibration=a.calibration, card=a.card, steps=a.steps, batch=a.batch,
+                         synthetic=a.synthetic, synthetic_check=a.synthetic_check,
+                         real_fraction=a.real_fraction, learning_rate=a.learning_rate,
+                         seed=a.seed, threads=a.threads,
+                         command="plate-train " + " ".join(shlex.quote(x) for x in argv))
+    try:
+        train.run(opts)
+    except train.export.ExportMismatch as e:
+        print(f"plate-train: export check failed: {e}", file=sys.stderr)
+        return 1
+    except (ValueError, RuntimeError, OSError) as e:
+        print(f"plate-train: {e}", file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

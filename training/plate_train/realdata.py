@@ -1,0 +1,107 @@
+"""Annotated folders in the shared format: for every picture a `.txt` of the same name with one
+tab-separated line `<image file> <x> <y> <width> <height> <plate text>`. A folder of photos has
+a plate box inside each picture; a folder of crops has the whole picture as the box."""
+
+import os
+from dataclasses import dataclass
+
+import cv2
+import numpy as np
+
+from . import alphabet, degrade, preprocess, split
+
+PICTURE_EXTENSIONS = (".jpg", ".jpeg", ".png", ".bmp")
+
+
+@dataclass
+class Plate:
+    folder: str          # the folder's own name, for the figures per folder
+    name: str            # the picture's file name (decides the validation quarter)
+    text: str            # registration, A-Z and 0-9
+    region: np.ndarray   # gray 8-bit part of the picture around the box (the whole crop)
+    box: tuple           # x, y, width, height of the plate inside region
+    whole: bool          # the box is the whole picture (a crop folder)
+    validation: bool
+
+
+def _read_annotation(path):
+    with open(path, encoding="utf-8") as f:
+        fields = f.readline().rstrip("\r\n").split("\t")
+    if len(fields) < 6:
+        raise ValueError(f"{path}: expected 6 tab-separated fields, got {len(fields)}")
+    x, y, w, h = (int(round(float(v))) for v in fields[1:5])
+    return fields[0], (x, y, w, h), alphabet.plate_text(fields[5])
+
+
+def load_folder(folder):
+    """Every annotated picture of folder, the part around its plate kept in gray."""
+    folder = folder.rstrip("/")
+    label = os.path.basename(folder)
+    plates = []
+    for entry in sorted(os.listdir(folder)):
+        if not entry.lower().endswith(PICTURE_EXTENSIONS):
+            continue
+        note = os.path.join(folder, os.path.splitext(entry)[0] + ".txt")
+        if not os.path.exists(note):
+            continue
+        _, (x, y, w, h), text = _read_annotation(note)
+        if not text or w < 2 or h < 2:
+            continue
+        gray = cv2.imread(os.path.join(folder, entry), cv2.IMREAD_GRAYSCALE)
+        if gray is None:
+            raise ValueError(f"{folder}/{entry}: not a picture OpenCV can read")
+        H, W = gray.shape
+        whole = x <= 1 and y <= 1 and x + w >= W - 1 and y + h >= H - 1
+        # Keep room for the widest margin and rotation the augmentation uses.
+        x0, y0 = max(0, int(x - 0.6 * w)), max(0, int(y - 0.9 * h))
+        x1, y1 = min(W, int(x + 1.6 * w) + 1), min(H, int(y + 1.9 * h) + 1)
+        region = np.ascontiguousarray(gray[y0:y1, x0:x1])
+        plates.append(Plate(label, entry, text, region, (x - x0, y - y0, w, h), whole,
+                            split.is_validation(entry)))
+    if not plates:
+        raise ValueError(f"{folder}: no annotated picture (a .txt beside each picture)")
+    return plates
+
+
+def reading_crop(plate, widen=0.1):
+    """The crop the C++ reader reads: a crop folder's whole picture, or a photo's box widened by
+    `widen` of its width on each side and of its height above and below (0 for the bare box)."""
+    if plate.whole:
+        return plate.region
+    x, y, w, h = plate.box
+    H, W = plate.region.shape
+    x0, x1 = max(0, int(round(x - widen * w))), min(W, int(round(x + w + widen * w)))
+    y0, y1 = max(0, int(round(y - widen * h))), min(H, int(round(y + h + widen * h)))
+    return plate.region[y0:y1, x0:x1]
+
+
+def augmented(plate, rng):
+    """A training view of a real plate: margins from tight to generous around the box (a crop
+    folder's picture mostly as it is), a little rotation and perspective, another camera size,
+    blur, light, noise, JPEG. Returns the 8-bit 32 x 128 resized crop."""
+    x, y, w, h = plate.box
+    if plate.whole:
+        m = rng.uniform(-0.05, 0.03, size=4)
+        x0, x1 = x - m[0] * w, x + w + m[1] * w
+        y0, y1 = y - m[2] * h, y + h + m[3] * h
+        rotation, shear, corner = 2.5, 0.06, 0.015
+    else:
+        x0 = x - w * rng.uniform(-0.03, 0.2)
+        x1 = x + w + w * rng.uniform(-0.03, 0.2)
+        y0 = y - h * rng.uniform(-0.06, 0.35)
+        y1 = y + h + h * rng.uniform(-0.06, 0.35)
+        rotation, shear, corner = 3.0, 0.08, 0.02
+    quad = degrade.jitter_quad(rng, x0, y0, x1, y1, rotation, shear, corner)
+    native_h = y1 - y0
+    native_w = x1 - x0
+    if rng.random() < 0.4:
+        scale = 1.0
+    else:
+        low = min(1.0, max(14.0 / max(native_h, 1.0), 0.12))
+        scale = float(np.exp(rng.uniform(np.log(low), np.log(1.15))))
+    out_h = max(8, int(round(native_h * scale)))
+    out_w = max(8, int(round(native_w * scale * rng.uniform(0.9, 1.1))))
+    crop = degrade.warp_quad(plate.region, quad, out_w, out_h)
+    # Characters fill about half a plate's height; blur is bounded by that size.
+    crop = degrade.camera_effects(rng, crop, 0.5 * out_h, strength=0.7)
+    return preprocess.resize_crop(crop)

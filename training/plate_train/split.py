@@ -1,0 +1,17 @@
+"""The project's validation split: a picture is in the validation quarter when the 32-bit FNV-1a
+hash of its file name (base name with extension, UTF-8) is 0 modulo 4. Fixed by name, so every
+tool and every engineer gets the same quarter, and it is never trained on."""
+
+import os
+
+
+def fnv1a32(data):
+    h = 2166136261
+    for byte in data:
+        h ^= byte
+        h = (h * 16777619) & 0xFFFFFFFF
+    return h
+
+
+def is_validation(file_name):
+    return fnv1a32(os.path.basename(file_name).encode("utf-8")) % 4 == 0
