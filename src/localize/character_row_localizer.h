@@ -3,7 +3,6 @@
 // which tune the engine only.
 #pragma once
 
-#include "finder/gray_picture.h"
 #include "localize/localizer.h"
 
 namespace plate::localize {
@@ -16,10 +15,6 @@ class CharacterRowLocalizer : public Localizer {
   private:
     void findInFrame(const FrameInput& input, Localization& out) override;
     void findInPicture(const PictureInput& input, Localization& out) override;
-
-    // The gray levels of the last colour picture or frame, reused: a fresh buffer costs a page
-    // fault per 4 KiB.
-    finder::GrayPicture gray_;
 };
 
 }  // namespace plate::localize

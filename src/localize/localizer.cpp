@@ -1,9 +1,18 @@
 #include "localize/localizer.h"
 
+#include <stdexcept>
+
 #include "localize/character_row_localizer.h"
 #include "localize/edge_density_localizer.h"
+#include "localize/plate_reading.h"
 
 namespace plate::localize {
+
+namespace {
+
+const ReadingOptions NoReading;
+
+}  // namespace
 
 FrameParameters::FrameParameters() {
     for (ParameterField field : AllParameterFields) text(field) = std::string(DefaultText(field));
@@ -16,24 +25,81 @@ std::vector<Box> Localization::boxes() const {
     return boxes;
 }
 
-// Both entries end here, so that whatever follows localization (reading each plate's text) is
-// done once for every front end, after the localizer's own work.
+Localizer::Localizer(int maxPlates) : maxPlates_(maxPlates) {}
+Localizer::~Localizer() = default;
+
+void Localizer::setReading(const ReadingOptions& options) {
+    // Loaded first, so that a failure leaves the localizer reading as before.
+    std::unique_ptr<PlateReading> reading;
+    if (options.read || options.asPlate) reading = std::make_unique<PlateReading>(options);
+    reading_ = std::move(reading);
+}
+
+const ReadingOptions& Localizer::reading() const {
+    return reading_ ? reading_->options() : NoReading;
+}
+
+finder::GrayView Localizer::pictureGray(const PictureInput& input) {
+    if (input.gray) return *input.gray;
+    if (!input.color) throw std::invalid_argument("a picture without pixels");
+    if (!grayDone_) finder::ToGray(input.color->pixels, gray_);
+    grayDone_ = true;
+    return gray_.view();
+}
+
+finder::GrayView Localizer::frameGray(const FrameInput& input) {
+    if (!grayDone_) finder::ToGray(input.frame, gray_);
+    grayDone_ = true;
+    return gray_.view();
+}
+
+void Localizer::readPlates(const finder::GrayView& gray, double scaleX, double scaleY,
+                           Localization& out) {
+    if (reading_ && reading_->options().read) reading_->read({gray, scaleX, scaleY}, out.plates);
+}
+
+// Both entries end here, so that what follows localization (reading each plate's text) is done
+// once for every front end, after the localizer's own work.
 void Localizer::localizeFrame(const FrameInput& input, Localization& out) {
     out = Localization();
-    findInFrame(input, out);
+    grayDone_ = false;
+    if (reading().asPlate) {
+        out.plates.push_back({Box{0, 0, input.sourceWidth, input.sourceHeight}});
+        out.stoppedIn = "completed";
+    } else {
+        findInFrame(input, out);
+    }
+    if (!reading_ || !reading_->options().read) return;
+    if (input.sourceGray)
+        readPlates(*input.sourceGray, double(input.sourceWidth) / input.sourceGray->width,
+                   double(input.sourceHeight) / input.sourceGray->height, out);
+    else
+        readPlates(frameGray(input), double(input.sourceWidth) / FrameWidth,
+                   double(input.sourceHeight) / FrameHeight, out);
 }
 
 void Localizer::localizePicture(const PictureInput& input, Localization& out) {
     out = Localization();
-    findInPicture(input, out);
+    grayDone_ = false;
+    if (reading().asPlate) {
+        out.plates.push_back({Box{0, 0, input.fileWidth, input.fileHeight}});
+        out.stoppedIn = "completed";
+    } else {
+        findInPicture(input, out);
+    }
+    if (!reading_ || !reading_->options().read) return;
+    readPlates(pictureGray(input), input.reduction, input.reduction, out);
 }
 
-std::unique_ptr<Localizer> MakeLocalizer(Method method, int maxPlates) {
+std::unique_ptr<Localizer> MakeLocalizer(Method method, int maxPlates,
+                                         const ReadingOptions& reading) {
+    std::unique_ptr<Localizer> localizer;
     switch (method) {
-        case Method::EdgeDensity: return std::make_unique<EdgeDensityLocalizer>(maxPlates);
-        case Method::CharacterRows: return std::make_unique<CharacterRowLocalizer>(maxPlates);
+        case Method::EdgeDensity: localizer = std::make_unique<EdgeDensityLocalizer>(maxPlates); break;
+        case Method::CharacterRows: localizer = std::make_unique<CharacterRowLocalizer>(maxPlates); break;
     }
-    return nullptr;
+    if (localizer) localizer->setReading(reading);
+    return localizer;
 }
 
 }  // namespace plate::localize

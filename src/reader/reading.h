@@ -10,6 +10,7 @@ namespace plate::reader {
 struct Alternative {
     std::string text;
     double confidence = 0;  // on the same scale as Reading::confidence
+    friend bool operator==(const Alternative&, const Alternative&) = default;
 };
 
 struct Reading {
@@ -27,6 +28,7 @@ struct Reading {
     // The region format the text fits, as its region file writes it ("LLL DDDD"); none when no
     // region was asked for or the text fits none of its formats.
     std::optional<std::string> regionFormat;
+    friend bool operator==(const Reading&, const Reading&) = default;
 };
 
 }  // namespace plate::reader
