@@ -70,26 +70,28 @@ std::optional<std::string> CheckLayout(ImageView& view) {
 FinderGray ArrayImageReader::gray(const ImageView& image) {
     picture::CheckImageSize(image.width, image.height);
     const int width = image.width, height = image.height;
-    if (image.channels == 1) {
-        if (finder::WholeBlockSide(width, height) > 1) {
-            // As the command line's reader for the finder averages a large file's gray rows.
-            finder::FinderRowSink sink(averaged_);
-            picture::RowGeometry geometry;
-            geometry.fileWidth = geometry.width = width;
-            geometry.fileHeight = geometry.height = height;
-            geometry.channels = 1;
-            sink.start(geometry);
-            for (int y = 0; y < height; ++y) {
+    if (finder::WholeBlockSide(width, height) > 1) {
+        // As the command line's reader for the finder averages a large file's rows: gray rows as
+        // they are, colour rows by their luma first (as it converts a PNG's or a BMP's rows).
+        finder::FinderRowSink sink(averaged_);
+        picture::RowGeometry geometry;
+        geometry.fileWidth = geometry.width = width;
+        geometry.fileHeight = geometry.height = height;
+        geometry.channels = image.channels == 1 ? 1 : 3;
+        sink.start(geometry);
+        for (int y = 0; y < height; ++y) {
+            if (image.channels == 1)
                 std::memcpy(sink.rowBuffer(), image.row(y), std::size_t(width));
-                sink.rowDone();
-            }
-            return {averaged_.gray.view(), averaged_.scale};
+            else
+                RgbRow(image, y, sink.rowBuffer());
+            sink.rowDone();
         }
-        if (image.rowsForward())
-            return {{image.data, width, height,
-                     height == 1 ? std::size_t(width) : std::size_t(image.rowStride)},
-                    1};
+        return {averaged_.gray.view(), averaged_.scale};
     }
+    if (image.channels == 1 && image.rowsForward())
+        return {{image.data, width, height,
+                 height == 1 ? std::size_t(width) : std::size_t(image.rowStride)},
+                1};
     gray_.width = width;
     gray_.height = height;
     gray_.pixels.resize(std::size_t(width) * std::size_t(height));
@@ -99,6 +101,8 @@ FinderGray ArrayImageReader::gray(const ImageView& image) {
                         std::size_t(width));
         return {gray_.view(), 1};
     }
+    // The luma at once (OpenCV's conversion of BGR is that of the same pixels in RGB, which the
+    // command line's reader applies row by row).
     const int type = CV_8UC(image.channels);
     if (image.rowsForward()) {
         const cv::Mat colour(height, width, type, const_cast<std::uint8_t*>(image.data),

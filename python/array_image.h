@@ -61,14 +61,11 @@ struct FinderGray {
 // must have passed CheckLayout.
 class ArrayImageReader {
   public:
-    // The gray picture the finder reads, as plate-localize reads a file of these pixels:
-    // - a gray picture: its own levels, averaged over whole blocks as its rows are read when it is
-    //   more than twice the finder's work size (as the command line reads a file for the finder
-    //   alone), otherwise read where it lies when its rows run forwards;
-    // - a colour picture: its luma (Rec. 601, OpenCV's rounding) at its own size, the finder's
-    //   conversion of a decoded colour file (as the command line reads a file whose colours it
-    //   needs, for a result image).
-    // Valid until the next call.
+    // The gray picture the finder reads, as plate-localize reads a file of these pixels (a PNG
+    // file's, for colours): a gray picture's own levels, a colour picture's luma (Rec. 601,
+    // OpenCV's rounding, as the reader converts a PNG's rows); averaged over whole blocks as the
+    // rows are read when the picture is more than twice the finder's work size, otherwise read
+    // where it lies when it is gray with its rows forwards. Valid until the next call.
     FinderGray gray(const ImageView& image);
     // The picture fitted to the frame by the reader of picture files' scaler, bit for bit the
     // frame of a file with these pixels. Throws picture::ImageError for a picture over the size

@@ -138,7 +138,7 @@ def test_a_picture_of_another_size_is_fitted_to_the_frame_like_a_file(bgr, run_c
     larger = cv2.resize(bgr, (1001, 603), interpolation=cv2.INTER_LINEAR)
     path = tmp_path / "larger.png"
     cv2.imwrite(str(path), larger)
-    line, = run_cli(path)
+    line, = run_cli("--localizer=density", path)
     result = pl.localize_density(larger)
     assert [list(result.best), list(result.second)] == [line["best"], line["second"]]
     assert [list(w) for w in result.image_windows] == line["image_windows"]
@@ -206,12 +206,46 @@ def test_plate_fields(bgr):
     plate = pl.find_plates(bgr)[0]
     x0, y0, x1, y1 = plate.box
     assert 0 <= x0 < x1 <= bgr.shape[1] and 0 <= y0 < y1 <= bgr.shape[0]
-    assert isinstance(plate.score, float)
+    assert isinstance(plate.score, float) and isinstance(plate.confidence, float)
+    assert isinstance(plate.text, str) and isinstance(plate.text_confidence, float)
+    assert plate.alternatives[0] == (plate.text, plate.text_confidence)
+    assert plate.region_format is None  # no region asked for
     assert repr(plate).startswith(f"Plate(box=({x0}, {y0}, {x1}, {y1}), score=")
+    assert f"text={plate.text!r}" in repr(plate)
+    unread = pl.find_plates(bgr, read=False)[0]
+    assert unread.box == plate.box and unread.score == plate.score
+    assert unread.confidence == plate.confidence
+    assert (unread.text, unread.text_confidence, unread.alternatives) == (None, None, None)
+    assert unread != plate
+
+
+@pytest.mark.parametrize("localizer", ["characters", "density"])
+def test_confidence_is_calibrated_from_the_score_alone(bgr, localizer):
+    # Plates of many pictures: in 0..1, one confidence per score, never lower for a higher score.
+    pictures = [bgr, bgr[30:250, 20:360], cv2.resize(bgr, (700, 520)), cv2.resize(bgr, (200, 150)),
+                cv2.GaussianBlur(bgr, (5, 5), 2), 255 - bgr]
+    plates = [p for image in pictures
+              for p in pl.find_plates(image, max_plates=10, localizer=localizer, read=False)]
+    assert len({p.score for p in plates}) >= 6
+    by_score = sorted((p.score, p.confidence) for p in plates)
+    assert all(0.0 <= c <= 1.0 for _, c in by_score)
+    assert all(c1 <= c2 for (_, c1), (_, c2) in zip(by_score, by_score[1:]))
+    assert by_score[0][1] < by_score[-1][1]
+
+
+def test_the_two_localizers_have_their_own_calibration(bgr):
+    # The sample's plate: the finder's row scores about 4 log-odds, the engine's block 17 edges.
+    # One monotone table for both would trust the higher score more; the engine's own table
+    # trusts its 17 edges far less than the finder's trusts its row.
+    characters = pl.find_plates(bgr, read=False)[0]
+    density = pl.find_plates(bgr, localizer="density", read=False)[0]
+    assert characters.score < density.score
+    assert characters.confidence > 0.5 > density.confidence
 
 
 def test_every_function_has_its_documentation():
     for item in (pl, pl.find_plates, pl.localize_density, pl.read_image, pl.Localizer,
+                 pl.Plate.confidence, pl.Plate.text, pl.Plate.alternatives, pl.Plate.region_format,
                  pl.Localizer.find_plates, pl.Localizer.localize_density, pl.Plate,
                  pl.DensityResult):
         assert item.__doc__ and len(item.__doc__) > 40, item
