@@ -87,7 +87,7 @@ def report(label, medians):
 def finder(arguments):
     bgr = [decoded_as_the_bench_decodes(p) for p in pictures_of(arguments.folder)]
     gray = [gray_as_the_bench_decodes(p) for p in pictures_of(arguments.folder)]
-    localizer = pl.Localizer()
+    localizer = pl.Localizer(read=False)  # plate-bench times the localizers alone
     for _ in range(arguments.rounds):
         report("find_plates, gray array", per_picture_medians(localizer.find_plates, gray,
                                                               arguments.passes))
@@ -98,7 +98,7 @@ def finder(arguments):
 def density(arguments):
     frames = [pl.read_image(p) for p in sorted(pathlib.Path(arguments.folder).rglob("frame.png"))]
     assert frames and all(f.shape == (288, 384, 3) for f in frames)
-    localizer = pl.Localizer()
+    localizer = pl.Localizer(read=False)  # plate-bench times the localizers alone
     for _ in range(arguments.rounds):
         report("localize_density, 384 x 288", per_picture_medians(localizer.localize_density,
                                                                   frames, arguments.passes))
@@ -110,7 +110,7 @@ def threads(arguments):
     gray = [gray_as_the_bench_decodes(p) for p in pictures_of(arguments.folder)]
 
     def work():
-        localizer = pl.Localizer()
+        localizer = pl.Localizer(read=False)  # plate-bench times the localizers alone
         for _ in range(arguments.passes):
             for image in gray:
                 localizer.find_plates(image)
