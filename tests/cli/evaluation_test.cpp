@@ -3,7 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <sstream>
+
 #include "cli/evaluate/annotation.h"
+#include "cli/evaluate/subset.h"
+#include "cli/evaluate/threshold_plot.h"
 
 namespace plate::cli {
 namespace {
@@ -64,7 +69,7 @@ TEST(Summarize, PercentagesMedianAndNearestRankPercentile) {
     }
     pictures[20].error = "no annotation";
     pictures[20].milliseconds = 1000;  // not judged: its time does not count
-    const FolderSummary s = Summarize("f", pictures);
+    const FolderSummary s = Summarize("f", localize::Method::CharacterRows, pictures);
     EXPECT_EQ(s.pictures, 20);
     EXPECT_EQ(s.errors, 1);
     EXPECT_EQ(s.centreHits, 15);
@@ -78,6 +83,100 @@ TEST(Summarize, PercentagesMedianAndNearestRankPercentile) {
     EXPECT_NE(table.find("75.0%"), std::string::npos) << table;
     EXPECT_NE(table.find("90.0%"), std::string::npos) << table;
     EXPECT_NE(table.find("50.0%"), std::string::npos) << table;
+}
+
+// Every figure of every row starts where the header's column does, however long a folder's name.
+TEST(SummaryTable, ColumnsFitTheLongestFolderName) {
+    FolderSummary shortName, longName, wide;
+    shortName.folder = "eu";
+    longName.folder = "/a/very/long/path/to/a/folder/of/annotated/photographs/plates-us-dev";
+    wide.folder = "pl\xc3\xa1tes-\xc3\xa9u";  // two characters of two bytes each
+    shortName.pictures = longName.pictures = wide.pictures = 108;
+    std::istringstream table(SummaryTable({shortName, longName, wide}, 2));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(table, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 4u);
+    // The end of "pictures" in the header, in characters; each row's count ends there too.
+    const auto characters = [](const std::string& text, std::size_t bytes) {
+        return std::count_if(text.begin(), text.begin() + std::ptrdiff_t(bytes),
+                             [](char c) { return (c & 0xC0) != 0x80; });
+    };
+    const std::size_t header = lines[0].find("pictures") + 8;
+    EXPECT_EQ(header, longName.folder.size() + 9) << lines[0];
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        const std::size_t end = lines[i].find(" 108 ") + 4;
+        EXPECT_EQ(characters(lines[i], end), std::ptrdiff_t(header)) << lines[i];
+    }
+}
+
+// The split every training program uses: FNV-1a of the file name alone, 0 modulo 4.
+TEST(Subset, FnvHashOfTheFileName) {
+    EXPECT_EQ(Fnv1a32(""), 2166136261u);
+    EXPECT_EQ(Fnv1a32("a"), 0xe40c292cu);       // published test vectors of FNV-1a, 32 bits
+    EXPECT_EQ(Fnv1a32("foobar"), 0xbf9cf968u);
+    EXPECT_TRUE(InValidationQuarter("photos/eu11.jpg"));  // as training/plate_train/split.py
+    EXPECT_TRUE(InValidationQuarter("eu4.jpg"));
+    EXPECT_FALSE(InValidationQuarter("eu4.txt"));  // the extension is part of the name
+    EXPECT_FALSE(InValidationQuarter("eu1.jpg"));
+    EXPECT_FALSE(InValidationQuarter("eu11.jpg/x/eu1.jpg"));  // the folders are not
+    EXPECT_TRUE(InSubset("eu1.jpg", Subset::Training));
+    EXPECT_FALSE(InSubset("eu11.jpg", Subset::Training));
+    EXPECT_TRUE(InSubset("eu11.jpg", Subset::All));
+    EXPECT_FALSE(SubsetOfName("valid"));
+}
+
+// Thresholds on the best box's value: what each keeps, and the hit rate of what it keeps.
+TEST(ThresholdCurve, SharesAtEachDistinctValue) {
+    const std::vector<ThresholdSample> samples = {
+        {3.0, true}, {1.0, false}, {2.0, true}, {2.0, false}, {std::nullopt, false}};
+    const std::vector<ThresholdPoint> curve = ThresholdCurve(samples);
+    ASSERT_EQ(curve.size(), 3u);
+    EXPECT_EQ(curve[0].threshold, 1.0);
+    EXPECT_DOUBLE_EQ(curve[0].kept, 4 / 5.0);  // the picture without a box is never kept
+    EXPECT_DOUBLE_EQ(curve[0].hitRateOfKept, 2 / 4.0);
+    EXPECT_DOUBLE_EQ(curve[0].hitsOfAll, 2 / 5.0);
+    EXPECT_EQ(curve[1].threshold, 2.0);
+    EXPECT_DOUBLE_EQ(curve[1].kept, 3 / 5.0);
+    EXPECT_DOUBLE_EQ(curve[1].hitRateOfKept, 2 / 3.0);
+    EXPECT_EQ(curve[2].threshold, 3.0);
+    EXPECT_DOUBLE_EQ(curve[2].hitRateOfKept, 1.0);
+    EXPECT_DOUBLE_EQ(curve[2].hitsOfAll, 1 / 5.0);
+    const std::string svg = ThresholdPlotSvg(samples, 1, 3, "score", "a <b> & c");
+    EXPECT_EQ(svg.rfind("<svg ", 0), 0u);
+    EXPECT_NE(svg.find("a &lt;b&gt; &amp; c"), std::string::npos);
+    EXPECT_EQ(svg.find("<b>"), std::string::npos);
+    EXPECT_EQ(std::count(svg.begin(), svg.end(), '\n'), 0);  // one element, inline
+    EXPECT_NE(ThresholdPlotSvg({}, 0, 1, "score", "none").find("no picture with a box"),
+              std::string::npos);
+}
+
+TEST(ReadingJudgement, TruthTextAndEditDistance) {
+    EXPECT_EQ(TruthText("ab-12 3"), "AB123");
+    EXPECT_EQ(TruthText("M\xc3\x96 7"), "M7");  // a letter outside A-Z is left out
+    EXPECT_EQ(TruthText(""), "");
+    struct Case {
+        const char *a, *b;
+        int distance;
+    };
+    for (const Case& c : std::vector<Case>{{"ABC123", "ABC123", 0},
+                                           {"ABC123", "ABC12", 1},    // one lost
+                                           {"ABC123", "AB0123", 1},   // one replaced
+                                           {"ABC123", "XABC123", 1},  // one added
+                                           {"ABC123", "BAC123", 2},   // two swapped
+                                           {"ABC", "", 3},
+                                           {"", "", 0}}) {
+        EXPECT_EQ(EditDistance(c.a, c.b), c.distance) << c.a << " / " << c.b;
+        EXPECT_EQ(EditDistance(c.b, c.a), c.distance) << c.b << " / " << c.a;
+    }
+    PictureEvaluation e;
+    e.truthText = "ab 12";
+    JudgeReading(e);  // no plate: nothing read
+    ASSERT_TRUE(e.read);
+    EXPECT_EQ(e.read->text, "");
+    EXPECT_EQ(e.read->editDistance, 4);
+    e.truthText = " - ";
+    JudgeReading(e);  // nothing to read in the annotation: not judged
+    EXPECT_FALSE(e.read);
 }
 
 TEST(EvaluationJson, JudgedAndFailedPictures) {

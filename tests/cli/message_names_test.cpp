@@ -50,8 +50,11 @@ TEST(MessageNames, EvaluatorEscapesNamesToo) {
     WriteBytes(dir / "new\nline.png", picture::EncodePng(MakeSampleScene()));  // no annotation
     std::ostringstream out, err;
     EXPECT_EQ(RunEvaluateCommand({folder}, Console{out, err, false, 1}), 1);
-    EXPECT_EQ(err.str(), "plate-evaluate: " + folder + "/new\\nline.png: no annotation " + folder +
-                             "/new\\nline.txt\n");
+    // The message, then the summary, which goes to standard error as well.
+    const std::string message = "plate-evaluate: " + folder + "/new\\nline.png: no annotation " +
+                                folder + "/new\\nline.txt\n";
+    EXPECT_EQ(err.str().substr(0, message.size()), message);
+    EXPECT_EQ(err.str().substr(message.size()).rfind("localizer: characters\n", 0), 0u) << err.str();
 }
 
 TEST(MessageNames, AListLineHoldingANulByteIsAnErrorLine) {

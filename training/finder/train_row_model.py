@@ -21,6 +21,7 @@ code and the same folders give the same file, byte for byte.
 """
 
 import argparse
+import re
 import subprocess
 import sys
 
@@ -157,6 +158,38 @@ def cross_validate(pictures, penalty):
     return total
 
 
+def source_of(name):
+    """The camera or collection a picture comes from, as its file name tells: UUID-named pictures
+    are one source, the others the letters before their number (wts-lg-000012: wts-lg)."""
+    if re.match(r"[0-9a-f]{8}-[0-9a-f]{4}-", name):
+        return "uuid"
+    match = re.match(r"([A-Za-z_-]*?)[-_]?[0-9]", name)
+    return match.group(1) if match and match.group(1) else name
+
+
+def cross_validate_by_source(pictures, penalty):
+    """Each source left out in turn: a model never judged on the camera it was fitted on, the
+    nearest these folders come to pictures of another camera or country."""
+    total = {}
+    for source in sorted({source_of(p.name) for p in pictures}):
+        train = [p for p in pictures if source_of(p.name) != source]
+        test = [p for p in pictures if source_of(p.name) == source]
+        mean, scale = standardisation(train)
+        w = fit(train, penalty, mean, scale)
+        add(total, judge(test, w, mean, scale))
+    return total
+
+
+def among_rows(pictures):
+    """Per folder: pictures, and those with a plate row at all (what a perfect ranking reaches)."""
+    counts = {}
+    for p in pictures:
+        c = counts.setdefault(p.folder, [0, 0])
+        c[0] += 1
+        c[1] += bool(p.plate.any())
+    return ", ".join("%s %d of %d" % (f, c[1], c[0]) for f, c in sorted(counts.items()))
+
+
 def score(figures):
     return sum(f[2] / f[0] + f[1] / f[0] for f in figures.values())
 
@@ -208,6 +241,9 @@ def main():
     describe("in sample (training pictures)", judge(training, w, mean, scale))
     describe("validation quarter (unseen)", judge(validation, w, mean, scale))
     describe("all pictures", judge(pictures, w, mean, scale))
+    describe("each source left out (training)", cross_validate_by_source(training, penalty))
+    print("a plate row at all: training %s; validation %s"
+          % (among_rows(training), among_rows(validation)), file=sys.stderr)
     folders = [f.rstrip("/").split("/")[-1] for f in args.folders]
     write_table(args.output, names, folders, penalty, w, mean, scale)
 

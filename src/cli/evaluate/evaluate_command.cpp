@@ -19,11 +19,16 @@
 #include "cli/evaluate/evaluation.h"
 #include "cli/evaluate/evaluation_report.h"
 #include "cli/evaluate/evaluation_thumbnail.h"
+#include "cli/evaluate/jpeg_writer.h"
+#include "cli/evaluate/subset.h"
+#include "cli/common/output_file.h"
 #include "finder/finder_picture.h"
+#include "finder/gray_picture.h"
 #include "localize/localizer.h"
+#include "localize/plate_reading.h"
+#include "localize/reading_options.h"
 #include "picture/image_error.h"
 #include "picture/image_file.h"
-#include "picture/png_codec.h"
 
 namespace plate::cli {
 
@@ -33,13 +38,35 @@ namespace fs = std::filesystem;
 constexpr const char* Program = "plate-evaluate";
 
 struct EvaluateOptions {
-    localize::Method localizer = localize::Method::CharacterRows;
+    // One, or several compared on the same pictures.
+    std::vector<localize::Method> localizers = {localize::Method::CharacterRows};
     int plates = 2;
     unsigned jobs = 1;
+    Subset subset = Subset::All;
     std::optional<fs::path> report;
+    std::optional<fs::path> summary;
+    // Reading (on by default), as plate-localize reads: --read, --model, --region, --as-plate.
+    localize::ReadingOptions reading;
     std::vector<std::string> folders;
     bool help = false;
+
+    EvaluateOptions() { reading.read = true; }
 };
+
+// "density,characters": each a localizer's name, none twice.
+std::vector<localize::Method> ParseLocalizers(const std::string& text) {
+    std::vector<localize::Method> methods;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t comma = text.find(',', start);
+        const localize::Method method = ParseLocalizerOption(text.substr(start, comma - start));
+        if (std::find(methods.begin(), methods.end(), method) != methods.end())
+            throw UsageError("--localizer names " + std::string(LocalizerName(method)) + " twice");
+        methods.push_back(method);
+        if (comma == std::string::npos) return methods;
+        start = comma + 1;
+    }
+}
 
 EvaluateOptions Parse(const std::vector<std::string>& arguments) {
     EvaluateOptions options;
@@ -47,6 +74,10 @@ EvaluateOptions Parse(const std::vector<std::string>& arguments) {
         const std::string& argument = arguments[i];
         if (argument == "-h" || argument == "--help") {
             options.help = true;
+            continue;
+        }
+        if (argument == "--as-plate") {
+            options.reading.asPlate = true;
             continue;
         }
         if (argument.rfind("--", 0) != 0 || argument.size() == 2) {
@@ -62,7 +93,7 @@ EvaluateOptions Parse(const std::vector<std::string>& arguments) {
         const std::string& name = named.name();
         const auto value = [&] { return named.value(); };
         if (name == "localizer") {
-            options.localizer = ParseLocalizerOption(value());
+            options.localizers = ParseLocalizers(value());
         } else if (name == "plates") {
             options.plates = ParsePlatesOption(value());
         } else if (name == "jobs") {
@@ -71,11 +102,35 @@ EvaluateOptions Parse(const std::vector<std::string>& arguments) {
             const std::string path = value();
             if (path.empty()) throw UsageError("--report needs a folder");
             options.report = path;
+        } else if (name == "summary") {
+            const std::string path = value();
+            if (path.empty()) throw UsageError("--summary needs a file");
+            options.summary = path;
+        } else if (name == "read") {
+            const std::string answer = value();
+            if (answer != "yes" && answer != "no")
+                throw UsageError("--read is yes or no, not '" + answer + "'");
+            options.reading.read = answer == "yes";
+        } else if (name == "model") {
+            options.reading.model = value();
+            if (options.reading.model.empty()) throw UsageError("--model needs a path");
+        } else if (name == "region") {
+            options.reading.region = value();
+        } else if (name == "subset") {
+            const std::string text = value();
+            const auto subset = SubsetOfName(text);
+            if (!subset)
+                throw UsageError("--subset is validation, training or all, not '" + text + "'");
+            options.subset = *subset;
         } else {
             throw UsageError("unknown option '--" + name + "'");
         }
     }
     if (options.folders.empty() && !options.help) throw UsageError("no folder given");
+    if (!options.reading.region.empty() && !options.reading.read)
+        throw UsageError("--region chooses among readings, but --read=no reads none");
+    if (options.reading.asPlate && options.localizers.size() > 1)
+        throw UsageError("--as-plate runs no localizer: there are none to compare");
     return options;
 }
 
@@ -93,8 +148,9 @@ bool IsPictureName(const fs::path& path) {
            extension == ".bmp";
 }
 
-// The pictures of a folder, sorted by name. Throws ImageError when it cannot be listed.
-std::vector<fs::path> PicturesOf(const fs::path& folder) {
+// The pictures of a folder in the subset, sorted by name. Throws ImageError when it cannot be
+// listed.
+std::vector<fs::path> PicturesOf(const fs::path& folder, Subset subset) {
     std::vector<fs::path> pictures;
     std::error_code error;
     fs::directory_iterator it(folder, error);
@@ -103,15 +159,65 @@ std::vector<fs::path> PicturesOf(const fs::path& folder) {
     // Every entry named like a picture, whatever it is: one that is no regular file (a FIFO, a
     // device, a folder) gets its error line instead of being left out silently.
     for (const fs::directory_entry& entry : it)
-        if (IsPictureName(entry.path())) pictures.push_back(entry.path());
+        if (IsPictureName(entry.path()) && InSubset(entry.path(), subset))
+            pictures.push_back(entry.path());
     std::sort(pictures.begin(), pictures.end());
     return pictures;
 }
 
-PictureEvaluation Evaluate(const fs::path& path, const EvaluateOptions& options,
-                           localize::Localizer& localizer, finder::FinderPicture& forFinder) {
+// The report's pictures of one evaluation: its thumbnail and the enlarged crops; of a plate crop
+// (--as-plate) the annotated box's alone, which is what was read.
+void AddReportPictures(PictureEvaluation& e, const picture::DecodedImage& decoded, bool asPlate) {
+    if (asPlate) {
+        if (const auto crop = PlateCrop(decoded.pixels, decoded.fileWidth, decoded.fileHeight,
+                                        *e.truth, TruthColour))
+            e.truthCrop = EncodeJpeg(*crop);
+        return;
+    }
+    e.thumbnail = EncodeJpeg(
+        Thumbnail(decoded.pixels, decoded.fileWidth, decoded.fileHeight, e.truth, e.plates));
+    if (e.truth)
+        if (const auto crop = PlateCrop(decoded.pixels, decoded.fileWidth, decoded.fileHeight,
+                                        *e.truth, TruthColour))
+            e.truthCrop = EncodeJpeg(*crop);
+    if (!e.plates.empty())
+        if (const auto crop = PlateCrop(decoded.pixels, decoded.fileWidth, decoded.fileHeight,
+                                        e.plates.front(), FoundColour))
+            e.bestCrop = EncodeJpeg(*crop);
+}
+
+// What one thread keeps from picture to picture.
+struct Worker {
+    std::unique_ptr<localize::Localizer> localizer;  // reading nothing: timed on its own
+    std::unique_ptr<localize::PlateReading> reading;  // none with --read=no
+    finder::FinderPicture forFinder;  // the finder's gray pictures
+    finder::GrayPicture gray;         // the gray of a colour picture, for the reader
+};
+
+// Each plate read as the localization library reads it (the picture's gray levels as decoded,
+// the boxes scaled to them), one at a time so that each reading is timed.
+void ReadPlates(PictureEvaluation& e, localize::PlateReading& reading,
+                const localize::ReadingPicture& picture) {
+    for (const Box& box : e.plates) {
+        std::vector<localize::Plate> one = {localize::Plate(box)};
+        const auto start = std::chrono::steady_clock::now();
+        reading.read(picture, one);
+        e.readMilliseconds.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
+        e.readings.push_back(std::move(*one.front().reading));
+    }
+    JudgeReading(e);
+}
+
+PictureEvaluation Evaluate(const fs::path& path, const std::string& folder,
+                           localize::Method method, const EvaluateOptions& options,
+                           Worker& worker) {
+    finder::FinderPicture& forFinder = worker.forFinder;
     PictureEvaluation e;
     e.input = path.string();
+    e.folder = folder;
+    e.localizer = method;
     try {
         // Before the annotation, so that such an entry is reported as what it is.
         std::error_code statusError;
@@ -124,8 +230,11 @@ PictureEvaluation Evaluate(const fs::path& path, const EvaluateOptions& options,
         const Annotation annotation = ReadAnnotation(annotationPath);
         e.truth = Box{annotation.x, annotation.y, annotation.x + annotation.width,
                            annotation.y + annotation.height};
-        // The finder's pictures are read as plate-localize reads them: gray, for it alone.
-        const bool characters = options.localizer == localize::Method::CharacterRows;
+        e.truthText = annotation.text;
+        // The finder's pictures are read as plate-localize reads them: gray, for it alone; so
+        // are plate crops, which only the reader reads.
+        const bool asPlate = options.reading.asPlate;
+        const bool characters = method == localize::Method::CharacterRows || asPlate;
         picture::DecodedImage decoded;
         if (characters) {
             finder::ReadForFinder(path, /*reduceLargeJpegs=*/true, forFinder);
@@ -134,40 +243,62 @@ PictureEvaluation Evaluate(const fs::path& path, const EvaluateOptions& options,
             decoded = picture::ReadImageFile(path, /*reduceLargeJpegs=*/true);
             CheckAnnotationBox(annotation, decoded.fileWidth, decoded.fileHeight);
         }
-        const double cpuStart = ThreadCpuMilliseconds();
-        const auto start = std::chrono::steady_clock::now();
-        localize::Localization found;
-        localizer.localizePicture(characters ? localize::PictureInput::Of(forFinder)
-                                             : localize::PictureInput::Of(decoded),
-                                  found);
-        e.plates = found.boxes();
-        e.milliseconds =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                .count();
-        e.cpuMilliseconds = ThreadCpuMilliseconds() - cpuStart;
+        if (asPlate) {
+            // No localizer runs: the one plate is the whole picture, as the library has it.
+            e.plates = {Box{0, 0, forFinder.fileWidth, forFinder.fileHeight}};
+        } else {
+            const double cpuStart = ThreadCpuMilliseconds();
+            const auto start = std::chrono::steady_clock::now();
+            localize::Localization found;
+            worker.localizer->localizePicture(characters ? localize::PictureInput::Of(forFinder)
+                                                         : localize::PictureInput::Of(decoded),
+                                              found);
+            e.plates = found.boxes();
+            e.milliseconds = std::chrono::duration<double, std::milli>(
+                                 std::chrono::steady_clock::now() - start)
+                                 .count();
+            e.cpuMilliseconds = ThreadCpuMilliseconds() - cpuStart;
+        }
         Judge(e);
+        if (worker.reading) {
+            if (characters) {
+                ReadPlates(e, *worker.reading,
+                           {forFinder.gray.view(), double(forFinder.scale), double(forFinder.scale)});
+            } else {
+                finder::ToGray(decoded.pixels, worker.gray);
+                ReadPlates(e, *worker.reading,
+                           {worker.gray.view(), double(decoded.reduction), double(decoded.reduction)});
+            }
+        }
         if (options.report) {
             if (characters) decoded = picture::ReadImageFile(path, /*reduceLargeJpegs=*/true);
-            e.thumbnailPng = picture::EncodePng(Thumbnail(decoded.pixels, decoded.fileWidth,
-                                                          decoded.fileHeight, e.truth, e.plates));
+            AddReportPictures(e, decoded, asPlate);
         }
     } catch (const std::exception& failure) {
         e.error = failure.what();
         e.plates.clear();
+        e.readings.clear();
+        e.readMilliseconds.clear();
+        e.read.reset();
     }
     return e;
 }
 
-// Every picture, on `jobs` threads, each with a localizer of its own; results in input order.
+// Every picture by one localizer, on `jobs` threads, each with a localizer of its own; results
+// in input order.
 std::vector<PictureEvaluation> EvaluateAll(const std::vector<fs::path>& paths,
+                                           const std::string& folder, localize::Method method,
                                            const EvaluateOptions& options) {
     std::vector<PictureEvaluation> results(paths.size());
     std::atomic<std::size_t> next{0};
     const auto work = [&] {
-        const auto localizer = localize::MakeLocalizer(options.localizer, options.plates);
-        finder::FinderPicture forFinder;  // the finder's gray pictures, memory kept per thread
+        Worker worker;
+        worker.localizer = localize::MakeLocalizer(method, options.plates);
+        // Loaded once at the start already, so that it loads here too.
+        if (options.reading.read)
+            worker.reading = std::make_unique<localize::PlateReading>(options.reading);
         for (std::size_t i; (i = next++) < paths.size();)
-            results[i] = Evaluate(paths[i], options, *localizer, forFinder);
+            results[i] = Evaluate(paths[i], folder, method, options, worker);
     };
     const unsigned threads = unsigned(std::min<std::size_t>(options.jobs, paths.size()));
     std::vector<std::thread> pool;
@@ -185,26 +316,64 @@ std::string EvaluateUsageText() {
 Runs a localizer over every picture (PNG, JPEG or BMP) of each folder and judges its boxes
 against the picture's annotation NAME.txt beside it: one line, tab-separated
 "<image file> <x> <y> <width> <height> <plate text>", the plate's box in the picture's pixels.
-Prints one JSON line per picture (its boxes with scores, the annotated box, whether the plate's
-centre is in the best box and in any box, the best box's IoU, the localizer's time in ms,
-decoding excluded; wall clock and the thread's processor time), then a summary table
-per folder.
+Reads the plates and judges the best box's text against the annotated one (upper-cased, A-Z
+and 0-9 only). Prints one JSON line per picture on standard output (its boxes with scores, the
+annotated box, whether the plate's centre is in the best box and in any box, the best box's
+IoU, the localizer's time in ms, decoding excluded, wall clock and the thread's processor time;
+the annotated and the read text, exact, edit distance, the reader's time), and a summary table
+per folder on standard error: hit rates, times, and the readings exact, with at most one
+character wrong, the character accuracy and the reader's time per plate.
 
   --localizer=NAME   characters (default): the character-row finder on the picture at its own
                      size; density: the edge-density engine with its default parameters on the
-                     384 x 288 frame, its two windows as plates
+                     384 x 288 frame, its two windows as plates; density,characters: both on
+                     the same pictures, compared (each JSON line then names its localizer)
   --plates=N         boxes per picture (default 2; the density engine gives at most 2)
+  --subset=NAME      all (default); validation: the pictures whose file name's 32-bit FNV-1a
+                     hash is 0 modulo 4, which no model is trained on; training: the others
+  --read=yes|no      read the plates (default yes)
+  --model=FILE       the reader's ONNX model (default: models/reader.onnx beside the program,
+                     or the source tree's)
+  --region=NAME      the region whose plate formats settle look-alike characters (us, eu,
+                     br: regions/NAME.txt beside the model), or a region file; default none
+  --as-plate         each picture is one plate crop: no localizer runs, the whole picture
+                     is read
   --jobs=N           pictures processed at once (default 1, so that the times are those of
                      one core)
-  --report=DIR       writes DIR/index.html with the summary and a thumbnail per picture
-                     (DIR/thumbs/), misses first
+  --summary=FILE     also writes the summary as JSON to FILE
+  --report=DIR       writes DIR/index.html afresh: the summary, plots of the hit rate against
+                     a threshold, and per picture a thumbnail, enlarged crops of the annotated
+                     plate and of the best box and the boxes' figures, misses first
   -h, --help         this text
 
 Exit status: 0 when every picture and annotation was read, 1 when one was missing or
 malformed (reported in its JSON line and on standard error; the rest goes on) or the report
-could not be written, 2 for a usage error.
+or the summary could not be written, 2 for a usage error or a model or region file that
+cannot be loaded.
 )";
 }
+
+namespace {
+
+// {"subset":"validation","plates":2,"read":true,"as_plate":false,"model":...,"region":...,
+//  "folders":[{...},...]}
+std::string SummaryDocument(const std::vector<FolderSummary>& summaries,
+                            const EvaluateOptions& options, const std::optional<fs::path>& model) {
+    const localize::ReadingOptions& reading = options.reading;
+    std::string json = "{\"subset\":\"" + std::string(SubsetName(options.subset)) +
+                       "\",\"plates\":" + std::to_string(options.plates) +
+                       ",\"read\":" + (reading.read ? "true" : "false") +
+                       ",\"as_plate\":" + (reading.asPlate ? "true" : "false") +
+                       ",\"model\":" + (model ? JsonString(model->string()) : "null") +
+                       ",\"region\":" +
+                       (reading.region.empty() ? "null" : JsonString(reading.region)) +
+                       ",\"folders\":[";
+    for (std::size_t i = 0; i < summaries.size(); ++i)
+        json += (i ? "," : "") + SummaryJson(summaries[i]);
+    return json + "]}\n";
+}
+
+}  // namespace
 
 int RunEvaluateCommand(const std::vector<std::string>& arguments, const Console& console) {
     EvaluateOptions options;
@@ -219,39 +388,94 @@ int RunEvaluateCommand(const std::vector<std::string>& arguments, const Console&
         console.out << EvaluateUsageText() << std::flush;
         return ExitSuccess;
     }
+    // The model and the region loaded once before any picture, so that a missing or broken file
+    // is one message rather than one per picture.
+    std::optional<fs::path> model;
+    if (options.reading.read) {
+        try {
+            const localize::PlateReading loaded(options.reading);  // throws: file and reason
+            model = localize::ResolveModelPath(options.reading);
+        } catch (const std::exception& error) {
+            console.err << Program << ": " << MessageText(error.what()) << '\n';
+            return ExitUsage;
+        }
+    }
+    const bool reading = options.reading.read;
+    const bool asPlate = options.reading.asPlate;
+    const bool compared = options.localizers.size() > 1;
     bool failed = false;
     std::vector<FolderSummary> summaries;
-    std::vector<PictureEvaluation> all;
+    ReportInput report{options.localizers, {}, {}, options.plates, options.subset, reading,
+                       asPlate, options.reading.region};
     for (const std::string& folder : options.folders) {
         std::vector<fs::path> paths;
         try {
-            paths = PicturesOf(folder);
+            paths = PicturesOf(folder, options.subset);
         } catch (const picture::ImageError& error) {
             console.err << Program << ": " << MessageText(error.what()) << '\n';
             failed = true;
         }
-        std::vector<PictureEvaluation> results = EvaluateAll(paths, options);
-        for (const PictureEvaluation& e : results) {
-            console.out << EvaluationJson(e) << '\n';
-            if (e.error) {
-                console.err << Program << ": " << MessageText(e.input) << ": "
-                            << MessageText(*e.error) << '\n';
-                failed = true;
+        // byLocalizer[k][i]: picture i by localizer k.
+        std::vector<std::vector<PictureEvaluation>> byLocalizer;
+        for (const localize::Method method : options.localizers)
+            byLocalizer.push_back(EvaluateAll(paths, folder, method, options));
+        for (std::size_t i = 0; i < paths.size(); ++i) {
+            for (const auto& results : byLocalizer) {
+                const PictureEvaluation& e = results[i];
+                console.out << EvaluationJson(e, compared, reading) << '\n';
+                if (e.error) {
+                    console.err << Program << ": " << MessageText(e.input) << ": "
+                                << (compared ? std::string(LocalizerName(e.localizer)) + ": "
+                                             : std::string())
+                                << MessageText(*e.error) << '\n';
+                    failed = true;
+                }
             }
         }
-        summaries.push_back(Summarize(folder, results));
-        for (PictureEvaluation& e : results) {
-            if (!options.report) break;
-            all.push_back(std::move(e));
+        console.out << std::flush;
+        for (std::size_t k = 0; k < options.localizers.size(); ++k) {
+            summaries.push_back(Summarize(folder, options.localizers[k], byLocalizer[k], reading));
+            summaries.back().asPlate = asPlate;
+        }
+        if (!options.report) continue;
+        for (std::size_t i = 0; i < paths.size(); ++i) {
+            std::vector<PictureEvaluation> row;
+            for (auto& results : byLocalizer) row.push_back(std::move(results[i]));
+            report.rows.push_back(std::move(row));
         }
     }
-    console.out << '\n'
-                << "localizer: " << LocalizerName(options.localizer) << '\n'
-                << SummaryTable(summaries, options.plates) << std::flush;
-    if (options.report) {
+    // The summary for people on standard error, so that standard output stays JSON lines.
+    for (const localize::Method method : options.localizers) {
+        std::vector<FolderSummary> ofMethod;
+        for (const FolderSummary& s : summaries)
+            if (s.localizer == method) ofMethod.push_back(s);
+        console.err << (asPlate ? std::string("plate crops read whole (--as-plate)")
+                                : "localizer: " + std::string(LocalizerName(method)))
+                    << (reading && !options.reading.region.empty()
+                            ? ", region " + MessageText(options.reading.region)
+                            : std::string())
+                    << (options.subset == Subset::All
+                            ? std::string()
+                            : ", " + std::string(SubsetName(options.subset)) + " quarter")
+                    << '\n'
+                    << SummaryTable(ofMethod, options.plates);
+    }
+    console.err << std::flush;
+    if (options.summary) {
         try {
-            WriteEvaluationReport(*options.report, std::string(LocalizerName(options.localizer)),
-                                  summaries, all, options.plates);
+            const std::string json = SummaryDocument(summaries, options, model);
+            WriteOutputFile(*options.summary,
+                            std::span(reinterpret_cast<const std::uint8_t*>(json.data()),
+                                      json.size()));
+        } catch (const std::exception& error) {
+            console.err << Program << ": " << MessageText(error.what()) << '\n';
+            failed = true;
+        }
+    }
+    if (options.report) {
+        report.summaries = summaries;
+        try {
+            WriteEvaluationReport(*options.report, report);
         } catch (const std::exception& error) {
             console.err << Program << ": " << MessageText(error.what()) << '\n';
             failed = true;

@@ -1,4 +1,6 @@
-// The evaluation as a web page: the summary, then a thumbnail per picture, misses first.
+// The evaluation as a web page: the summary and the threshold plots at the top, then each
+// picture with its thumbnail, enlarged crops of the annotated plate and of the best box, and its
+// boxes' figures, one panel per localizer side by side; errors and misses first.
 #pragma once
 
 #include <filesystem>
@@ -6,13 +8,37 @@
 #include <vector>
 
 #include "cli/evaluate/evaluation.h"
+#include "cli/evaluate/subset.h"
 
 namespace plate::cli {
 
-// Writes DIR/index.html and the thumbnails as DIR/thumbs/N.png (N: the picture's place in
-// `pictures`); needs no network. Throws picture::ImageError when a file cannot be written.
-void WriteEvaluationReport(const std::filesystem::path& folder, const std::string& localizer,
-                           const std::vector<FolderSummary>& summaries,
-                           const std::vector<PictureEvaluation>& pictures, int maxPlates);
+struct ReportInput {
+    std::vector<localize::Method> localizers;
+    std::vector<FolderSummary> summaries;  // per folder, per localizer
+    // rows[i][k]: picture i as localizer k judged it (every row has one per localizer), in the
+    // order of the JSON lines.
+    std::vector<std::vector<PictureEvaluation>> rows;
+    int maxPlates = 2;
+    Subset subset = Subset::All;
+    bool reading = false;
+    bool asPlate = false;  // plate crops, read whole: no localizer ran
+    std::string region;    // the region the readings were chosen in, if any
+};
+
+// The page's HTML; `folder` is where it will lie, for the links to the pictures (relative to it).
+// Pictures are named thumbs/I-NAME.jpg, crops/I-truth.jpg and crops/I-NAME.jpg, I the row, NAME
+// the localizer's. Nothing is loaded from the network; every name is escaped.
+std::string ReportPage(const std::filesystem::path& folder, const ReportInput& input);
+
+// Writes FOLDER/index.html and its pictures afresh (FreshFolder): a folder of an earlier report
+// is replaced whole, one holding anything else is refused. Throws picture::ImageError.
+void WriteEvaluationReport(const std::filesystem::path& folder, const ReportInput& input);
+
+// A path as a relative URL: every byte but letters, digits, '-', '.', '_', '~' and '/'
+// percent-encoded (so that a ':' cannot make it a scheme, nor '#' or '?' cut it).
+std::string UrlPath(const std::string& path);
+// A text for HTML, attributes included: <, >, &, " and ' as references, and control characters
+// and bytes that are not UTF-8 as the messages show them (\n, \u001b, U+FFFD).
+std::string HtmlText(const std::string& text);
 
 }  // namespace plate::cli

@@ -1,23 +1,37 @@
-// A small copy of a picture with the annotated plate and the found boxes drawn on it.
+// The report's pictures: a small copy of the whole picture with the annotated plate and the found
+// boxes drawn on it, and enlarged crops of single boxes, so that a plate can be seen at all.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
-#include "cli/evaluate/evaluation.h"
+#include "localize/box.h"
 #include "picture/rgb_image.h"
 
 namespace plate::cli {
 
 inline constexpr int ThumbnailWidth = 320;
+// A crop is scaled to fit CropWidth x CropHeight, enlarged at most MaxCropEnlargement times: a
+// plate of 60 x 15 pixels is 19 x 5 in a thumbnail, and 156 x 39 in its crop.
+inline constexpr int CropWidth = 156, CropHeight = 60;
+inline constexpr double MaxCropEnlargement = 6;
 // Colours of the report's legend.
 inline constexpr std::uint8_t TruthColour[3] = {0, 200, 0};    // green
 inline constexpr std::uint8_t FoundColour[3] = {230, 0, 200};  // magenta
 
-// At most ThumbnailWidth wide (nearest sample), boxes given in the file's pixels of
-// fileWidth x fileHeight: the truth in green, the found boxes in magenta, the best one thicker.
+// At most ThumbnailWidth wide, each pixel the average of the picture's pixels it covers (nearest
+// sampling flickers, and costs a JPEG file more bytes); boxes given in the file's pixels of
+// fileWidth x fileHeight, `pixels` possibly a reduced decoding: the truth in green, the found
+// boxes in magenta, the best one thicker.
 picture::RgbImage Thumbnail(const picture::RgbImage& pixels, int fileWidth, int fileHeight,
-                            const std::optional<Box>& truth,
-                            const std::vector<Box>& plates);
+                            const std::optional<Box>& truth, const std::vector<Box>& plates);
+
+// The part of the picture around `box` (file pixels, a sixth of its height added on every side,
+// clipped to the picture), scaled to fit CropWidth x CropHeight (averaged when shrunk, bilinear
+// when enlarged), with the box outlined in `colour`. None for an empty box.
+std::optional<picture::RgbImage> PlateCrop(const picture::RgbImage& pixels, int fileWidth,
+                                           int fileHeight, const Box& box,
+                                           const std::uint8_t colour[3]);
 
 }  // namespace plate::cli
