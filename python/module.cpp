@@ -378,9 +378,10 @@ std::string PlateRepr(const Plate& p) {
 
 constexpr const char* ModuleDoc = R"(Licence-plate localization for pictures held in NumPy arrays.
 
-The two localizers of plate-localize, on frames as OpenCV gives them:
+The two localizers of plate-localize and its plate reader, on frames as OpenCV gives them:
 
-  find_plates(image)       the plates' boxes in the image's own pixels, best first
+  find_plates(image)       the plates in the image's own pixels, best first: boxes, scores,
+                           calibrated confidences and (read=True) their texts
   localize_density(image)  the edge-density engine's whole run on the image fitted to its
                            384 x 288 frame: candidates, windows and result image
   read_image(path)         a PNG, JPEG or BMP file through the project's own reader, in colour
@@ -542,7 +543,7 @@ PYBIND11_MODULE(plate_localizer, m) {
                       "The image's pixels that each window covers, inclusive; None as above.")
         .def_readonly("plates", &DensityResult::plates,
                       "The windows as plates, best first: boxes in the image's pixels with "
-                      "exclusive ends, scored by their candidates.")
+                      "exclusive ends, scored by their candidates, read unless read=False.")
         .def_readonly("result", &DensityResult::result,
                       "The result image, a 288 x 384 x 3 uint8 array in the input's channel "
                       "order: white but for the two windows, which show the frame's values as "
