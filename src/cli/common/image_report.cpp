@@ -120,16 +120,19 @@ std::string JsonString(const std::string& text) { return "\"" + Escaped(text, tr
 
 std::string MessageText(const std::string& text) { return Escaped(text, false); }
 
-std::string PlatesJson(const std::vector<Box>& plates) { return PlatesJson(plates, {}); }
+std::string PlatesJson(const std::vector<Box>& plates) { return PlatesJson(plates, {}, {}); }
 
-std::string PlatesJson(const std::vector<Box>& plates, const std::vector<reader::Reading>& readings) {
+std::string PlatesJson(const std::vector<Box>& plates, const std::vector<double>& confidences,
+                       const std::vector<reader::Reading>& readings) {
     const bool read = readings.size() == plates.size();
+    const bool trusted = confidences.size() == plates.size();
     std::string text = "[";
     for (std::size_t i = 0; i < plates.size(); ++i) {
         const Box& p = plates[i];
         if (text.size() > 1) text += ',';
         text += "{\"box\":[" + std::to_string(p.x0) + "," + std::to_string(p.y0) + "," +
                 std::to_string(p.x1) + "," + std::to_string(p.y1) + "],\"score\":" + ScoreText(p.score);
+        if (trusted) text += ",\"confidence\":" + ScoreText(confidences[i]);
         if (read) {
             const reader::Reading& r = readings[i];
             text += ",\"text\":" + JsonString(r.text) +
@@ -166,7 +169,7 @@ std::string JsonLine(const ImageReport& report) {
         line += ",\"frame_windows\":null,\"image_windows\":null";
     }
     line += ",\"plates\":" +
-            (report.plates ? PlatesJson(*report.plates, report.readings) : std::string("null"));
+            (report.plates ? PlatesJson(*report.plates, report.confidences, report.readings) : std::string("null"));
     line += ",\"error\":" + (report.error ? JsonString(*report.error) : "null");
     line += ",\"stopped_in\":" + JsonString(report.stoppedIn);
     if (report.ms) line += ",\"ms\":" + Milliseconds(*report.ms);

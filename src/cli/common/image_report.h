@@ -39,6 +39,9 @@ struct ImageReport {
     // The localizer's plates in the picture's own pixels, best first, x1/y1 exclusive; present
     // once the run got that far (for the edge-density run: its image windows).
     std::optional<std::vector<Box>> plates;
+    // Each plate's calibrated confidence (src/confidence), in the order of `plates`, when a
+    // localizer found them; empty otherwise (a picture that is a plate).
+    std::vector<double> confidences;
     // Each plate's reading, in the order of `plates`, when the plates were read; empty otherwise.
     std::vector<reader::Reading> readings;
     // The first thing that went wrong: the engine's message when the run stopped, otherwise why
@@ -63,14 +66,17 @@ struct ImageReport {
 // that they cover. A window that lies wholly outside the frame is null; so is every field that
 // the run did not get to. A video's lines have "frame" and "time" after "input". Fields added
 // since come after the ones above, so that a line without them is the line as it was: "ms"
-// last in the line, and after each plate's "score" its reading ("text", "text_confidence",
-// "alternatives": [{"text","confidence"}], "region_format": the format or null).
+// last in the line, and after each plate's "score" its "confidence" (0..1) and its reading
+// ("text", "text_confidence", "alternatives": [{"text","confidence"}], "region_format": the
+// format or null).
 std::string JsonLine(const ImageReport& report);
 
 // [{"box":[x0,y0,x1,y1],"score":S},...]; scores with six significant digits.
 std::string PlatesJson(const std::vector<Box>& plates);
-// The same with each plate's reading after its score, when `readings` holds one per plate.
-std::string PlatesJson(const std::vector<Box>& plates, const std::vector<reader::Reading>& readings);
+// The same with each plate's confidence and reading after its score, when `confidences` and
+// `readings` hold one per plate.
+std::string PlatesJson(const std::vector<Box>& plates, const std::vector<double>& confidences,
+                       const std::vector<reader::Reading>& readings);
 
 // A JSON string literal. Bytes that are not UTF-8 become U+FFFD.
 std::string JsonString(const std::string& text);

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "cli/common/box_drawing.h"
+#include "confidence/box_confidence.h"
 #include "cli/common/output_image.h"
 #include "cli/localize/plane_views.h"
 #include "cli/localize/plate_pictures.h"
@@ -38,9 +39,16 @@ void Report(const localize::Localization& found, ImageReport& report) {
     if (found.unconverted) report.unconvertedOption = OptionOf(*found.unconverted);
 }
 
-// The plates and, when they were read, their readings.
-void ReportPlates(const localize::Localization& found, ImageReport& report) {
+// The plates with their confidences and, when they were read, their readings.
+void ReportPlates(const localize::Localization& found, const Options& options,
+                  ImageReport& report) {
     report.plates = found.boxes();
+    report.confidences.clear();
+    if (!options.reading.asPlate)
+        for (const Box& box : *report.plates)
+            report.confidences.push_back(options.localizer == localize::Method::CharacterRows
+                                             ? CharacterRowConfidence(box.score)
+                                             : EdgeDensityConfidence(box.score));
     report.readings.clear();
     for (const localize::Plate& plate : found.plates)
         if (plate.reading) report.readings.push_back(*plate.reading);
@@ -167,7 +175,7 @@ void LocalizeGray(JobState& state, const Options& options, const finder::GrayVie
         state.localizer(options).localizePicture({nullptr, gray, width, height, reduction},
                                                  state.found);
         Report(state.found, report);
-        ReportPlates(state.found, report);
+        ReportPlates(state.found, options, report);
     } catch (const std::exception& failure) {
         Note(report, failure.what());
     }
@@ -182,7 +190,10 @@ void WriteOwnSizeOutputs(const picture::RgbImage& picture, const ImageReport& re
         if (resultFile) {
             std::vector<std::string> labels;
             for (std::size_t i = 0; i < report.plates->size(); ++i)
-                labels.push_back(PlateLabel((*report.plates)[i], std::nullopt,
+                labels.push_back(PlateLabel((*report.plates)[i],
+                                            report.confidences.empty()
+                                                ? std::nullopt
+                                                : std::optional(report.confidences[i]),
                                             report.readings.empty() ? nullptr
                                                                     : &report.readings[i]));
             picture::RgbImage marked = picture;
@@ -228,7 +239,7 @@ void LocalizeFrame(JobState& state, const Options& options, ImageReport& report,
             return;
         }
         Report(state.found, report);
-        ReportPlates(state.found, report);
+        ReportPlates(state.found, options, report);
         if (dump && dump->error()) Note(report, *dump->error());
         if (resultFile) {
             const picture::RgbImage image =
