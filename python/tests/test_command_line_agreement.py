@@ -21,7 +21,8 @@ def plates_as_json(plates):
     """The plates as the JSON line writes them, their readings when they were read."""
     written = []
     for p in plates:
-        plate = {"box": list(p.box), "score": score_text(p.score)}
+        plate = {"box": list(p.box), "score": score_text(p.score),
+                 "confidence": score_text(p.confidence)}
         if p.text is not None:
             plate.update(text=p.text, text_confidence=score_text(p.text_confidence),
                          alternatives=[{"text": t, "confidence": score_text(c)}
