@@ -73,10 +73,12 @@ void EdgeDensityLocalizer::findInFrame(const FrameInput& input, Localization& ou
         host_.setText(field, input.parameters.text(field));
     host_.conversion = input.parameters.conversion;
     RunRecorder recorder(out, input.stages);
+    host_.clearUnconverted();
     try {
         engine_.run(host_, &recorder);
     } catch (...) {
         out.stoppedIn = std::string(StageName(engine_.stage()));
+        out.unconverted = host_.unconverted();
         host_.setFrame(nullptr);
         throw;
     }

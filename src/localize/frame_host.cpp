@@ -17,7 +17,28 @@ void FrameHost::setText(ParameterField field, const std::string& text) {
     texts_[Slot(field)] = text;  // assigning keeps the string's storage: no allocation per run
 }
 
-std::string FrameHost::parameterText(ParameterField field) { return texts_[Slot(field)]; }
+std::string FrameHost::parameterText(ParameterField field) {
+    asked_ = field;
+    return texts_[Slot(field)];
+}
+
+long double FrameHost::convertFloat(const std::string& text) {
+    try {
+        return RunHost::convertFloat(text);
+    } catch (...) {
+        unconverted_ = asked_;
+        throw;
+    }
+}
+
+std::int32_t FrameHost::convertInt(const std::string& text) {
+    try {
+        return RunHost::convertInt(text);
+    } catch (...) {
+        unconverted_ = asked_;
+        throw;
+    }
+}
 
 void FrameHost::readFrame(ColorValue* out) const { std::copy(frame_, frame_ + PlaneSize, out); }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 
 #include "plate/frame.h"
@@ -27,6 +28,8 @@ class FrameHost : public RunHost {
     // RunHost
     void repaint() override {}
     std::string parameterText(ParameterField field) override;
+    long double convertFloat(const std::string& text) override;
+    std::int32_t convertInt(const std::string& text) override;
     ConversionSettings settings() const override { return conversion; }
     void grab() override {}
     void showFrame() override {}
@@ -38,10 +41,17 @@ class FrameHost : public RunHost {
     void writeFrame(const ColorValue* colors) override;
     ColorValue* frameBuffer() override { return result_.data(); }
 
+    // The field whose text the last run could not convert, which stopped it; none when every
+    // conversion it made succeeded. The run converts each text right after asking for it.
+    std::optional<ParameterField> unconverted() const { return unconverted_; }
+    void clearUnconverted() { unconverted_.reset(); }
+
   private:
     const ColorValue* frame_ = nullptr;
     ColorFrame result_;
     std::array<std::string, 7> texts_;
+    ParameterField asked_ = ParameterField::Edit1;
+    std::optional<ParameterField> unconverted_;
 };
 
 }  // namespace plate::localize

@@ -106,6 +106,8 @@ struct Localization {
     std::optional<CandidateWindows> windows;
     // The engine's name of the stage where the run stopped, "completed" when it finished.
     std::string stoppedIn;
+    // The parameter field whose text did not convert, when that stopped the run.
+    std::optional<ParameterField> unconverted;
     // The engine's result image (Image2), FrameWidth x FrameHeight; null for the finder. The
     // localizer's own, valid until its next call.
     const ColorFrame* resultImage = nullptr;

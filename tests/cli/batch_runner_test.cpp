@@ -45,7 +45,7 @@ Observed RunNumbered(std::size_t count, unsigned jobs, bool countKnown = true,
     callbacks.next = [&]() -> std::optional<ImageJob> {
         if (given == count) return std::nullopt;
         seen.mostAhead = std::max(seen.mostAhead, given - emitted.load());
-        return ImageJob{std::to_string(given++), std::nullopt, std::nullopt};
+        return ImageJob{std::to_string(given++), std::nullopt, std::nullopt, std::nullopt};
     };
     callbacks.process = [&](const ImageJob& job, JobState& state) {
         const std::size_t index = std::stoul(job.input);

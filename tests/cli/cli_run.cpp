@@ -9,6 +9,27 @@ namespace plate::cli::testing {
 
 Outcome RunCli(const std::vector<std::string>& arguments, unsigned cores,
                const std::string& input) {
+    std::vector<std::string> all = EngineLines;
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    return RunCliAsGiven(all, cores, input);
+}
+
+std::string WithoutConfidence(const std::string& line) {
+    std::string out = line;
+    const std::string key = ",\"confidence\":";
+    // A plate's confidence follows its score; an alternative's follows its text, and stays.
+    for (std::size_t at = out.find("\"score\":"); at != std::string::npos;
+         at = out.find("\"score\":", at + 1)) {
+        const std::size_t start = out.find_first_of(",}", at);
+        if (start == std::string::npos || out.compare(start, key.size(), key) != 0) continue;
+        const std::size_t end = out.find_first_of(",}", start + key.size());
+        out.erase(start, end - start);
+    }
+    return out;
+}
+
+Outcome RunCliAsGiven(const std::vector<std::string>& arguments, unsigned cores,
+                      const std::string& input) {
     std::ostringstream out, err;
     std::istringstream in(input);
     Outcome outcome;

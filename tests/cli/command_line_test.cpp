@@ -165,7 +165,6 @@ TEST_F(CommandLine, BadFilesAmongGoodOnesGetTheirOwnLines) {
     std::vector<std::uint8_t> cut = picture::EncodePng(scene);
     cut.resize(cut.size() / 2);
     WriteBytes(dir / "cut.png", cut);
-    fs::create_directory(dir / "folder.png");
     const struct {
         std::string input;
         std::string error;  // empty: completes
@@ -174,7 +173,6 @@ TEST_F(CommandLine, BadFilesAmongGoodOnesGetTheirOwnLines) {
         {(dir / "notes.txt").string(), "not a PNG, JPEG or BMP image"},
         {(dir / "missing.jpg").string(), "cannot open: No such file or directory"},
         {sampleBmp, ""},
-        {(dir / "folder.png").string(), "is a directory"},
         {(dir / "empty.png").string(), "empty file, not an image"},
         {(dir / "cut.png").string(),
          "damaged PNG file: file is truncated (chunk IDAT claims 8192 bytes, 5205 are left)"},
@@ -279,7 +277,12 @@ TEST_F(CommandLine, ParameterTextsReachTheEngineAsTyped) {
         EXPECT_EQ(Field(run.lines[0], "best") != "null", c.candidates) << label;
         const bool windows = c.stoppedIn == "completed";
         EXPECT_EQ(Field(run.lines[0], "frame_windows") != "null", windows) << label;
-        if (c.status != 0) {
+        if (c.status != 0 && c.error.find("is not a valid") != std::string::npos) {
+            // A text that does not convert: its option comes first.
+            EXPECT_NE(run.err.find(": --"), std::string::npos) << run.err;
+            EXPECT_NE(run.err.find("(run stopped in " + c.stoppedIn + ")\n"), std::string::npos)
+                << run.err;
+        } else if (c.status != 0) {
             EXPECT_NE(run.err.find("run stopped in " + c.stoppedIn + ": "), std::string::npos)
                 << run.err;
         }

@@ -30,7 +30,7 @@ struct Process {
 
 Process RunProgram(const TempDir& dir, const std::string& arguments) {
     const fs::path out = dir / "stdout", err = dir / "stderr";
-    const std::string command = Quoted(PLATE_LOCALIZE_PATH) + " " + arguments + " >" +
+    const std::string command = Quoted(PLATE_LOCALIZE_PATH) + " " + EngineLineOptions + arguments + " >" +
                                 Quoted(out.string()) + " 2>" + Quoted(err.string()) + " </dev/null";
     const int raw = std::system(command.c_str());
     EXPECT_TRUE(WIFEXITED(raw)) << command;
@@ -61,7 +61,7 @@ TEST(Executable, ExitStatusesAndStreams) {
          "plate-localize: " + (dir / "bad.jpg").string() + ": damaged JPEG file: "},
         {"--edge-scale= " + Quoted(sample), 1, 1,
          "plate-localize: " + sample +
-             ": run stopped in edge_map: '' is not a valid floating point value\n"},
+             ": --edge-scale: '' is not a valid floating point value (run stopped in edge_map)\n"},
         {"--jobs=0 " + Quoted(sample), 2, 0, "plate-localize: --jobs needs a whole number"},
         {"", 2, 0, "plate-localize: no image given\n"},
         {"--help", 0, 0, ""},

@@ -121,7 +121,7 @@ TEST(FilesFromStandardInput, TwentyThousandPathsOnEightJobsGiveOneWholeLineEach)
         list += path.string() + "\n";
     }
     std::ofstream(dir / "list.txt") << list;
-    const std::string program = "'" + std::string(PLATE_LOCALIZE_PATH) + "' --jobs=8";
+    const std::string program = "'" + std::string(PLATE_LOCALIZE_PATH) + "' " + EngineLineOptions + "--jobs=8";
     const ProgramRun fromFile =
         RunShell(program + " --files-from='" + (dir / "list.txt").string() + "'", dir / "file.jsonl");
     const ProgramRun fromInput = RunShell(
@@ -163,7 +163,7 @@ TEST_F(FilesFrom, ParallelRecipeMergesToTheLinesOfOneRun) {
     ASSERT_EQ(one.lines.size(), pictures.size() + 2990);
     for (const char* jobs : {"1", "2"}) {
         const std::string command = "parallel --will-cite --pipe -N 500 --keep-order --sshlogin 2/: '" +
-                                    std::string(PLATE_LOCALIZE_PATH) + "' --jobs " + jobs +
+                                    std::string(PLATE_LOCALIZE_PATH) + "' " + EngineLineOptions + "--jobs " + jobs +
                                     " --files-from=- < '" + (dir / "list.txt").string() + "'";
         const ProgramRun merged = RunShell(command, dir / "merged.jsonl");
         // The missing pictures make every worker exit with 1; parallel gives the number of failed blocks.

@@ -17,6 +17,7 @@
 #include "sample/sample_scene.h"
 #include "picture/png_codec.h"
 #include "test_support.h"
+#include "cli_run.h"
 
 namespace plate::cli {
 namespace {
@@ -67,6 +68,7 @@ Ended InterruptWhileWaiting(SilentServer& server, const TempDir& dir,
     const std::string outPath = (dir / "stdout").string();
     // Made before the fork: the test process has threads, so the child may not allocate.
     std::vector<char*> argv = {const_cast<char*>(PLATE_LOCALIZE_PATH)};
+    for (const std::string& a : EngineLines) argv.push_back(const_cast<char*>(a.c_str()));
     for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     const pid_t child = ::fork();

@@ -54,11 +54,15 @@ class LocalizerChoice : public ::testing::Test {
 TEST_F(LocalizerChoice, DensityLineIsUnchangedButForPlatesBeforeError) {
     for (const char* name : {"sample.png", "big.png"}) {
         const std::string input = (dir / name).string();
-        const Outcome plain = RunCli({input});
+        // The command line's default is the finder, not the engine.
+        const Outcome byDefault = RunCliAsGiven({"--read=no", "--no-timing", input});
+        const Outcome characters =
+            RunCliAsGiven({"--localizer=characters", "--read=no", "--no-timing", input});
+        ASSERT_EQ(byDefault.status, 0) << byDefault.err;
+        EXPECT_EQ(byDefault.out, characters.out);
         const Outcome density = RunCli({"--localizer=density", input});
-        ASSERT_EQ(plain.status, 0) << plain.err;
-        ASSERT_EQ(density.out, plain.out);
-        const std::string& line = plain.lines.at(0);
+        ASSERT_EQ(density.status, 0) << density.err;
+        const std::string line = WithoutConfidence(density.lines.at(0));
         // The fields in their old order, "plates" just before "error".
         const std::vector<std::string> order = {"input",  "size",          "best",
                                                 "second", "frame_windows", "image_windows",
@@ -86,7 +90,8 @@ TEST_F(LocalizerChoice, DensityLineIsUnchangedButForPlatesBeforeError) {
 TEST_F(LocalizerChoice, PlatesOptionCutsTheList) {
     const Outcome one = RunCli({"--plates=1", (dir / "sample.png").string()});
     ASSERT_EQ(one.status, 0) << one.err;
-    EXPECT_EQ(Numbers(Field(one.lines[0], "plates")).size(), 5u);  // a box and a whole score
+    // A box and a whole score.
+    EXPECT_EQ(Numbers(Field(WithoutConfidence(one.lines[0]), "plates")).size(), 5u);
 }
 
 TEST_F(LocalizerChoice, CharactersFindTheSamplePlateInEachPicturesPixels) {
@@ -117,16 +122,21 @@ TEST_F(LocalizerChoice, CharactersFindTheSamplePlateInEachPicturesPixels) {
 TEST_F(LocalizerChoice, CharactersResultFramesThePlate) {
     const auto result = dir / "result.png";
     const Outcome run = RunCli({"--localizer=characters", "--plates=1", "--result", result.string(),
-                                (dir / "sample.png").string()});
+                                (dir / "big.png").string()});
     ASSERT_EQ(run.status, 0) << run.err;
     const picture::RgbImage image = picture::DecodePng(ReadBytes(result));
     const std::vector<long> box = Numbers(Field(run.lines[0], "plates"));
-    ASSERT_EQ(image.width, 384);
-    // The frame-sized picture: the box's top-left corner is drawn red.
-    const std::uint8_t* corner = image.at(int(box[0]), int(box[1]));
-    EXPECT_EQ(corner[0], 255);
-    EXPECT_EQ(corner[1], 0);
-    EXPECT_EQ(corner[2], 0);
+    // The picture at its own size; the best box framed in green just outside its pixels, which
+    // keep their colours.
+    ASSERT_EQ(image.width, 768);
+    ASSERT_EQ(image.height, 864);
+    const std::uint8_t* outside = image.at(int(box[0]) - 2, int(box[1]) - 2);
+    EXPECT_EQ(outside[0], 0);
+    EXPECT_EQ(outside[1], 220);
+    EXPECT_EQ(outside[2], 0);
+    const picture::RgbImage big = picture::DecodePng(ReadBytes(dir / "big.png"));
+    const int x = int(box[0] + box[2]) / 2, y = int(box[1] + box[3]) / 2;
+    EXPECT_TRUE(std::equal(image.at(x, y), image.at(x, y) + 3, big.at(x, y)));
 }
 
 TEST_F(LocalizerChoice, UsageErrors) {

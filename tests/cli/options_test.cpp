@@ -62,7 +62,8 @@ TEST(Options, ParameterTextsArePassedAsTyped) {
 
 TEST(Options, OutputsJobsAndSwitches) {
     const Options options =
-        ParseArguments({"--result", "r.bmp", "--dump-stages=d", "--jobs=3", "--full-decode",
+        ParseArguments({"--localizer=density", "--result", "r.bmp", "--dump-stages=d", "--jobs=3",
+                        "--full-decode",
                         "--decimal-separator=,", "x.png", "--", "-odd.png", "--help"},
                        8);
     EXPECT_EQ(options.resultPath, "r.bmp");

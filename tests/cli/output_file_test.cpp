@@ -13,6 +13,7 @@
 #include "picture/image_error.h"
 #include "picture/png_codec.h"
 #include "test_support.h"
+#include "cli_run.h"
 
 namespace plate::cli {
 namespace {
@@ -82,7 +83,7 @@ int RunOnSmallDisk(const TempDir& dir, int kilobytes, const std::string& argumen
         command.replace(at, 4, disk.string());
     const std::string script = "mount -t tmpfs -o size=" + std::to_string(kilobytes) +
                                "k none " + Quoted(disk.string()) + " || exit 77; " +
-                               Quoted(PLATE_LOCALIZE_PATH) + " " + command +
+                               Quoted(PLATE_LOCALIZE_PATH) + " " + EngineLineOptions + command +
                                " >/dev/null 2>&1; status=$?; cp -a " + Quoted(disk.string()) +
                                "/. " + Quoted(copy.string()) + "/ && exit $status";
     const std::string shell = "unshare -rm sh -c " + Quoted(script) + " 2>/dev/null";

@@ -10,6 +10,48 @@
 
 namespace plate::cli::testing {
 
+namespace {
+
+// Runs a pipeline whose sink is named "out" into `path`, to its end.
+std::string RunToFile(const std::string& description, const std::filesystem::path& path) {
+    GError* error = nullptr;
+    GstElement* pipeline = gst_parse_launch(description.c_str(), &error);
+    if (error) {
+        const std::string message = error->message;
+        g_error_free(error);
+        if (pipeline) gst_object_unref(pipeline);
+        return message;
+    }
+    GstElement* out = gst_bin_get_by_name(GST_BIN(pipeline), "out");
+    g_object_set(out, "location", path.c_str(), nullptr);
+    gst_object_unref(out);
+    gst_element_set_state(pipeline, GST_STATE_PLAYING);
+    GstBus* bus = gst_element_get_bus(pipeline);
+    GstMessage* message = gst_bus_timed_pop_filtered(
+        bus, 60 * GST_SECOND, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+    const bool ended = message && GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS;
+    if (message) gst_message_unref(message);
+    gst_object_unref(bus);
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    gst_object_unref(pipeline);
+    return ended ? "" : "the test video could not be written";
+}
+
+}  // namespace
+
+std::string WritePictureVideo(const std::filesystem::path& path,
+                              const std::filesystem::path& picture, int frames) {
+    if (!gst_init_check(nullptr, nullptr, nullptr)) return "GStreamer cannot start";
+    for (const char* element : {"multifilesrc", "pngdec", "pngenc", "avimux", "filesink"})
+        if (!HasElement(element)) return std::string("GStreamer has no ") + element;
+    // Decoded and coded again (losslessly), so that the muxer gets whole timed frames.
+    return RunToFile("multifilesrc location=\"" + picture.string() + "\" num-buffers=" +
+                         std::to_string(frames) +
+                         " caps=image/png,framerate=(fraction)5/1 ! pngdec ! videoconvert ! "
+                         "pngenc ! avimux ! filesink name=out",
+                     path);
+}
+
 std::string WriteTestVideo(const std::filesystem::path& path, int frames, int width, int height,
                            const std::string& encodeAndMux) {
     if (!gst_init_check(nullptr, nullptr, nullptr)) return "GStreamer cannot start";

@@ -13,6 +13,12 @@ namespace plate::cli::testing {
 std::string WriteTestVideo(const std::filesystem::path& path, int frames, int width, int height,
                            const std::string& encodeAndMux = "jpegenc ! avimux");
 
+// Writes `frames` frames of the PNG file `picture` as a PNG-coded AVI file at 5 frames a second:
+// every frame the picture's exact pixels. Returns an empty text when it worked, otherwise why
+// not.
+std::string WritePictureVideo(const std::filesystem::path& path,
+                              const std::filesystem::path& picture, int frames);
+
 // Whether GStreamer has the element.
 bool HasElement(const std::string& name);
 

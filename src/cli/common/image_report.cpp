@@ -75,6 +75,13 @@ std::string ScoreText(double value) {
     return text;
 }
 
+// Two decimals: finer than a timer's noise between runs, and short.
+std::string Milliseconds(double ms) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", ms);
+    return text;
+}
+
 // The text with the JSON string's escapes; with `quotes`, a double quote is escaped as well.
 std::string Escaped(const std::string& text, bool quotes) {
     std::string out;
@@ -113,13 +120,29 @@ std::string JsonString(const std::string& text) { return "\"" + Escaped(text, tr
 
 std::string MessageText(const std::string& text) { return Escaped(text, false); }
 
-std::string PlatesJson(const std::vector<Box>& plates) {
+std::string PlatesJson(const std::vector<Box>& plates) { return PlatesJson(plates, {}, {}); }
+
+std::string PlatesJson(const std::vector<Box>& plates, const std::vector<double>& confidences,
+                       const std::vector<reader::Reading>& readings) {
+    const bool read = readings.size() == plates.size();
+    const bool trusted = confidences.size() == plates.size();
     std::string text = "[";
-    for (const Box& p : plates) {
+    for (std::size_t i = 0; i < plates.size(); ++i) {
+        const Box& p = plates[i];
         if (text.size() > 1) text += ',';
         text += "{\"box\":[" + std::to_string(p.x0) + "," + std::to_string(p.y0) + "," +
-                std::to_string(p.x1) + "," + std::to_string(p.y1) + "],\"score\":" + ScoreText(p.score) +
-                "}";
+                std::to_string(p.x1) + "," + std::to_string(p.y1) + "],\"score\":" + ScoreText(p.score);
+        if (trusted) text += ",\"confidence\":" + ScoreText(confidences[i]);
+        if (read) {
+            const reader::Reading& r = readings[i];
+            text += ",\"text\":" + JsonString(r.text) +
+                    ",\"text_confidence\":" + ScoreText(r.confidence) + ",\"alternatives\":[";
+            for (std::size_t a = 0; a < r.alternatives.size(); ++a)
+                text += std::string(a ? "," : "") + "{\"text\":" + JsonString(r.alternatives[a].text) +
+                        ",\"confidence\":" + ScoreText(r.alternatives[a].confidence) + "}";
+            text += "],\"region_format\":" + (r.regionFormat ? JsonString(*r.regionFormat) : "null");
+        }
+        text += "}";
     }
     return text + "]";
 }
@@ -145,9 +168,12 @@ std::string JsonLine(const ImageReport& report) {
     } else {
         line += ",\"frame_windows\":null,\"image_windows\":null";
     }
-    line += ",\"plates\":" + (report.plates ? PlatesJson(*report.plates) : std::string("null"));
+    line += ",\"plates\":" +
+            (report.plates ? PlatesJson(*report.plates, report.confidences, report.readings) : std::string("null"));
     line += ",\"error\":" + (report.error ? JsonString(*report.error) : "null");
-    line += ",\"stopped_in\":" + JsonString(report.stoppedIn) + "}";
+    line += ",\"stopped_in\":" + JsonString(report.stoppedIn);
+    if (report.ms) line += ",\"ms\":" + Milliseconds(*report.ms);
+    line += "}";
     return line;
 }
 

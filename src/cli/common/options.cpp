@@ -21,8 +21,15 @@ constexpr unsigned MaxJobs = 1024;
 
 const std::string& Options::text(ParameterField field) const { return texts[SlotOf(field)]; }
 
+std::string OptionOf(ParameterField field) {
+    for (const ParameterOption& option : ParameterOptions)
+        if (option.field == field) return "--" + std::string(option.name);
+    return "the parameter";
+}
+
 Options ParseArguments(const std::vector<std::string>& arguments, unsigned defaultJobs) {
     Options options;
+    options.reading.read = true;
     for (ParameterField field : AllParameterFields)
         options.texts[SlotOf(field)] = std::string(DefaultText(field));
 
@@ -44,6 +51,18 @@ Options ParseArguments(const std::vector<std::string>& arguments, unsigned defau
         }
         if (argument == "--full-decode") {
             options.fullDecode = true;
+            continue;
+        }
+        if (argument == "--as-plate") {
+            options.reading.asPlate = true;
+            continue;
+        }
+        if (argument == "--recursive") {
+            options.recursive = true;
+            continue;
+        }
+        if (argument == "--no-timing") {
+            options.timing = false;
             continue;
         }
         if (argument.rfind("--", 0) != 0) throw UsageError("unknown option '" + argument + "'");
@@ -75,6 +94,18 @@ Options ParseArguments(const std::vector<std::string>& arguments, unsigned defau
             options.localizer = ParseLocalizerOption(value());
         } else if (name == "plates") {
             options.plates = ParsePlatesOption(value());
+        } else if (name == "read") {
+            const std::string answer = value();
+            if (answer != "yes" && answer != "no")
+                throw UsageError("--read is yes or no, not '" + answer + "'");
+            options.reading.read = answer == "yes";
+        } else if (name == "model") {
+            options.reading.model = value();
+            if (options.reading.model.empty()) throw UsageError("--model needs a path");
+        } else if (name == "region") {
+            options.reading.region = value();
+        } else if (name == "crops") {
+            options.cropsDirectory = value();
         } else if (name == "make-sample") {
             options.samplePath = value();
         } else if (name == "decimal-separator") {
@@ -90,10 +121,15 @@ Options ParseArguments(const std::vector<std::string>& arguments, unsigned defau
     for (const auto& [path, label] : {std::pair{&options.resultPath, "--result"},
                                       std::pair{&options.dumpDirectory, "--dump-stages"},
                                       std::pair{&options.samplePath, "--make-sample"},
-                                      std::pair{&options.filesFrom, "--files-from"}})
+                                      std::pair{&options.filesFrom, "--files-from"},
+                                      std::pair{&options.cropsDirectory, "--crops"}})
         if (*path && (*path)->empty()) throw UsageError(std::string(label) + " needs a path");
     if (options.dumpDirectory && options.localizer != localize::Method::EdgeDensity)
         throw UsageError("--dump-stages writes the planes of --localizer=density only");
+    if (options.dumpDirectory && options.reading.asPlate)
+        throw UsageError("--dump-stages: with --as-plate no localizer runs");
+    if (!options.reading.region.empty() && !options.reading.read)
+        throw UsageError("--region chooses among readings, but --read=no reads none");
     // The program's own texts are written with its chosen separator ("1,0" with a comma), so
     // that they stay numbers; a text the user gave is taken exactly as given.
     for (std::size_t slot = 0; slot < given.size(); ++slot)
@@ -109,21 +145,29 @@ Options ParseArguments(const std::vector<std::string>& arguments, unsigned defau
 std::string UsageText() {
     return R"(Usage: plate-localize [options] INPUT...
 
-Finds the two most plate-like places of each picture. Every picture (PNG, JPEG or BMP)
-is fitted to the 384 x 288 frame: used pixel for pixel at that size, otherwise scaled in
-each direction on its own (area average when shrinking, linear interpolation when
-enlarging; the aspect ratio is not kept). One JSON line per picture goes to standard
-output, in the order given.
+Finds the licence plates of each picture and reads them. Two localizers:
+  characters (default)  the character-row finder on the picture at its own size: rows of
+                        character-like shapes; finds plates of any size the picture shows,
+                        with a "confidence" per plate. Use it to find plates.
+  density               the window's edge-density localization (車牌局部化) on the picture
+                        fitted to 384 x 288, tuned by the parameters below: its two most
+                        edge-dense windows, in the engine's order. Use it to reproduce the
+                        window's command, its result image and its intermediate planes.
+Each plate's text is read by the plate reader (--read=no leaves it out). One JSON line per
+picture goes to standard output, in the order given; a folder stands for its pictures.
 
-An INPUT may also be a video file (recognised by its content) or a stream address:
-rtsp://, rtsps://, http://, https:// or device:N (the camera /dev/videoN). Its frames
-are read through GStreamer and fitted to the frame as the window's preview fits them
-(stretched); each gets a JSON line with "frame" (0, 1, 2, ...) and "time" (seconds from
-the stream's start). A password in an address is shown as ***. Ctrl-C ends a stream
-cleanly, with the lines so far written.
+An INPUT is a picture (PNG, JPEG or BMP, recognised by its content), a folder (its .png,
+.jpg, .jpeg and .bmp files in name order; with --recursive its subfolders' too), a video
+file (recognised by its content) or a stream address: rtsp://, rtsps://, http://, https://
+or device:N (the camera /dev/videoN). A video's frames are read through GStreamer; each gets
+a JSON line with "frame" (0, 1, 2, ...) and "time" (seconds from the stream's start); the
+character-row finder reads each frame at the video's own size (at most 1920 x 1080), the
+edge-density localization the frame fitted to 384 x 288 as the window's preview fits it.
+A password in an address is shown as ***. Ctrl-C ends a stream cleanly, with the lines so
+far written.
 
-Parameters (texts, passed to the localization unconverted; --name=TEXT takes TEXT exactly
-as written, also when empty or starting with '-'):
+Parameters of --localizer=density (texts, passed to the localization unconverted;
+--name=TEXT takes TEXT exactly as written, also when empty or starting with '-'):
   --edge-scale=TEXT      edge threshold scale (EdgeScale)                default 1.0
   --chain-min=TEXT       shortest edge chain kept (ChainMin)             default 10
   --chain-max=TEXT       longest edge chain kept (ChainMax)              default 56
@@ -135,29 +179,48 @@ as written, also when empty or starting with '-'):
                          the defaults above are written with it (1,0 for a comma)
 
 Localizer:
-  --localizer=NAME       density (default): the edge-density localization above on the
-                         384 x 288 frame; characters: the character-row finder on the
-                         picture at its own size (the parameters above do not apply)
+  --localizer=NAME       characters (default) or density (see above)
   --plates=N             plates listed in "plates" (default 2; density gives at most 2)
 
+Reading:
+  --read=yes|no          read each plate's text (default yes): "text", "text_confidence",
+                         "alternatives" and "region_format" in each plate
+  --model=FILE           the reader's ONNX model (default: models/reader.onnx beside the
+                         program, or the source tree's)
+  --region=NAME          the region whose plate formats settle look-alike characters (us,
+                         eu, br: regions/NAME.txt beside the model), or a region file;
+                         default none
+  --as-plate             each picture is one plate crop: no localizer runs, the whole
+                         picture is read
+
 Output:
-  --result=PATH          the result image: a 24-bit BMP, or PNG when PATH ends in .png;
-                         with several pictures, or when PATH is a folder or ends in /,
-                         a folder of NAME.bmp files; with --localizer=characters the
-                         frame with the plates framed in red, the best one thicker
-  --dump-stages=DIR      every intermediate plane as raw little-endian data (gray.f64,
-                         normalized.f64, edges.f64, filtered.f64, count.i32, density.i32,
-                         result.f64) with a PNG view of each; one subfolder per picture
-                         when there are several
+  --result=PATH          the result image. characters: the picture at its own size with the
+                         plates framed (the best in green, the others in yellow), each
+                         labelled with its confidence and text; PNG, JPEG or BMP by PATH's
+                         extension (PNG otherwise). density: the window's 384 x 288 result,
+                         a 24-bit BMP (PNG when PATH ends in .png). With several pictures,
+                         or when PATH is a folder or ends in /, a folder of NAME.png
+                         (characters) or NAME.bmp (density) files; a video's frames go to
+                         NAME-frame000123.png (or .bmp) in such a folder
+  --crops=DIR            each plate's crop at the picture's resolution: DIR/NAME-1.png,
+                         DIR/NAME-2.png, ... (a video's: NAME-frame000123-1.png, ...)
+  --dump-stages=DIR      every intermediate plane of --localizer=density as raw
+                         little-endian data (gray.f64, normalized.f64, edges.f64,
+                         filtered.f64, count.i32, density.i32, result.f64) with a PNG view of
+                         each; one subfolder per picture when there are several
+  --no-timing            leave out "ms", each line's processing time in milliseconds
+                         (decoding included), so that outputs compare byte for byte
 
 Videos and streams:
   --every=N              process only every N-th frame (frames 0, N, 2N, ...)
   --max-frames=N         stop a video or stream after N processed frames
 
 Other:
+  --recursive            folders given as inputs are searched in their subfolders too
   --files-from=FILE      more inputs, one a line, after those given as arguments; - for
                          standard input. Read as the work goes, not all at first (unless
-                         --result or --dump-stages need every name before the first output)
+                         --result, --crops or --dump-stages need every name before the
+                         first output)
   --jobs=N               pictures processed at once (default: the number of cores)
   --full-decode          decode large JPEG files at full size (by default files of
                          1535 x 1151 or more are reduced 2, 4 or 8 times by the JPEG
@@ -173,7 +236,8 @@ A progress bar goes to standard error when it is a terminal.
 Exit status: 0 when every picture and frame was read and its run completed, 1 when a
 picture, video or stream could not be read (or failed, or stalled) or an output not
 written or a run stopped early, 2 for a usage error (or a --files-from list that cannot
-be opened), 130 when Ctrl-C left inputs unread.
+be opened, or a reader model or region file that cannot be loaded), 130 when Ctrl-C left
+inputs unread.
 )";
 }
 

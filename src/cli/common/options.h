@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cli/common/localizer.h"
+#include "localize/reading_options.h"
 #include "plate/conversions.h"
 #include "plate/parameters.h"
 
@@ -55,9 +56,18 @@ struct Options {
     std::optional<std::string> resultPath;
     // Where every intermediate plane goes; one subfolder per input when there are several.
     std::optional<std::string> dumpDirectory;
-    // Which localizer finds the plates, and how many it reports.
-    localize::Method localizer = localize::Methods().front().method;
+    // Which localizer finds the plates, and how many it reports. The command line's own
+    // default is the character-row finder (the window's is the first of the table).
+    localize::Method localizer = localize::Method::CharacterRows;
     int plates = 2;
+    // Whether and how the plates are read (--read, --model, --region, --as-plate).
+    localize::ReadingOptions reading;
+    // Where each plate's crop goes (NAME-1.png, ...); none if absent.
+    std::optional<std::string> cropsDirectory;
+    // Folders given as inputs are searched in their subfolders too.
+    bool recursive = false;
+    // Each line carries "ms", the input's processing time; off for outputs compared byte for byte.
+    bool timing = true;
     // Worker threads; 0 until parsed, then at least 1.
     unsigned jobs = 0;
     // Decode large JPEG files at full size instead of letting the decoder reduce them.
@@ -72,6 +82,9 @@ struct Options {
 // Parses the arguments after the program name. `defaultJobs` is used when --jobs is absent.
 // Throws UsageError.
 Options ParseArguments(const std::vector<std::string>& arguments, unsigned defaultJobs);
+
+// The option that sets a parameter field's text, "--chain-min".
+std::string OptionOf(ParameterField field);
 
 // The --help text.
 std::string UsageText();

@@ -15,6 +15,7 @@
 #include "picture/image_file.h"
 #include "cli/localize/image_job.h"
 #include "cli/localize/input_feed.h"
+#include "cli/localize/input_folders.h"
 #include "cli/common/options.h"
 #include "cli/common/output_file.h"
 #include "cli/common/output_image.h"
@@ -24,6 +25,8 @@
 #include "sample/sample_scene.h"
 #include "cli/localize/stage_dump.h"
 #include "cli/localize/video_job.h"
+#include "video/stream_address.h"
+#include "video/video_file.h"
 
 namespace plate::cli {
 
@@ -61,11 +64,15 @@ std::vector<ImageJob> PlanJobs(const Options& options) {
     const bool several = Several(options);
     const bool resultFolder = options.resultPath && ResultIsFolder(options);
     const std::vector<std::string> names = OutputNames(options.inputs);
+    // The finder's result is the picture at its own size, a photograph; the engine's the
+    // window's 384 x 288 bitmap.
+    const std::string extension = AtOwnSize(options) ? ".png" : ".bmp";
     for (std::size_t i = 0; i < jobs.size(); ++i) {
         jobs[i].input = options.inputs[i];
         if (options.resultPath)
-            jobs[i].resultFile = resultFolder ? fs::path(*options.resultPath) / (names[i] + ".bmp")
+            jobs[i].resultFile = resultFolder ? fs::path(*options.resultPath) / (names[i] + extension)
                                               : fs::path(*options.resultPath);
+        if (options.cropsDirectory) jobs[i].cropsBase = fs::path(*options.cropsDirectory) / names[i];
         if (options.dumpDirectory)
             jobs[i].dumpDirectory = several ? fs::path(*options.dumpDirectory) / names[i]
                                             : fs::path(*options.dumpDirectory);
@@ -134,7 +141,33 @@ bool StandardOutputWritten(const Console& console) {
 
 std::string Describe(const ImageReport& report) {
     if (report.stoppedIn == ReadStage || report.stoppedIn == "completed") return *report.error;
+    // A text that does not convert is the user's to fix: the message names its option first.
+    if (report.unconvertedOption)
+        return *report.unconvertedOption + ": " + *report.error + " (run stopped in " +
+               report.stoppedIn + ")";
     return "run stopped in " + report.stoppedIn + ": " + *report.error;
+}
+
+// Loads the reader's model and region once before any job starts, so that a missing or broken
+// file is one message rather than one per picture; the jobs load their own copies.
+void CheckReading(const Options& options) {
+    try {
+        localize::MakeLocalizer(options.localizer, options.plates, options.reading);
+    } catch (const std::runtime_error& failure) {
+        std::string message = failure.what();
+        if (options.reading.model.empty())
+            message += "; give the model with --model=FILE, or leave reading out with --read=no";
+        throw UsageError(message);
+    }
+}
+
+// A video's frames each have outputs of their own, which only a folder can hold.
+void CheckVideoOutputs(const Options& options) {
+    if (!options.resultPath || ResultIsFolder(options) || options.inputs.size() != 1) return;
+    const std::string& input = options.inputs.front();
+    if (video::IsStreamAddress(input) || (!IsPictureName(input) && video::IsVideoFile(input)))
+        throw UsageError("--result: a video's frames need a folder (end the path with /: '" +
+                         *options.resultPath + "/')");
 }
 
 // The --files-from list, opened; none without the option.
@@ -176,10 +209,14 @@ int RunCommandLine(const std::vector<std::string>& arguments, const Console& con
             console.out << UsageText() << std::flush;
             return StandardOutputWritten(console) ? ExitSuccess : ExitFailure;
         }
+        options.inputs = ExpandFolders(options.inputs, options.recursive);
+        if (options.inputs.empty() && !options.filesFrom && !options.samplePath)
+            throw UsageError("no picture in the folders given");
         std::istream* list = nullptr;
         listFile = OpenList(options, console, list);
-        feed.emplace(options.inputs, list);
-        streaming = list && !options.resultPath && !options.dumpDirectory;
+        feed.emplace(options.inputs, list, options.recursive);
+        streaming = list && !options.resultPath && !options.dumpDirectory &&
+                    !options.cropsDirectory;
         if (list && !streaming) options.inputs = AllInputs(*feed);
         if (!streaming) jobs = PlanJobs(options);
         CheckOutputsAreDistinct(jobs);
@@ -187,6 +224,9 @@ int RunCommandLine(const std::vector<std::string>& arguments, const Console& con
             PrepareFolder(*options.resultPath, "--result");
         if (options.dumpDirectory && Several(options))
             PrepareFolder(*options.dumpDirectory, "--dump-stages");
+        CheckVideoOutputs(options);
+        if (options.cropsDirectory) PrepareFolder(*options.cropsDirectory, "--crops");
+        if (options.reading.read || options.reading.asPlate) CheckReading(options);
         if (options.samplePath) WriteSample(*options.samplePath);
     } catch (const UsageError& error) {
         console.err << Program << ": " << MessageText(error.what()) << "\nTry '" << Program
@@ -217,7 +257,7 @@ int RunCommandLine(const std::vector<std::string>& arguments, const Console& con
         }
         std::optional<std::string> input = feed->next();
         if (!input) return std::nullopt;
-        return ImageJob{std::move(*input), std::nullopt, std::nullopt};
+        return ImageJob{std::move(*input), std::nullopt, std::nullopt, std::nullopt};
     };
     callbacks.process = [&](const ImageJob& job, JobState& state) {
         return ProcessImage(job, options, state);
@@ -243,7 +283,7 @@ int RunCommandLine(const std::vector<std::string>& arguments, const Console& con
     callbacks.emit = [&](ImageReport&& report) {
         if (!report.framesToRead) return print(std::move(report));
         if (!videoState) videoState = std::make_unique<JobState>();
-        ProcessVideo(report.input, options, *videoState, print, stopRequested);
+        ProcessVideo(report, options, *videoState, print, stopRequested);
     };
     RunBatch(options.jobs, count, callbacks);
     progress.finish();

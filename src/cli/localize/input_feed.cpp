@@ -1,21 +1,31 @@
 #include "cli/localize/input_feed.h"
 
+#include "cli/localize/input_folders.h"
+
 namespace plate::cli {
 
-InputFeed::InputFeed(std::vector<std::string> arguments, std::istream* list)
-    : arguments_(std::move(arguments)), list_(list) {}
+InputFeed::InputFeed(std::vector<std::string> arguments, std::istream* list, bool recursive)
+    : arguments_(std::move(arguments)), list_(list), recursive_(recursive) {}
 
 std::optional<std::string> InputFeed::next() {
     if (given_ < arguments_.size()) return std::move(arguments_[given_++]);
-    while (list_ && std::getline(*list_, line_)) {
+    for (;;) {
+        if (!folder_.empty()) {
+            std::string picture = std::move(folder_.front());
+            folder_.pop_front();
+            return picture;
+        }
+        if (!list_ || !std::getline(*list_, line_)) return std::nullopt;
         if (!line_.empty() && line_.back() == '\r') line_.pop_back();
-        if (!line_.empty()) return line_;
+        if (line_.empty()) continue;
+        if (!IsFolderInput(line_)) return line_;
+        for (std::string& picture : PicturesOfFolder(line_, recursive_))
+            folder_.push_back(std::move(picture));
     }
-    return std::nullopt;
 }
 
 bool InputFeed::exhausted() const {
-    return given_ == arguments_.size() && (!list_ || !*list_ || list_->eof());
+    return given_ == arguments_.size() && folder_.empty() && (!list_ || !*list_ || list_->eof());
 }
 
 std::vector<std::string> AllInputs(InputFeed& feed) {

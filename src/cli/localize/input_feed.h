@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <deque>
 #include <istream>
 #include <optional>
 #include <string>
@@ -12,8 +13,9 @@ namespace plate::cli {
 
 class InputFeed {
   public:
-    // `list` may be null (no list); it must outlive the feed.
-    InputFeed(std::vector<std::string> arguments, std::istream* list);
+    // `list` may be null (no list); it must outlive the feed. A list's line that names a folder
+    // stands for its pictures (PicturesOfFolder, in its subfolders too with `recursive`).
+    InputFeed(std::vector<std::string> arguments, std::istream* list, bool recursive = false);
 
     // The next input; none once both are used up. A list's lines are taken as they stand, but
     // for a carriage return before the newline (a list written on Windows); empty lines are
@@ -28,7 +30,9 @@ class InputFeed {
     std::vector<std::string> arguments_;
     std::size_t given_ = 0;
     std::istream* list_;
+    bool recursive_;
     std::string line_;
+    std::deque<std::string> folder_;  // the pictures still to come of a folder that a line named
 };
 
 // Every input at once, for commands whose outputs must all be known before the first is written.
