@@ -1,16 +1,19 @@
-// A picture held by someone else's array (a NumPy array of 8-bit samples, any strides), and the two
-// forms the localizers read it in: a gray picture at its own size, and the 384 x 288 frame.
+// A picture held by someone else's array (a NumPy array of 8-bit samples), and the two forms the
+// localizers read it in: a gray picture for the finder, and the 384 x 288 frame.
 //
-// Nothing here copies the whole picture: a gray picture whose pixels lie side by side is read
-// where it is, a colour picture goes through OpenCV's colour conversion straight from its rows,
-// and any other layout is gathered a few rows at a time (at most ChunkBytes) into a buffer that
-// the reader keeps.
+// Nothing here copies the caller's picture: its rows may lie anywhere (a slice of a larger frame,
+// rows upwards), but the pixels of a row must lie side by side, each pixel's samples together
+// (CheckLayout), so that every row is read where it lies. A layout that would have to be gathered
+// pixel by pixel is refused, so that the caller sees the copy it would cost and makes it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
 
+#include "finder/finder_picture.h"
 #include "finder/gray_picture.h"
 #include "finder/gray_view.h"
 #include "picture/row_scaler.h"
@@ -32,24 +35,38 @@ struct ImageView {
     std::ptrdiff_t channelStride = 1;
     ChannelOrder order = ChannelOrder::Bgr;
 
-    const std::uint8_t* at(int x, int y) const {
-        return data + std::ptrdiff_t(y) * rowStride + std::ptrdiff_t(x) * pixelStride;
+    const std::uint8_t* row(int y) const { return data + std::ptrdiff_t(y) * rowStride; }
+    std::size_t rowBytes() const { return std::size_t(width) * std::size_t(channels); }
+    // Rows one after the other upwards in memory without overlapping: the whole picture is then
+    // one strided matrix.
+    bool rowsForward() const {
+        return height == 1 || rowStride >= std::ptrdiff_t(rowBytes());
     }
-    // Rows of packed pixels: channelStride 1, pixelStride = channels, rows one after the other
-    // upwards in memory without overlapping.
-    bool packedRows() const;
 };
 
-// The most a gathered block of rows takes.
-inline constexpr std::size_t ChunkBytes = std::size_t{1} << 18;
+// Why the view's rows cannot be read where they lie (pixels apart within a row, or a pixel's
+// samples apart or in an order of their own), or nothing when they can. A colour view whose
+// three samples run backwards (numpy's image[..., ::-1]) is first turned into the same pixels
+// read forwards in the other channel order: its rows are then packed as well.
+std::optional<std::string> CheckLayout(ImageView& view);
 
-// Converts pictures for the localizers; keeps its buffers from picture to picture.
+// The gray picture the finder reads and what its pixels are in the picture's own: whole blocks of
+// `scale` x `scale` pixels when the picture was averaged as it was read.
+struct FinderGray {
+    finder::GrayView view;
+    int scale = 1;
+};
+
+// Converts pictures for the localizers; keeps its buffers from picture to picture. The views
+// must have passed CheckLayout.
 class ArrayImageReader {
   public:
-    // The picture's luma (Rec. 601, OpenCV's rounding, as the finder's own conversion of a
-    // decoded file): the view's own pixels when they are gray and side by side, otherwise the
-    // reader's buffer. Valid until the next call.
-    finder::GrayView gray(const ImageView& image);
+    // The gray picture the finder reads, as plate-localize reads a file of these pixels (a PNG
+    // file's, for colours): a gray picture's own levels, a colour picture's luma (Rec. 601,
+    // OpenCV's rounding, as the reader converts a PNG's rows); averaged over whole blocks as the
+    // rows are read when the picture is more than twice the finder's work size, otherwise read
+    // where it lies when it is gray with its rows forwards. Valid until the next call.
+    FinderGray gray(const ImageView& image);
     // The picture fitted to the frame by the reader of picture files' scaler, bit for bit the
     // frame of a file with these pixels. Throws picture::ImageError for a picture over the size
     // limits.
@@ -57,7 +74,7 @@ class ArrayImageReader {
 
   private:
     finder::GrayPicture gray_;
-    std::vector<std::uint8_t> chunk_;
+    finder::FinderPicture averaged_;
     picture::RowScaler scaler_;
 };
 

@@ -2,7 +2,7 @@
 """Times the Python module against plate-bench's figures for the same work.
 
   benchmark.py finder FOLDER     find_plates on the folder's pictures, already decoded (gray, as
-                                 plate-bench's finder/photos times them, and BGR)
+                                 plate-bench's finder/photos times them: a JPEG's own Y; and BGR)
   benchmark.py density FRAMES    localize_density on 384 x 288 frames (the frame.png files that
                                  plate-localize --dump-stages=FRAMES writes, as plate-bench's
                                  full_run/photos runs them), read where they lie and copied
@@ -32,17 +32,34 @@ def pictures_of(folder):
                   if p.suffix.lower() in (".jpg", ".jpeg", ".png", ".bmp"))
 
 
-def decoded_as_the_bench_decodes(path):
-    """plate-bench's pictures: large JPEGs decoded at the strongest of 1/2, 1/4, 1/8 that leaves
-    at least 768 x 576 pixels, as plate-localize reads them for the finder."""
-    image = pl.read_image(path)
+def reduction_of(path, image):
+    """plate-bench's reduction of a picture: for a large JPEG the strongest of 1/2, 1/4, 1/8
+    that leaves at least 768 x 576 pixels, as plate-localize reads it by default; otherwise 1."""
     height, width = image.shape[:2]
     if path.suffix.lower() in (".jpg", ".jpeg"):
-        for reduction, flag in ((8, cv2.IMREAD_REDUCED_COLOR_8), (4, cv2.IMREAD_REDUCED_COLOR_4),
-                                (2, cv2.IMREAD_REDUCED_COLOR_2)):
+        for reduction in (8, 4, 2):
             if -(-width // reduction) >= 768 and -(-height // reduction) >= 576:
-                return cv2.imread(str(path), flag)
-    return image
+                return reduction
+    return 1
+
+
+def decoded_as_the_bench_decodes(path):
+    """plate-bench's pictures in colour: large JPEGs decoded reduced (reduction_of)."""
+    image = pl.read_image(path)
+    flags = {8: cv2.IMREAD_REDUCED_COLOR_8, 4: cv2.IMREAD_REDUCED_COLOR_4,
+             2: cv2.IMREAD_REDUCED_COLOR_2}
+    reduction = reduction_of(path, image)
+    return image if reduction == 1 else cv2.imread(str(path), flags[reduction])
+
+
+def gray_as_the_bench_decodes(path):
+    """plate-bench's pictures as the finder reads them: a JPEG's own Y, large JPEGs reduced (by
+    libjpeg, as OpenCV's reduced gray decode asks it too)."""
+    image = pl.read_image(path, gray=True)
+    flags = {8: cv2.IMREAD_REDUCED_GRAYSCALE_8, 4: cv2.IMREAD_REDUCED_GRAYSCALE_4,
+             2: cv2.IMREAD_REDUCED_GRAYSCALE_2}
+    reduction = reduction_of(path, image)
+    return image if reduction == 1 else cv2.imread(str(path), flags[reduction])
 
 
 def per_picture_medians(call, images, passes, warm=False):
@@ -69,8 +86,8 @@ def report(label, medians):
 
 def finder(arguments):
     bgr = [decoded_as_the_bench_decodes(p) for p in pictures_of(arguments.folder)]
-    gray = [cv2.cvtColor(image, cv2.COLOR_BGR2GRAY) for image in bgr]
-    localizer = pl.Localizer()
+    gray = [gray_as_the_bench_decodes(p) for p in pictures_of(arguments.folder)]
+    localizer = pl.Localizer(read=False)  # plate-bench times the localizers alone
     for _ in range(arguments.rounds):
         report("find_plates, gray array", per_picture_medians(localizer.find_plates, gray,
                                                               arguments.passes))
@@ -81,7 +98,7 @@ def finder(arguments):
 def density(arguments):
     frames = [pl.read_image(p) for p in sorted(pathlib.Path(arguments.folder).rglob("frame.png"))]
     assert frames and all(f.shape == (288, 384, 3) for f in frames)
-    localizer = pl.Localizer()
+    localizer = pl.Localizer(read=False)  # plate-bench times the localizers alone
     for _ in range(arguments.rounds):
         report("localize_density, 384 x 288", per_picture_medians(localizer.localize_density,
                                                                   frames, arguments.passes))
@@ -90,11 +107,10 @@ def density(arguments):
 
 
 def threads(arguments):
-    gray = [cv2.cvtColor(decoded_as_the_bench_decodes(p), cv2.COLOR_BGR2GRAY)
-            for p in pictures_of(arguments.folder)]
+    gray = [gray_as_the_bench_decodes(p) for p in pictures_of(arguments.folder)]
 
     def work():
-        localizer = pl.Localizer()
+        localizer = pl.Localizer(read=False)  # plate-bench times the localizers alone
         for _ in range(arguments.passes):
             for image in gray:
                 localizer.find_plates(image)

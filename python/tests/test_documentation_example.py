@@ -41,7 +41,7 @@ def test_the_video_example_prints_the_plates_of_each_frame(sample, tmp_path):
     video, expected = cv2.VideoCapture(str(video_path)), []
     ok, frame = video.read()
     while ok:
-        expected.append([(p.box, round(p.score, 2)) for p in pl.find_plates(frame)])
+        expected.append([(p.box, p.text, round(p.confidence, 2)) for p in pl.find_plates(frame)])
         ok, frame = video.read()
     assert len(expected) == 5
     lines = done.stdout.splitlines()

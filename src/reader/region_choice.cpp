@@ -1,6 +1,7 @@
 #include "reader/region_choice.h"
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 
 namespace plate::reader {
@@ -50,6 +51,17 @@ void ChooseByRegion(const RegionFormats& region, const StepProbabilities& steps,
         const double confidence = calibration.confidenceOf(candidate.probability);
         return candidate.format ? confidence : confidence * UnfittingConfidenceFactor;
     };
+    // `ranked` holds the fitting candidates first: the front is the most probable one that fits
+    // (when any does), and the most probable one that fits none follows them (when any does).
+    const auto firstUnfitting = std::find_if(ranked.begin(), ranked.end(), [](const auto& entry) {
+        return entry.second.format == nullptr;
+    });
+    auto chosen = ranked.begin();
+    if (firstUnfitting != ranked.end() && chosen != firstUnfitting &&
+        chosen->second.probability < FittingProbabilityRatio * firstUnfitting->second.probability)
+        chosen = firstUnfitting;
+    // The chosen reading leads the alternatives; the others keep their order.
+    std::rotate(ranked.begin(), chosen, std::next(chosen));
     const auto& [text, best] = ranked.front();
     if (text != reading.text)
         reading.characterConfidences = BestPathOf(steps, text).characterProbabilities;

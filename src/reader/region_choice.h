@@ -11,12 +11,21 @@
 
 namespace plate::reader {
 
-// What a reading that fits none of the region's formats keeps of its confidence. Such a reading
-// is either of a plate the table does not cover (personalised, old or foreign plates, fewer than
-// those it covers) or a misreading (a character lost at the box's edge, or added from a sticker
-// or a frame): less likely to be exact than an equally probable reading that fits, yet not to be
-// thrown away, since the table misses some plates. An estimate, not a fitted figure.
-inline constexpr double UnfittingConfidenceFactor = 0.5;
+// How much less probable than the most probable reading that fits no format a reading that fits
+// one may be and still be chosen: the prior odds, under the region, of a plate that follows no
+// listed format against one that does. A reading that fits none is the model's best when it reads
+// a personalised, old or foreign plate well, and the look-alike spelling of a misreading is the
+// plate when the model confused two characters; the steps' probabilities weigh the two, this
+// factor the region. Fitted on the training quarters (docs/READER.md). Without it any fitting
+// spelling, however improbable, rewrote a well-read personalised plate (M0T0RZ into M01ORZ, a
+// billionth as probable).
+inline constexpr double FittingProbabilityRatio = 0.26;
+
+// What a reading that fits none of the region's formats keeps of its confidence: how much less
+// often such readings are exact than fitting readings of the same confidence, fitted on the
+// training quarters (docs/READER.md). Such a reading is either of a plate the table does not cover
+// or a misreading (a character lost at the box's edge, or added from a sticker or a frame).
+inline constexpr double UnfittingConfidenceFactor = 0.96;
 
 // Sets `reading` from the model's readings (`readings`, most probable first, as BeamAlternatives
 // gives them) under the region's formats:
@@ -24,11 +33,12 @@ inline constexpr double UnfittingConfidenceFactor = 0.5;
 //    look-alikes replaced (FittingSpellings), weighed by its most probable path through `steps`
 //    (BestPathOf), so that a replacement costs what the model's steps say it does;
 //  - the most probable of those becomes the text, its confidence the calibrated probability, its
-//    format the regionFormat;
-//  - when none fits, the text stays the most probable reading, its confidence multiplied by
-//    UnfittingConfidenceFactor, and no format;
-//  - the alternatives: the fitting readings, most probable first, then those that fit none with
-//    their lowered confidence; at most `count`.
+//    format the regionFormat, unless it is less probable than FittingProbabilityRatio times the
+//    most probable reading that fits none;
+//  - otherwise (nothing fits, or what fits is that much less probable) the text stays the most
+//    probable reading, its confidence multiplied by UnfittingConfidenceFactor, and no format;
+//  - the alternatives: the chosen text, then the other fitting readings, most probable first,
+//    then those that fit none with their lowered confidence; at most `count`.
 // Empty readings are never chosen; with no non-empty reading, `reading` is left as it is.
 void ChooseByRegion(const RegionFormats& region, const StepProbabilities& steps,
                     const std::vector<TextProbability>& readings, const Calibration& calibration,

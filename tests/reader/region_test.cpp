@@ -105,6 +105,19 @@ INSTANTIATE_TEST_SUITE_P(
                    "ABC1234",
                    P7 * 0.45,
                    "LLL-DDDD"},
+        // The second character is read as 8 (0.9) over B (0.01): the fitting ABC1234 is far less
+        // probable than the reading, which stays as it is (a plate the table does not cover).
+        ChoiceCase{"an_improbable_spelling_does_not_replace",
+                   {{{'A', 0.9}},
+                    {{'8', 0.9}, {'B', 0.01}},
+                    {{'C', 0.9}},
+                    {{'1', 0.9}},
+                    {{'2', 0.9}},
+                    {{'3', 0.9}},
+                    {{'4', 0.9}}},
+                   "A8C1234",
+                   P7 * UnfittingConfidenceFactor,
+                   std::nullopt},
         // Five characters fit no Brazilian format: kept, at half its confidence, without a format.
         ChoiceCase{"fits_none", Spelled("AB123"), "AB123",
                    std::pow(0.9, 5) * UnfittingConfidenceFactor, std::nullopt}),
