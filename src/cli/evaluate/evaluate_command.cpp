@@ -303,13 +303,15 @@ Runs a localizer over every picture (PNG, JPEG or BMP) of each folder and judges
 against the picture's annotation NAME.txt beside it: one line, tab-separated
 "<image file> <x> <y> <width> <height> <plate text>", the plate's box in the picture's pixels.
 Reads the plates and judges the best box's text against the annotated one (upper-cased, A-Z
-and 0-9 only). Prints one JSON line per picture on standard output (its boxes with scores, the
-annotated box, whether the plate's centre is in the best box and in any box, the best box's
-IoU, the localizer's time in ms, decoding excluded, wall clock and the thread's processor time;
-the annotated and the read text, exact, edit distance, the reader's time), and a summary table
-per folder on standard error: hit rates, times, and the readings exact, with at most one
-character wrong, the character accuracy and the reader's time per plate.
+and 0-9 only). Prints one JSON line per picture on standard output (its boxes with scores and
+calibrated confidences as plate-localize gives them, the annotated box, whether the plate's
+centre is in the best box and in any box, the best box's IoU, the localizer's time in ms,
+decoding excluded, wall clock and the thread's processor time; the annotated and the read
+text, exact, edit distance, the reader's time), and a summary table per folder on standard
+error: hit rates, times, and the readings exact, with at most one character wrong, the
+character accuracy and the reader's time per plate.
 
+Localizer and pictures:
   --localizer=NAME   characters (default): the character-row finder on the picture at its own
                      size; density: the edge-density engine with its default parameters on the
                      384 x 288 frame, its two windows as plates; density,characters: both on
@@ -317,6 +319,8 @@ character wrong, the character accuracy and the reader's time per plate.
   --plates=N         boxes per picture (default 2; the density engine gives at most 2)
   --subset=NAME      all (default); validation: the pictures whose file name's 32-bit FNV-1a
                      hash is 0 modulo 4, which no model is trained on; training: the others
+
+Reading, as plate-localize takes these options:
   --read=yes|no      read the plates (default yes)
   --model=FILE       the reader's ONNX model (default: models/reader.onnx beside the program,
                      or the source tree's)
@@ -324,12 +328,17 @@ character wrong, the character accuracy and the reader's time per plate.
                      br: regions/NAME.txt beside the model), or a region file; default none
   --as-plate         each picture is one plate crop: no localizer runs, the whole picture
                      is read
+
+Run and outputs:
   --jobs=N           pictures processed at once (default 1, so that the times are those of
                      one core)
-  --summary=FILE     also writes the summary as JSON to FILE
-  --report=DIR       writes DIR/index.html afresh: the summary, plots of the hit rate against
-                     a threshold, and per picture a thumbnail, enlarged crops of the annotated
-                     plate and of the best box and the boxes' figures, misses first
+  --summary=FILE     also writes the summary as JSON to FILE, with a calibration table of the
+                     boxes' confidences
+  --report=DIR       writes DIR/index.html afresh: the summary; plots of the hit rate against
+                     a threshold on the best box's confidence, of the confidences' calibration
+                     and of exact readings against the text's confidence; per picture a
+                     thumbnail, enlarged crops of the annotated plate and of the best box, and
+                     the boxes' confidences and readings, misses first
   -h, --help         this text
 
 Exit status: 0 when every picture and annotation was read, 1 when one was missing or
