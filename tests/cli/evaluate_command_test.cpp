@@ -424,6 +424,8 @@ TEST(EvaluateReading, FiguresOfTwoHandCheckedCrops) {
                         "\"within_one_percent\":50.0,\"character_accuracy_percent\":60.0,"),
               std::string::npos)
         << ReadText(dir / "s.json");
+    // No localizer, so no box confidence to calibrate.
+    EXPECT_NE(ReadText(dir / "s.json").find(",\"calibration\":null}"), std::string::npos);
     // The report: the misreading first, with both texts under its crop.
     const std::string page = ReadText(dir / "report" / "index.html");
     const std::size_t b = page.find("b.png</a>"), aa = page.find("aa.png</a>");
