@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <regex>
 
 #include <sys/stat.h>
 
@@ -12,6 +13,7 @@
 
 #include "sample/sample_scene.h"
 #include "cli_run.h"
+#include "confidence/box_confidence.h"
 #include "picture/png_codec.h"
 #include "test_support.h"
 #include "tiny_model.h"
@@ -198,6 +200,17 @@ TEST_F(EvaluateCommand, ReportPageWithThumbnailsMissesFirst) {
     EXPECT_NE(page.find("50.0 %"), std::string::npos);  // the summary
     EXPECT_NE(page.find("Legend"), std::string::npos);
     EXPECT_EQ(page.find("http"), std::string::npos);  // nothing from the network
+    // Inline plots: hits against the box confidence, the calibration, exact readings.
+    for (const char* plot : {"<title>Plate in the best box: characters, ",
+                             "<title>Box confidence calibration: characters, ",
+                             "<title>Read exactly: characters, "})
+        EXPECT_NE(page.find(plot), std::string::npos) << plot;
+    // The plate's best box with its confidence, the module's for its score.
+    const std::string best = Field(run.lines[0], "plates");
+    const double score = std::stod(best.substr(best.find("\"score\":") + 8));
+    char figure[48];
+    std::snprintf(figure, sizeof figure, "\"confidence\">box %.2f<", CharacterRowConfidence(score));
+    EXPECT_NE(page.find(figure), std::string::npos) << figure;
     const std::size_t a = page.find("a.png"), b = page.find("b.png");
     ASSERT_NE(a, std::string::npos);
     ASSERT_NE(b, std::string::npos);
@@ -230,6 +243,9 @@ TEST_F(EvaluateCommand, JsonLinesOnStandardOutputSummaryOnStandardError) {
                            "\"centre_hit\":1,\"centre_hit_percent\":50.0,"),
               std::string::npos)
         << summary;
+    EXPECT_NE(summary.find(",\"calibration\":[{\"from\":0.0,\"to\":0.1,\"boxes\":"),
+              std::string::npos)
+        << summary;
     EXPECT_TRUE(summary.ends_with("}]}\n")) << summary;
 }
 
@@ -247,6 +263,19 @@ TEST_F(EvaluateCommand, TwoLocalizersCompared) {
         EXPECT_NE(run.lines[i].find(i < 2 ? "a.png" : "b.png"), std::string::npos);
     }
     EXPECT_EQ(Field(run.lines[1], "centre_hit"), "true");
+    // Every box's confidence right after its score, the confidence module's for that localizer.
+    const std::regex plate("\"box\":\\[[-0-9,]+\\],\"score\":([^,}]+),\"confidence\":([^,}]+)[,}]");
+    for (std::size_t i = 0; i < 4; ++i) {
+        const std::string& line = run.lines[i];
+        const auto ofLocalizer = i % 2 ? CharacterRowConfidence : EdgeDensityConfidence;
+        int boxes = 0;
+        for (auto m = std::sregex_iterator(line.begin(), line.end(), plate);
+             m != std::sregex_iterator(); ++m, ++boxes)
+            EXPECT_NEAR(std::stod((*m)[2]), ofLocalizer(std::stod((*m)[1])), 1e-5) << line;
+        const std::string plates = Field(line, "plates");
+        EXPECT_EQ(boxes, std::count(plates.begin(), plates.end(), '{')) << line;
+        EXPECT_GT(boxes, 0) << line;
+    }
     EXPECT_NE(run.err.find("localizer: density\n"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("localizer: characters\n"), std::string::npos) << run.err;
     const std::string page = ReadText(out / "r" / "index.html");
@@ -395,6 +424,8 @@ TEST(EvaluateReading, FiguresOfTwoHandCheckedCrops) {
                         "\"within_one_percent\":50.0,\"character_accuracy_percent\":60.0,"),
               std::string::npos)
         << ReadText(dir / "s.json");
+    // No localizer, so no box confidence to calibrate.
+    EXPECT_NE(ReadText(dir / "s.json").find(",\"calibration\":null}"), std::string::npos);
     // The report: the misreading first, with both texts under its crop.
     const std::string page = ReadText(dir / "report" / "index.html");
     const std::size_t b = page.find("b.png</a>"), aa = page.find("aa.png</a>");

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "cli/evaluate/annotation.h"
+#include "cli/evaluate/calibration_plot.h"
 #include "cli/evaluate/subset.h"
 #include "cli/evaluate/threshold_plot.h"
 
@@ -150,6 +151,52 @@ TEST(ThresholdCurve, SharesAtEachDistinctValue) {
               std::string::npos);
 }
 
+// Every box of the judged pictures counts in the bin of its confidence, the second boxes too;
+// the edges of a bin belong to the bin above (1 to the last).
+TEST(Calibration, BinsOfTheBoxesConfidences) {
+    PictureEvaluation hit, miss, failed;
+    hit.truth = miss.truth = Box{10, 10, 30, 20};
+    hit.plates = {{8, 8, 32, 22, 4.0}, {50, 50, 60, 60, 0.5}};
+    hit.confidences = {1.0, 0.1};
+    miss.plates = {{50, 50, 60, 60, 2.0}};
+    miss.confidences = {0.95};
+    failed.error = "unreadable";
+    failed.plates = hit.plates;
+    failed.confidences = hit.confidences;
+    const FolderSummary s = Summarize("f", localize::Method::CharacterRows, {hit, miss, failed});
+    ASSERT_EQ(s.calibration.size(), std::size_t(CalibrationBins));
+    EXPECT_EQ(s.calibration[1].boxes, 1);  // 0.1
+    EXPECT_EQ(s.calibration[1].hits, 0);
+    EXPECT_EQ(s.calibration[9].boxes, 2);  // 1.0 and 0.95
+    EXPECT_EQ(s.calibration[9].hits, 1);
+    EXPECT_DOUBLE_EQ(*s.calibration[9].meanConfidence(), 0.975);
+    EXPECT_DOUBLE_EQ(*s.calibration[9].hitRate(), 0.5);
+    EXPECT_FALSE(s.calibration[5].hitRate());
+    const std::string json = SummaryJson(s);
+    EXPECT_NE(json.find(",\"calibration\":[{\"from\":0.0,\"to\":0.1,\"boxes\":0,\"hits\":0,"
+                        "\"mean_confidence\":null,\"hit_rate\":null},{\"from\":0.1,\"to\":0.2,"
+                        "\"boxes\":1,\"hits\":0,\"mean_confidence\":0.1000,\"hit_rate\":0.0000}"),
+              std::string::npos)
+        << json;
+    EXPECT_TRUE(json.ends_with("\"boxes\":2,\"hits\":1,\"mean_confidence\":0.9750,"
+                               "\"hit_rate\":0.5000}]}"))
+        << json;
+
+    const std::string svg = CalibrationPlotSvg(s.calibration, "a <b> & c");
+    EXPECT_EQ(svg.rfind("<svg ", 0), 0u);
+    EXPECT_TRUE(svg.ends_with("</svg>"));
+    EXPECT_NE(svg.find("a &lt;b&gt; &amp; c"), std::string::npos);
+    EXPECT_EQ(svg.find("<b>"), std::string::npos);
+    EXPECT_EQ(std::count(svg.begin(), svg.end(), '\n'), 0);  // one element, inline
+    // A dot for each bin that has boxes, none for the empty ones.
+    std::size_t dots = 0;
+    for (std::size_t at = svg.find("<circle"); at != std::string::npos; at = svg.find("<circle", at + 1))
+        ++dots;
+    EXPECT_EQ(dots, 2u);
+    EXPECT_NE(svg.find(">2</text>"), std::string::npos);  // the last bin's count
+    EXPECT_NE(CalibrationPlotSvg(EmptyCalibration(), "none").find("no box"), std::string::npos);
+}
+
 TEST(ReadingJudgement, TruthTextAndEditDistance) {
     EXPECT_EQ(TruthText("ab-12 3"), "AB123");
     EXPECT_EQ(TruthText("M\xc3\x96 7"), "M7");  // a letter outside A-Z is left out
@@ -191,6 +238,12 @@ TEST(EvaluationJson, JudgedAndFailedPictures) {
               "{\"input\":\"a.jpg\",\"plates\":[{\"box\":[20,20,40,40],\"score\":12.5}],"
               "\"truth\":[10,20,30,40],\"centre_hit\":true,\"centre_hit_any\":true,"
               "\"iou\":0.333,\"ms\":1.500,\"cpu_ms\":1.250,\"error\":null}");
+    // Each box's confidence after its score, as plate-localize writes it.
+    e.confidences = {0.75};
+    EXPECT_NE(EvaluationJson(e).find("\"plates\":[{\"box\":[20,20,40,40],\"score\":12.5,"
+                                     "\"confidence\":0.75}],\"truth\""),
+              std::string::npos)
+        << EvaluationJson(e);
     PictureEvaluation failed;
     failed.input = "b.jpg";
     failed.error = "no annotation b.txt";

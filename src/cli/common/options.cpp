@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "cli/common/named_option.h"
+#include "cli/common/reading_option.h"
 
 namespace plate::cli {
 
@@ -53,10 +54,6 @@ Options ParseArguments(const std::vector<std::string>& arguments, unsigned defau
             options.fullDecode = true;
             continue;
         }
-        if (argument == "--as-plate") {
-            options.reading.asPlate = true;
-            continue;
-        }
         if (argument == "--recursive") {
             options.recursive = true;
             continue;
@@ -66,6 +63,7 @@ Options ParseArguments(const std::vector<std::string>& arguments, unsigned defau
             continue;
         }
         if (argument.rfind("--", 0) != 0) throw UsageError("unknown option '" + argument + "'");
+        if (TakeReadingOption(arguments, i, options.reading)) continue;
 
         NamedOption named(arguments, i);
         const std::string& name = named.name();
@@ -94,16 +92,6 @@ Options ParseArguments(const std::vector<std::string>& arguments, unsigned defau
             options.localizer = ParseLocalizerOption(value());
         } else if (name == "plates") {
             options.plates = ParsePlatesOption(value());
-        } else if (name == "read") {
-            const std::string answer = value();
-            if (answer != "yes" && answer != "no")
-                throw UsageError("--read is yes or no, not '" + answer + "'");
-            options.reading.read = answer == "yes";
-        } else if (name == "model") {
-            options.reading.model = value();
-            if (options.reading.model.empty()) throw UsageError("--model needs a path");
-        } else if (name == "region") {
-            options.reading.region = value();
         } else if (name == "crops") {
             options.cropsDirectory = value();
         } else if (name == "make-sample") {
@@ -128,8 +116,7 @@ Options ParseArguments(const std::vector<std::string>& arguments, unsigned defau
         throw UsageError("--dump-stages writes the planes of --localizer=density only");
     if (options.dumpDirectory && options.reading.asPlate)
         throw UsageError("--dump-stages: with --as-plate no localizer runs");
-    if (!options.reading.region.empty() && !options.reading.read)
-        throw UsageError("--region chooses among readings, but --read=no reads none");
+    CheckReadingOptions(options.reading);
     // The program's own texts are written with its chosen separator ("1,0" with a comma), so
     // that they stay numbers; a text the user gave is taken exactly as given.
     for (std::size_t slot = 0; slot < given.size(); ++slot)

@@ -15,11 +15,13 @@
 #include "cli/common/localizer.h"
 #include "cli/common/named_option.h"
 #include "cli/common/options.h"
+#include "cli/common/picture_name.h"
+#include "cli/common/reading_option.h"
 #include "cli/evaluate/annotation.h"
 #include "cli/evaluate/evaluation.h"
 #include "cli/evaluate/evaluation_report.h"
 #include "cli/evaluate/evaluation_thumbnail.h"
-#include "cli/evaluate/jpeg_writer.h"
+#include "picture/jpeg_writer.h"
 #include "cli/evaluate/subset.h"
 #include "cli/common/output_file.h"
 #include "finder/finder_picture.h"
@@ -76,10 +78,6 @@ EvaluateOptions Parse(const std::vector<std::string>& arguments) {
             options.help = true;
             continue;
         }
-        if (argument == "--as-plate") {
-            options.reading.asPlate = true;
-            continue;
-        }
         if (argument.rfind("--", 0) != 0 || argument.size() == 2) {
             if (argument == "--") {
                 options.folders.insert(options.folders.end(), arguments.begin() + i + 1,
@@ -89,6 +87,7 @@ EvaluateOptions Parse(const std::vector<std::string>& arguments) {
             options.folders.push_back(argument);
             continue;
         }
+        if (TakeReadingOption(arguments, i, options.reading)) continue;
         NamedOption named(arguments, i);
         const std::string& name = named.name();
         const auto value = [&] { return named.value(); };
@@ -106,16 +105,6 @@ EvaluateOptions Parse(const std::vector<std::string>& arguments) {
             const std::string path = value();
             if (path.empty()) throw UsageError("--summary needs a file");
             options.summary = path;
-        } else if (name == "read") {
-            const std::string answer = value();
-            if (answer != "yes" && answer != "no")
-                throw UsageError("--read is yes or no, not '" + answer + "'");
-            options.reading.read = answer == "yes";
-        } else if (name == "model") {
-            options.reading.model = value();
-            if (options.reading.model.empty()) throw UsageError("--model needs a path");
-        } else if (name == "region") {
-            options.reading.region = value();
         } else if (name == "subset") {
             const std::string text = value();
             const auto subset = SubsetOfName(text);
@@ -127,8 +116,7 @@ EvaluateOptions Parse(const std::vector<std::string>& arguments) {
         }
     }
     if (options.folders.empty() && !options.help) throw UsageError("no folder given");
-    if (!options.reading.region.empty() && !options.reading.read)
-        throw UsageError("--region chooses among readings, but --read=no reads none");
+    CheckReadingOptions(options.reading);
     if (options.reading.asPlate && options.localizers.size() > 1)
         throw UsageError("--as-plate runs no localizer: there are none to compare");
     return options;
@@ -138,14 +126,6 @@ double ThreadCpuMilliseconds() {
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return double(now.tv_sec) * 1e3 + double(now.tv_nsec) * 1e-6;
-}
-
-bool IsPictureName(const fs::path& path) {
-    std::string extension = path.extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    return extension == ".jpg" || extension == ".jpeg" || extension == ".png" ||
-           extension == ".bmp";
 }
 
 // The pictures of a folder in the subset, sorted by name. Throws ImageError when it cannot be
@@ -165,25 +145,29 @@ std::vector<fs::path> PicturesOf(const fs::path& folder, Subset subset) {
     return pictures;
 }
 
+std::vector<std::uint8_t> ReportJpeg(const picture::RgbImage& image) {
+    return picture::EncodeJpeg(image, ReportJpegQuality);
+}
+
 // The report's pictures of one evaluation: its thumbnail and the enlarged crops; of a plate crop
 // (--as-plate) the annotated box's alone, which is what was read.
 void AddReportPictures(PictureEvaluation& e, const picture::DecodedImage& decoded, bool asPlate) {
     if (asPlate) {
         if (const auto crop = PlateCrop(decoded.pixels, decoded.fileWidth, decoded.fileHeight,
                                         *e.truth, TruthColour))
-            e.truthCrop = EncodeJpeg(*crop);
+            e.truthCrop = ReportJpeg(*crop);
         return;
     }
-    e.thumbnail = EncodeJpeg(
+    e.thumbnail = ReportJpeg(
         Thumbnail(decoded.pixels, decoded.fileWidth, decoded.fileHeight, e.truth, e.plates));
     if (e.truth)
         if (const auto crop = PlateCrop(decoded.pixels, decoded.fileWidth, decoded.fileHeight,
                                         *e.truth, TruthColour))
-            e.truthCrop = EncodeJpeg(*crop);
+            e.truthCrop = ReportJpeg(*crop);
     if (!e.plates.empty())
         if (const auto crop = PlateCrop(decoded.pixels, decoded.fileWidth, decoded.fileHeight,
                                         e.plates.front(), FoundColour))
-            e.bestCrop = EncodeJpeg(*crop);
+            e.bestCrop = ReportJpeg(*crop);
 }
 
 // What one thread keeps from picture to picture.
@@ -254,6 +238,7 @@ PictureEvaluation Evaluate(const fs::path& path, const std::string& folder,
                                                          : localize::PictureInput::Of(decoded),
                                               found);
             e.plates = found.boxes();
+            for (const Box& box : e.plates) e.confidences.push_back(BoxConfidence(method, box.score));
             e.milliseconds = std::chrono::duration<double, std::milli>(
                                  std::chrono::steady_clock::now() - start)
                                  .count();
@@ -277,6 +262,7 @@ PictureEvaluation Evaluate(const fs::path& path, const std::string& folder,
     } catch (const std::exception& failure) {
         e.error = failure.what();
         e.plates.clear();
+        e.confidences.clear();
         e.readings.clear();
         e.readMilliseconds.clear();
         e.read.reset();
@@ -317,13 +303,15 @@ Runs a localizer over every picture (PNG, JPEG or BMP) of each folder and judges
 against the picture's annotation NAME.txt beside it: one line, tab-separated
 "<image file> <x> <y> <width> <height> <plate text>", the plate's box in the picture's pixels.
 Reads the plates and judges the best box's text against the annotated one (upper-cased, A-Z
-and 0-9 only). Prints one JSON line per picture on standard output (its boxes with scores, the
-annotated box, whether the plate's centre is in the best box and in any box, the best box's
-IoU, the localizer's time in ms, decoding excluded, wall clock and the thread's processor time;
-the annotated and the read text, exact, edit distance, the reader's time), and a summary table
-per folder on standard error: hit rates, times, and the readings exact, with at most one
-character wrong, the character accuracy and the reader's time per plate.
+and 0-9 only). Prints one JSON line per picture on standard output (its boxes with scores and
+calibrated confidences as plate-localize gives them, the annotated box, whether the plate's
+centre is in the best box and in any box, the best box's IoU, the localizer's time in ms,
+decoding excluded, wall clock and the thread's processor time; the annotated and the read
+text, exact, edit distance, the reader's time), and a summary table per folder on standard
+error: hit rates, times, and the readings exact, with at most one character wrong, the
+character accuracy and the reader's time per plate.
 
+Localizer and pictures:
   --localizer=NAME   characters (default): the character-row finder on the picture at its own
                      size; density: the edge-density engine with its default parameters on the
                      384 x 288 frame, its two windows as plates; density,characters: both on
@@ -331,6 +319,8 @@ character wrong, the character accuracy and the reader's time per plate.
   --plates=N         boxes per picture (default 2; the density engine gives at most 2)
   --subset=NAME      all (default); validation: the pictures whose file name's 32-bit FNV-1a
                      hash is 0 modulo 4, which no model is trained on; training: the others
+
+Reading, as plate-localize takes these options:
   --read=yes|no      read the plates (default yes)
   --model=FILE       the reader's ONNX model (default: models/reader.onnx beside the program,
                      or the source tree's)
@@ -338,12 +328,17 @@ character wrong, the character accuracy and the reader's time per plate.
                      br: regions/NAME.txt beside the model), or a region file; default none
   --as-plate         each picture is one plate crop: no localizer runs, the whole picture
                      is read
+
+Run and outputs:
   --jobs=N           pictures processed at once (default 1, so that the times are those of
                      one core)
-  --summary=FILE     also writes the summary as JSON to FILE
-  --report=DIR       writes DIR/index.html afresh: the summary, plots of the hit rate against
-                     a threshold, and per picture a thumbnail, enlarged crops of the annotated
-                     plate and of the best box and the boxes' figures, misses first
+  --summary=FILE     also writes the summary as JSON to FILE, with a calibration table of the
+                     boxes' confidences
+  --report=DIR       writes DIR/index.html afresh: the summary; plots of the hit rate against
+                     a threshold on the best box's confidence, of the confidences' calibration
+                     and of exact readings against the text's confidence; per picture a
+                     thumbnail, enlarged crops of the annotated plate and of the best box, and
+                     the boxes' confidences and readings, misses first
   -h, --help         this text
 
 Exit status: 0 when every picture and annotation was read, 1 when one was missing or

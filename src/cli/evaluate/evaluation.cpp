@@ -116,6 +116,10 @@ FolderSummary Summarize(const std::string& folder, localize::Method localizer,
         s.centreHits += e.centreHit;
         s.anyHits += e.centreHitAny;
         s.iouHits += e.iou >= 0.5;
+        if (e.truth && e.confidences.size() == e.plates.size())
+            for (std::size_t i = 0; i < e.plates.size(); ++i)
+                AddToCalibration(s.calibration, e.confidences[i],
+                                 CentreInside(*e.truth, e.plates[i]));
         times.push_back(e.milliseconds);
         cpuTimes.push_back(e.cpuMilliseconds);
         readTimes.insert(readTimes.end(), e.readMilliseconds.begin(), e.readMilliseconds.end());
@@ -136,7 +140,7 @@ std::string EvaluationJson(const PictureEvaluation& e, bool namesLocalizer, bool
     std::string line = "{\"input\":" + JsonString(e.input);
     if (namesLocalizer) line += ",\"localizer\":" + JsonString(std::string(LocalizerName(e.localizer)));
     line +=
-        ",\"plates\":" + (e.error && e.plates.empty() ? std::string("null") : PlatesJson(e.plates));
+        ",\"plates\":" + (e.error && e.plates.empty() ? std::string("null") : PlatesJson(e.plates, e.confidences, {}));
     line += ",\"truth\":";
     line += e.truth ? "[" + std::to_string(e.truth->x0) + "," + std::to_string(e.truth->y0) + "," +
                           std::to_string(e.truth->x1) + "," + std::to_string(e.truth->y1) + "]"
@@ -244,6 +248,7 @@ std::string SummaryJson(const FolderSummary& s) {
                             ",\"read_median_ms\":" + Fixed(s.readMedianMs, 3) +
                             ",\"read_p95_ms\":" + Fixed(s.readP95Ms, 3)
                       : std::string()) +
+           ",\"calibration\":" + (s.asPlate ? std::string("null") : CalibrationJson(s.calibration)) +
            "}";
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/evaluate/calibration.h"
 #include "localize/box.h"
 #include "localize/methods.h"
 #include "reader/reading.h"
@@ -26,6 +27,9 @@ struct PictureEvaluation {
     std::string folder;  // the folder it was found in, as given
     localize::Method localizer = localize::Method::CharacterRows;
     std::vector<Box> plates;  // best first
+    // Each plate's calibrated confidence (BoxConfidence), as `plates`; empty when no localizer
+    // ran (--as-plate).
+    std::vector<double> confidences;
     std::optional<Box> truth;  // the annotated plate (its score unused)
     std::string truthText;     // the annotation's text as written
     bool centreHit = false;      // the plate's centre lies in the best box
@@ -74,6 +78,10 @@ struct FolderSummary {
     int readPictures = 0, exact = 0, withinOne = 0;
     long editDistances = 0, truthCharacters = 0;
     double readMedianMs = 0, readP95Ms = 0;
+    // Every box of the judged pictures (the best and the others alike, as the confidence is
+    // fitted) by its confidence, and whether it holds the plate's centre; empty bins with
+    // --as-plate.
+    std::vector<CalibrationBin> calibration = EmptyCalibration();
 
     // 1 - edit distances / characters, in percent (0 when negative or without characters).
     double characterAccuracy() const;
@@ -83,7 +91,7 @@ struct FolderSummary {
 FolderSummary Summarize(const std::string& folder, localize::Method localizer,
                         const std::vector<PictureEvaluation>& pictures, bool reading = false);
 
-// {"input":...,"plates":[{"box":[x0,y0,x1,y1],"score":S},...],"truth":[x0,y0,x1,y1],
+// {"input":...,"plates":[{"box":[x0,y0,x1,y1],"score":S,"confidence":C},...],"truth":[x0,y0,x1,y1],
 //  "centre_hit":true,"centre_hit_any":true,"iou":0.71,"ms":2.31,"cpu_ms":2.25,"error":null}
 // With `namesLocalizer` (several localizers compared), "localizer":NAME follows "input". With
 // reading on, "truth_text", "text", "text_confidence", "region_format", "exact",
@@ -101,7 +109,8 @@ std::string SummaryTable(const std::vector<FolderSummary>& summaries, int maxPla
 //  "centre_hit_any":N,...,"iou_0_5":N,...,"median_ms":M,"p95_ms":M,"median_cpu_ms":M,
 //  "p95_cpu_ms":M}: counts of the judged pictures with their percentages; with reading,
 //  "read_pictures":N,"exact":N,"exact_percent":P,"within_one":N,"within_one_percent":P,
-//  "character_accuracy_percent":P,"read_median_ms":M,"read_p95_ms":M after them
+//  "character_accuracy_percent":P,"read_median_ms":M,"read_p95_ms":M after them; last
+//  "calibration": CalibrationJson (null with --as-plate)
 std::string SummaryJson(const FolderSummary& summary);
 
 }  // namespace plate::cli

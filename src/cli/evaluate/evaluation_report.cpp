@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <limits>
 #include <numeric>
 
 #include "cli/common/image_report.h"
 #include "cli/common/localizer.h"
 #include "cli/common/output_file.h"
+#include "cli/evaluate/calibration_plot.h"
 #include "cli/evaluate/evaluation_thumbnail.h"
 #include "cli/evaluate/fresh_folder.h"
 #include "cli/evaluate/threshold_plot.h"
@@ -105,8 +105,9 @@ std::vector<const PictureEvaluation*> Judged(const ReportInput& input, const Fol
     return judged;
 }
 
-// Per folder and localizer: the centre hits against a threshold on the best box's score, and
-// exact readings against one on the text's confidence.
+// Per folder and localizer: the centre hits against a threshold on the best box's confidence,
+// the calibration of the boxes' confidences, and exact readings against a threshold on the
+// text's confidence.
 std::string Plots(const ReportInput& input) {
     std::string plots = "<div class=\"plots\">";
     for (const FolderSummary& s : input.summaries) {
@@ -119,20 +120,13 @@ std::string Plots(const ReportInput& input) {
             MessageText(folder.filename().string());
         if (!input.asPlate) {
             std::vector<ThresholdSample> samples;
-            double low = std::numeric_limits<double>::max(), high = -low;
-            for (const PictureEvaluation* e : judged) {
-                ThresholdSample sample;
-                sample.hit = e->centreHit;
-                if (!e->plates.empty()) {
-                    sample.value = e->plates.front().score;
-                    low = std::min(low, *sample.value);
-                    high = std::max(high, *sample.value);
-                }
-                samples.push_back(sample);
-            }
-            if (low > high) low = 0, high = 1;
-            plots += ThresholdPlotSvg(samples, low, high, "threshold on the best box's score",
-                                      "plate found, " + where);
+            for (const PictureEvaluation* e : judged)
+                samples.push_back({e->confidences.empty() ? std::nullopt
+                                                          : std::optional(e->confidences.front()),
+                                   e->centreHit});
+            plots += ThresholdPlotSvg(samples, 0, 1, "threshold on the best box's confidence",
+                                      "Plate in the best box: " + where);
+            plots += CalibrationPlotSvg(s.calibration, "Box confidence calibration: " + where);
         }
         if (input.reading) {
             std::vector<ThresholdSample> samples;
@@ -142,7 +136,7 @@ std::string Plots(const ReportInput& input) {
                                                          : std::optional(e->read->confidence),
                                        e->read->exact});
             plots += ThresholdPlotSvg(samples, 0, 1, "threshold on the text's confidence",
-                                      "read exactly, " + where);
+                                      "Read exactly: " + where);
         }
     }
     return plots + "</div>\n";
@@ -170,7 +164,7 @@ std::string Panel(std::size_t row, const PictureEvaluation& e, bool truthCrop, b
         panel += "<div class=\"texts\">annotated <code>" + HtmlText(e.read->truth) +
                  "</code> read <code class=\"" + (e.read->exact ? "exact" : "wrong") + "\">" +
                  ReadText(e.read->text) + "</code>" +
-                 Format(" %.2f", e.read->confidence) +
+                 Format(" (text %.2f)", e.read->confidence) +
                  (e.read->exact ? std::string()
                                 : ", " + std::to_string(e.read->editDistance) + " wrong") +
                  "</div>";
@@ -184,11 +178,16 @@ std::string Panel(std::size_t row, const PictureEvaluation& e, bool truthCrop, b
             panel += "<ol class=\"boxes\">";
             for (std::size_t i = 0; i < e.plates.size(); ++i) {
                 const Box& box = e.plates[i];
-                panel += "<li>score " + Format("%.4g", box.score);
+                // The box's confidence first, as the figure to go by; the raw score after it.
+                panel += "<li><span class=\"confidence\">box " +
+                         (i < e.confidences.size() ? Format("%.2f", e.confidences[i])
+                                                   : std::string("&ndash;")) +
+                         "</span>";
                 if (i < e.readings.size())
                     panel += ", read <code>" + ReadText(e.readings[i].text) + "</code>" +
-                             Format(" %.2f", e.readings[i].confidence);
-                if (e.truth && CentreInside(*e.truth, box)) panel += " (holds the plate's centre)";
+                             Format(" (text %.2f)", e.readings[i].confidence);
+                if (e.truth && CentreInside(*e.truth, box)) panel += ", holds the plate's centre";
+                panel += " <span class=\"score\">score " + Format("%.4g", box.score) + "</span>";
                 panel += "</li>";
             }
             panel += "</ol>";
@@ -207,38 +206,6 @@ std::string Panel(std::size_t row, const PictureEvaluation& e, bool truthCrop, b
 
 }  // namespace
 
-std::string UrlPath(const std::string& path) {
-    static const char* const Hex = "0123456789ABCDEF";
-    std::string url;
-    for (const char c : path) {
-        const auto b = static_cast<unsigned char>(c);
-        if ((b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') ||
-            b == '-' || b == '.' || b == '_' || b == '~' || b == '/') {
-            url += c;
-        } else {
-            url += '%';
-            url += Hex[b >> 4];
-            url += Hex[b & 15];
-        }
-    }
-    return url;
-}
-
-std::string HtmlText(const std::string& text) {
-    std::string out;
-    for (const char c : MessageText(text)) {
-        switch (c) {
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '&': out += "&amp;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&#39;"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
-
 std::string ReportPage(const fs::path& folder, const ReportInput& input) {
     std::string names;
     for (const localize::Method method : input.localizers)
@@ -246,18 +213,20 @@ std::string ReportPage(const fs::path& folder, const ReportInput& input) {
     std::string page =
         "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>plate-evaluate: " + names +
         "</title><style>"
-        "body{font-family:sans-serif;margin:12px}table{border-collapse:collapse}"
-        "td,th{border:1px solid #999;padding:2px 6px;text-align:right}"
-        "td:first-child,td:nth-child(2){text-align:left}"
-        ".plots{display:flex;flex-wrap:wrap;gap:16px;margin:12px 0}"
-        ".picture{display:inline-block;vertical-align:top;margin:4px;padding:4px;"
-        "border:1px solid #bbb;font-size:12px}"
-        ".picture h3{font-size:12px;margin:0 0 3px;max-width:660px;overflow-wrap:anywhere}"
+        "body{font-family:sans-serif;margin:10px}table{border-collapse:collapse}"
+        "td,th{border:1px solid #999;padding:2px 6px;text-align:right}td{white-space:nowrap}"
+        "th{font-weight:normal;background:#eee}"
+        "td:first-child,td:nth-child(2),th:first-child,th:nth-child(2){text-align:left}"
+        ".plots{display:flex;flex-wrap:wrap;gap:12px;margin:12px 0}"
+        ".pictures{display:flex;flex-wrap:wrap;gap:8px;align-items:flex-start}"
+        ".picture{padding:3px;border:1px solid #bbb;font-size:13px}"
+        ".picture h3{font-size:13px;margin:0 0 3px;max-width:660px;overflow-wrap:anywhere}"
         ".panels{display:flex;gap:6px}.panel{width:322px;padding:1px}"
         ".localizer{font-weight:bold}.thumb{display:block;max-width:320px}"
         ".crops{display:flex;gap:6px;align-items:flex-end;margin:3px 0}"
         ".crops figure{margin:0}.crops figcaption{font-size:11px;color:#444}"
-        ".boxes{margin:2px 0;padding-left:18px}"
+        ".boxes{margin:2px 0;padding-left:18px}.confidence{font-weight:bold}"
+        ".score{color:#666;font-size:11px}"
         ".miss{background:#fdd}.error{background:#fbb}.loose{background:#ffd}"
         ".misread{background:#fde6cc}.texts{font-size:13px;margin:2px 0}"
         "code{font-size:13px}.exact{color:#070}.wrong{color:#b00;font-weight:bold}"
@@ -280,7 +249,10 @@ std::string ReportPage(const fs::path& folder, const ReportInput& input) {
             "\">&#9632; found boxes</span> (the best one drawn thicker). Errors first, then "
             "misreadings, then pictures whose plate centre is not in the best box, then loose "
             "hits (IoU below 0.5), then the rest; with several localizers a picture goes by its "
-            "worst. The annotated text is upper-cased, letters and digits only.</p>\n";
+            "worst. The annotated text is upper-cased, letters and digits only. &ldquo;box "
+            "0.97&rdquo; is a box's confidence: the probability that a box of its score holds a "
+            "plate, as fitted on the annotated folders; the calibration plot shows how it held "
+            "on these pictures.</p>\n";
     page += Plots(input);
 
     std::vector<std::size_t> order(input.rows.size());
@@ -288,6 +260,7 @@ std::string ReportPage(const fs::path& folder, const ReportInput& input) {
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
         return RankOf(input.rows[a]) < RankOf(input.rows[b]);
     });
+    page += "<div class=\"pictures\">\n";
     for (const std::size_t i : order) {
         const std::vector<PictureEvaluation>& row = input.rows[i];
         if (row.empty()) continue;
@@ -301,7 +274,7 @@ std::string ReportPage(const fs::path& folder, const ReportInput& input) {
             page += Panel(i, e, !row.front().truthCrop.empty(), input.asPlate);
         page += "</div></div>\n";
     }
-    return page + "</body></html>\n";
+    return page + "</div>\n</body></html>\n";
 }
 
 void WriteEvaluationReport(const fs::path& folder, const ReportInput& input) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/evaluate/evaluation.h"
+#include "cli/evaluate/html_text.h"
 #include "cli/evaluate/subset.h"
 
 namespace plate::cli {
@@ -33,12 +34,5 @@ std::string ReportPage(const std::filesystem::path& folder, const ReportInput& i
 // Writes FOLDER/index.html and its pictures afresh (FreshFolder): a folder of an earlier report
 // is replaced whole, one holding anything else is refused. Throws picture::ImageError.
 void WriteEvaluationReport(const std::filesystem::path& folder, const ReportInput& input);
-
-// A path as a relative URL: every byte but letters, digits, '-', '.', '_', '~' and '/'
-// percent-encoded (so that a ':' cannot make it a scheme, nor '#' or '?' cut it).
-std::string UrlPath(const std::string& path);
-// A text for HTML, attributes included: <, >, &, " and ' as references, and control characters
-// and bytes that are not UTF-8 as the messages show them (\n, \u001b, U+FFFD).
-std::string HtmlText(const std::string& text);
 
 }  // namespace plate::cli

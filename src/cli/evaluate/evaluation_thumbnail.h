@@ -19,6 +19,10 @@ inline constexpr double MaxCropEnlargement = 6;
 // Colours of the report's legend.
 inline constexpr std::uint8_t TruthColour[3] = {0, 200, 0};    // green
 inline constexpr std::uint8_t FoundColour[3] = {230, 0, 200};  // magenta
+// The report's pictures are photographs at quality 80 with 4:2:0 chroma: a 320-pixel-wide
+// thumbnail of a street photograph takes about 20 KB, where a PNG took 120 KB, and the
+// characters of a plate stay legible.
+inline constexpr int ReportJpegQuality = 80;
 
 // At most ThumbnailWidth wide, each pixel the average of the picture's pixels it covers (nearest
 // sampling flickers, and costs a JPEG file more bytes); boxes given in the file's pixels of

@@ -24,7 +24,7 @@ struct ThresholdPoint {
 // One point per distinct value, rising; the first keeps every picture that has a box.
 std::vector<ThresholdPoint> ThresholdCurve(const std::vector<ThresholdSample>& samples);
 
-// An <svg> element of 380 x 250 pixels: the three shares against the threshold, from `low`
+// An <svg> element (SvgPlot): the three shares against the threshold, from `low`
 // to `high` on the horizontal axis (0 to 1 for confidences), a legend, `title` above. A plot
 // without samples says so.
 std::string ThresholdPlotSvg(const std::vector<ThresholdSample>& samples, double low, double high,

@@ -4,7 +4,7 @@
 #include <exception>
 
 #include "cli/common/box_drawing.h"
-#include "confidence/box_confidence.h"
+#include "cli/common/localizer.h"
 #include "cli/common/output_image.h"
 #include "cli/localize/plane_views.h"
 #include "cli/localize/plate_pictures.h"
@@ -46,9 +46,7 @@ void ReportPlates(const localize::Localization& found, const Options& options,
     report.confidences.clear();
     if (!options.reading.asPlate)
         for (const Box& box : *report.plates)
-            report.confidences.push_back(options.localizer == localize::Method::CharacterRows
-                                             ? CharacterRowConfidence(box.score)
-                                             : EdgeDensityConfidence(box.score));
+            report.confidences.push_back(BoxConfidence(options.localizer, box.score));
     report.readings.clear();
     for (const localize::Plate& plate : found.plates)
         if (plate.reading) report.readings.push_back(*plate.reading);

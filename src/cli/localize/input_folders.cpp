@@ -37,14 +37,6 @@ bool Gather(const fs::path& folder, bool recursive, std::vector<std::string>& ou
 
 }  // namespace
 
-bool IsPictureName(const fs::path& path) {
-    std::string extension = path.extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    return extension == ".png" || extension == ".jpg" || extension == ".jpeg" ||
-           extension == ".bmp";
-}
-
 bool IsFolderInput(const std::string& input) {
     if (input.empty() || video::IsStreamAddress(input) || input.find('\0') != std::string::npos)
         return false;

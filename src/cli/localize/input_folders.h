@@ -6,10 +6,9 @@
 #include <string>
 #include <vector>
 
-namespace plate::cli {
+#include "cli/common/picture_name.h"
 
-// A picture by its name: .png, .jpg, .jpeg or .bmp in any letter case.
-bool IsPictureName(const std::filesystem::path& path);
+namespace plate::cli {
 
 // Whether the input names a folder (not a stream address; a path that the system finds to be a
 // folder, through symbolic links).
