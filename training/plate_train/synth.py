@@ -287,6 +287,9 @@ def _side_mark(rng, height, plate_fonts):
         letters = "".join(_random_char(rng, LETTERS + DIGITS) for _ in range(int(rng.integers(1, 4))))
         size = height * rng.uniform(0.28, 0.45)
         if rng.random() < 0.5 and len(letters) > 1:
+            # Stacked codes (a county's, a class's) can stand as tall as the registration.
+            letters = letters[:2]
+            size = height * rng.uniform(0.38, 0.55)
             parts = [_text_mask(rng, c, _pick(rng, plate_fonts), size) for c in letters]
             w = max(p.shape[1] for p in parts)
             m = np.concatenate([np.pad(p, ((0, 1), (0, w - p.shape[1]))) for p in parts], 0)
@@ -344,7 +347,7 @@ def render_plate(rng, plate_fonts, text_fonts):
         left_strip = int(ph * rng.uniform(0.28, 0.42)) if kind == "eu" else 0
     usable = pw - left_strip - 2 * max(4, int(pw * 0.04))
     mark = None
-    if rng.random() < {"us": 0.4, "general": 0.3, "eu": 0.1}.get(kind, 0.05):
+    if rng.random() < {"us": 0.5, "general": 0.3, "eu": 0.1}.get(kind, 0.05):
         mark = _side_mark(rng, cap * rng.uniform(0.8, 1.25), plate_fonts)
         mark_gap = cap * rng.uniform(0.08, 0.5)
         usable -= mark.shape[1] + mark_gap
