@@ -37,7 +37,7 @@ class Options:
     synthetic_check: int = 1000  # further synthetic plates for the figures (never trained on)
     real_fraction: float = 0.5
     learning_rate: float = 3e-3
-X
+    widths: tuple = (16, 24, 48, 64, 96)   # the five 3 x 3 convolutions' channels
     head: int = 128                         # channels of the 2 x 1 and 1 x 3 convolutions
     seed: int = 1
     threads: int = 2
