@@ -32,6 +32,10 @@ def main(argv=None):
     p.add_argument("--real-fraction", type=float, default=defaults.real_fraction,
                    help="share of each batch that is real crops")
     p.add_argument("--learning-rate", type=float, default=defaults.learning_rate)
+    p.add_argument("--widths", default=",".join(map(str, defaults.widths)), metavar="C1,...,C5",
+                   help="channels of the five 3 x 3 convolutions (speed against accuracy)")
+    p.add_argument("--head", type=int, default=defaults.head, metavar="C",
+                   help="channels of the last two convolutions")
     p.add_argument("--seed", type=int, default=defaults.seed)
     p.add_argument("--threads", type=int, default=defaults.threads)
     a = p.parse_args(argv)
@@ -39,6 +43,12 @@ def main(argv=None):
         p.error("--synthetic-only and --data exclude each other")
     if not a.data and not a.synthetic_only:
         p.error("give --data DIR... (annotated folders) or --synthetic-only")
+    try:
+        widths = tuple(int(w) for w in a.widths.split(","))
+    except ValueError:
+        widths = ()
+    if len(widths) != 5 or min(widths) < 1 or a.head < 1:
+        p.error("--widths takes five positive channel counts, e.g. 16,32,64,96,96")
     for name in ("steps", "batch", "synthetic", "threads"):
         if getattr(a, name) < 1:
             p.error(f"--{name} must be at least 1")
@@ -46,7 +56,7 @@ def main(argv=None):
                          calibration=a.calibration, card=a.card, steps=a.steps, batch=a.batch,
                          synthetic=a.synthetic, synthetic_check=a.synthetic_check,
                          real_fraction=a.real_fraction, learning_rate=a.learning_rate,
-                         seed=a.seed, threads=a.threads,
+                         widths=widths, head=a.head, seed=a.seed, threads=a.threads,
                          command="plate-train " + " ".join(shlex.quote(x) for x in argv))
     try:
         train.run(opts)

@@ -110,7 +110,9 @@ def write(path, opts, results, plates, parameters, calibration, seconds, train_s
               f"{opts.learning_rate}.",
               f"- {seconds / 60:.1f} minutes in all ({train_seconds / 60:.1f} of them training) on "
               f"{platform.machine()} with PyTorch 1.13 (Debian python3-torch).",
-              f"- {parameters} parameters; `reader.onnx` is {onnx_bytes} bytes, sha256 `{sha256}`.",
+              f"- Network: 3 x 3 convolutions of {', '.join(map(str, opts.widths))} channels, "
+              f"then 2 x 1 and 1 x 3 ones of {opts.head} (`training/plate_train/model.py`); "
+              f"{parameters} parameters; `reader.onnx` is {onnx_bytes} bytes, sha256 `{sha256}`.",
               f"- Export check: OpenCV {cv2.__version__} dnn gives the same greedy readings as "
               f"PyTorch on all {checked} validation crops, logits within {dnn_diff:.2g}.",
               "- The same command on the same number of threads writes the same bytes."]

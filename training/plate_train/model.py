@@ -17,10 +17,10 @@ class Reader(nn.Module):
     (to 2 x 32, keeping 32 steps across); a 2 x 1 convolution folds the height, a 1 x 3 one looks
     at the neighbouring steps, a 1 x 1 one gives the classes. Output N x 37 x 1 x 32.
 
-    About 25 M multiply-adds: OpenCV's dnn runs it in well under a millisecond on one core (the
-    wider, deeper variants tried cost 1.2-1.6 ms)."""
+    About 17 M multiply-adds: OpenCV's dnn runs it in about 0.75 ms on one busy core; wider and
+    deeper variants cost 1.0-1.6 ms there and read no better on the folders tried."""
 
-    def __init__(self, widths=(16, 32, 64, 96, 96), head=128):
+    def __init__(self, widths=(16, 24, 48, 64, 96), head=128):
         super().__init__()
         c1, c2, c3, c4, c5 = widths
         layers = []

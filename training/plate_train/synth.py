@@ -262,37 +262,50 @@ SYMBOLS = "★☆♥♦♣♠☀☁☂☎☘☮☯♞♜⚓⚑✈✿❀❄✪✚
 SYMBOL_FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
 
 
-def _side_mark(rng, height, plate_fonts):
-    """A mark drawn beside the registration that is not part of it: an emblem, a state's
-    outline, a seal, or small letters (a county or vehicle-class code, sometimes stacked)."""
+def _side_mark(rng, height, plate_fonts, font, ink):
+    """A mark drawn beside the registration that is not part of it: a code of two stacked
+    letters in the registration's own face and ink (US plates' county and class codes, as tall
+    as the registration), an emblem, a state's outline, a seal, or a word or two in small
+    letters. Returns the mask and its ink."""
     kind = rng.random()
     if kind < 0.35:
+        letters = [_random_char(rng, LETTERS + DIGITS) for _ in range(2)]
+        size = height * rng.uniform(0.4, 0.55)
+        face = font if rng.random() < 0.7 else _pick(rng, plate_fonts)
+        parts = [_text_mask(rng, c, face, size) for c in letters]
+        w = max(p.shape[1] for p in parts)
+        gap = int(size * rng.uniform(0.02, 0.2))
+        m = np.concatenate([np.pad(p, ((0, gap), ((w - p.shape[1]) // 2, w - p.shape[1] - (w - p.shape[1]) // 2)))
+                            for p in parts], 0)
+        return m, (ink if rng.random() < 0.8 else rng.uniform(0, 255))
+    value = ink if rng.random() < 0.5 else rng.uniform(0, 255)
+    if kind < 0.6:
         m = _text_mask(rng, _pick(rng, SYMBOLS), SYMBOL_FONT, height * 1.1)
-    elif kind < 0.55:
+    elif kind < 0.72:
         n = int(rng.integers(6, 13))
         angles = np.sort(rng.uniform(0, 2 * np.pi, n))
         radii = rng.uniform(0.6, 1.0, n) * height / 2
         w = int(height * rng.uniform(0.6, 1.2))
         pts = np.stack([w / 2 + np.cos(angles) * radii * w / height, height / 2 + np.sin(angles) * radii], 1)
         m = np.zeros((int(height), max(2, w)), np.float32)
-        thickness = -1 if rng.random() < 0.6 else max(1, int(height * 0.06))
-        cv2.polylines(m, [np.int32(pts)], True, 1.0, max(1, int(height * 0.06))) if thickness > 0 \
-            else cv2.fillPoly(m, [np.int32(pts)], 1.0)
-    elif kind < 0.7:
+        if rng.random() < 0.6:
+            cv2.fillPoly(m, [np.int32(pts)], 1.0)
+        else:
+            cv2.polylines(m, [np.int32(pts)], True, 1.0, max(1, int(height * 0.06)))
+    elif kind < 0.82:
         r = int(height * rng.uniform(0.35, 0.5))
         m = np.zeros((2 * r + 2, 2 * r + 2), np.float32)
         cv2.circle(m, (r + 1, r + 1), r, 1.0, max(1, r // 6))
         cv2.circle(m, (r + 1, r + 1), int(r * rng.uniform(0.2, 0.6)), 1.0, -1)
     else:
-        letters = "".join(_random_char(rng, LETTERS + DIGITS) for _ in range(int(rng.integers(1, 4))))
-        size = height * rng.uniform(0.28, 0.45)
-        if rng.random() < 0.5 and len(letters) > 1:
-            parts = [_text_mask(rng, c, _pick(rng, plate_fonts), size) for c in letters]
-            w = max(p.shape[1] for p in parts)
-            m = np.concatenate([np.pad(p, ((0, 1), (0, w - p.shape[1]))) for p in parts], 0)
-        else:
-            m = _text_mask(rng, letters, _pick(rng, plate_fonts), size)
-    return m
+        # One or two short words ("FIRE / FIGHTER", "PC", a month) in small letters.
+        size = height * rng.uniform(0.22, 0.4)
+        words = [_pick(rng, WORDS).split(" ")[0].upper()[: int(rng.integers(2, 8))]
+                 for _ in range(int(rng.integers(1, 3)))]
+        parts = [_text_mask(rng, w, _pick(rng, plate_fonts), size) for w in words]
+        w = max(p.shape[1] for p in parts)
+        m = np.concatenate([np.pad(p, ((0, 1), (0, w - p.shape[1]))) for p in parts], 0)
+    return m, value
 
 
 def _plate_kind(rng):
@@ -344,9 +357,9 @@ def render_plate(rng, plate_fonts, text_fonts):
         left_strip = int(ph * rng.uniform(0.28, 0.42)) if kind == "eu" else 0
     usable = pw - left_strip - 2 * max(4, int(pw * 0.04))
     mark = None
-    if rng.random() < {"us": 0.4, "general": 0.3, "eu": 0.1}.get(kind, 0.05):
-        mark = _side_mark(rng, cap * rng.uniform(0.8, 1.25), plate_fonts)
-        mark_gap = cap * rng.uniform(0.08, 0.5)
+    if rng.random() < {"us": 0.6, "general": 0.3, "eu": 0.1}.get(kind, 0.05):
+        mark, mark_value = _side_mark(rng, cap * rng.uniform(0.85, 1.2), plate_fonts, font, ink)
+        mark_gap = cap * rng.uniform(0.05, 0.45)
         usable -= mark.shape[1] + mark_gap
     target_w = max(usable, pw * 0.3) * rng.uniform(0.6, 0.97)
     squeeze = np.clip(target_w / line.shape[1], 0.45, 1.5)
@@ -433,7 +446,7 @@ def render_plate(rng, plate_fonts, text_fonts):
 
     if mark is not None:
         _paste(plate, mark, mark_at, y + lh / 2 - mark.shape[0] / 2 + rng.uniform(-0.1, 0.1) * cap,
-               ink if rng.random() < 0.5 else rng.uniform(0, 255))
+               mark_value)
     _paste(plate, line, x, y, ink)
     if rng.random() < 0.15:
         # Embossed characters: a shadow beside each stroke.

@@ -17,7 +17,7 @@ import cv2
 import numpy as np
 import torch
 
-from . import alphabet, calibrate, export, fonts, preprocess, realdata, synth
+from . import alphabet, calibrate, card, export, fonts, preprocess, realdata, synth
 from .model import Reader, parameter_count
 
 # Streams of the per-sample seeds, so that no two uses of the run's seed draw the same numbers.
@@ -33,10 +33,12 @@ class Options:
     card: str = ""              # default: beside the model, .md
     steps: int = 5000
     batch: int = 64
-    synthetic: int = 50000      # synthetic plates drawn once, then reused across epochs
+    synthetic: int = 40000      # synthetic plates drawn once, then reused across epochs
     synthetic_check: int = 1000  # further synthetic plates for the figures (never trained on)
-    real_fraction: float = 0.375
+    real_fraction: float = 0.5
     learning_rate: float = 3e-3
+    widths: tuple = (16, 24, 48, 64, 96)   # the five 3 x 3 convolutions' channels
+    head: int = 128                         # channels of the 2 x 1 and 1 x 3 convolutions
     seed: int = 1
     threads: int = 2
     command: str = ""
@@ -151,7 +153,7 @@ def run(opts):
     torch.manual_seed(opts.seed * 1000 + STREAM_INIT)
     # Channels-last runs the convolutions and pooling of this small network about a fifth
     # faster on the CPU; the export goes back to the ordinary layout.
-    model = Reader().to(memory_format=torch.channels_last)
+    model = Reader(opts.widths, opts.head).to(memory_format=torch.channels_last)
     optimizer = torch.optim.AdamW(model.parameters(), lr=opts.learning_rate, weight_decay=1e-2)
     schedule = torch.optim.lr_scheduler.OneCycleLR(optimizer, max_lr=opts.learning_rate,
                                                    total_steps=max(opts.steps, 1), pct_start=0.15)
@@ -227,7 +229,6 @@ def run(opts):
     with open(opts.out, "rb") as f:
         digest = hashlib.sha256(f.read()).hexdigest()
 
-    from . import card
     card.write(card_path, opts=opts, results=results, plates=plates, parameters=parameter_count(model),
                calibration=(a, b, log_p, exact), seconds=time.time() - started,
                train_seconds=train_seconds, sha256=digest, onnx_bytes=os.path.getsize(opts.out),
