@@ -62,8 +62,8 @@ std::vector<std::filesystem::path> PicturePaths(const std::filesystem::path& fol
 std::vector<BenchFrame> PhotoFrames(const std::filesystem::path& folder) {
     std::vector<BenchFrame> frames;
     for (const auto& path : PicturePaths(folder))
-        frames.push_back(
-            {path.filename().string(), picture::ScaleToFrame(picture::ReadImageFile(path, true).pixels)});
+        frames.push_back({path.filename().string(),
+                          picture::ScaleToFrame(picture::ReadImageFile(path, true).pixels)});
     return frames;
 }
 

@@ -28,7 +28,8 @@ FrameFigures FiguresOf(const FrameSamples& samples) {
     for (double us : perFrame) sum += us;
     figures.meanUs = sum / static_cast<double>(perFrame.size());
     std::sort(perFrame.begin(), perFrame.end());
-    const auto rank = static_cast<std::size_t>(std::ceil(0.95 * static_cast<double>(perFrame.size())));
+    const auto rank =
+        static_cast<std::size_t>(std::ceil(0.95 * static_cast<double>(perFrame.size())));
     figures.p95Us = perFrame[rank - 1];
     figures.maxUs = perFrame.back();
     return figures;

@@ -31,8 +31,8 @@
 
 #include "bench_frames.h"
 #include "finder_bench.h"
-#include "reader_bench.h"
 #include "frame_timing.h"
+#include "reader_bench.h"
 #include "stage_inputs.h"
 #include "stage_work.h"
 
@@ -116,8 +116,7 @@ void PrintSummary(const std::vector<FrameSet>& sets) {
             const auto medianOf = [&](const std::string& kernels) {
                 const auto found = figures.find({set.name, stageName, kernels});
                 if (found == figures.end()) return 0.0;
-                return SummaryMedianUs(stageName + "/" + set.name + "/" + kernels,
-                                       found->second);
+                return SummaryMedianUs(stageName + "/" + set.name + "/" + kernels, found->second);
             };
             for (const KernelChoice& choice : choices) {
                 const double median = medianOf(choice.label());

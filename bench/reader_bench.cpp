@@ -10,10 +10,10 @@
 
 #include "bench_frames.h"
 #include "cli/evaluate/annotation.h"
-#include "sample/sample_scene.h"
 #include "finder/plate_finder.h"
 #include "frame_timing.h"
 #include "picture/image_file.h"
+#include "sample/sample_scene.h"
 
 namespace plate::bench {
 

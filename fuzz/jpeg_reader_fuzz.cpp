@@ -9,7 +9,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         plate::picture::DecodeJpegRows(bytes, std::nullopt, sink);
     });
     plate::fuzz::DecodeBothWays(data, size, [](auto bytes, plate::picture::RowSink& sink) {
-        plate::picture::DecodeJpegRows(bytes, plate::picture::ScaleFloor{2 * plate::FrameWidth, 2 * plate::FrameHeight}, sink);
+        plate::picture::DecodeJpegRows(
+            bytes, plate::picture::ScaleFloor{2 * plate::FrameWidth, 2 * plate::FrameHeight}, sink);
     });
     return 0;
 }

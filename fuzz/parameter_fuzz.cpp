@@ -31,9 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // A separator that can also be part of a number ("1", "-", "e", " ") makes printed texts
     // ambiguous; the conversions must still neither crash nor misbehave with it.
-    const bool plainSeparator = std::string_view("0123456789+-eE ").find(settings.decimalSeparator) ==
-                                    std::string_view::npos &&
-                                settings.decimalSeparator != '\0';
+    const bool plainSeparator =
+        std::string_view("0123456789+-eE ").find(settings.decimalSeparator) ==
+            std::string_view::npos &&
+        settings.decimalSeparator != '\0';
     try {
         const double value = plate::RoundToDouble(plate::StrToFloat(text, settings));
         const std::string printed = plate::FloatToStr(value, settings);

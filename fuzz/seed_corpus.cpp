@@ -22,7 +22,9 @@ namespace picture = plate::picture;
 
 struct Seeds {
     std::filesystem::path folder;
-    void add(const std::string& name, const Bytes& bytes) const { WriteBytes(folder / name, bytes); }
+    void add(const std::string& name, const Bytes& bytes) const {
+        WriteBytes(folder / name, bytes);
+    }
 };
 
 // Width x height, row-major samples of `channels` per pixel at 8 bits.
@@ -36,11 +38,12 @@ void PngSeeds(const Seeds& seeds) {
     const struct {
         const char* name;
         int colorType, depth, channels;
-    } kinds[] = {{"gray1", PNG_COLOR_TYPE_GRAY, 1, 1},       {"gray4", PNG_COLOR_TYPE_GRAY, 4, 1},
-                 {"gray8", PNG_COLOR_TYPE_GRAY, 8, 1},       {"gray16", PNG_COLOR_TYPE_GRAY, 16, 1},
-                 {"graya8", PNG_COLOR_TYPE_GRAY_ALPHA, 8, 2}, {"rgb8", PNG_COLOR_TYPE_RGB, 8, 3},
-                 {"rgb16", PNG_COLOR_TYPE_RGB, 16, 3},       {"rgba8", PNG_COLOR_TYPE_RGB_ALPHA, 8, 4},
-                 {"palette4", PNG_COLOR_TYPE_PALETTE, 4, 1}};
+    } kinds[] = {
+        {"gray1", PNG_COLOR_TYPE_GRAY, 1, 1},        {"gray4", PNG_COLOR_TYPE_GRAY, 4, 1},
+        {"gray8", PNG_COLOR_TYPE_GRAY, 8, 1},        {"gray16", PNG_COLOR_TYPE_GRAY, 16, 1},
+        {"graya8", PNG_COLOR_TYPE_GRAY_ALPHA, 8, 2}, {"rgb8", PNG_COLOR_TYPE_RGB, 8, 3},
+        {"rgb16", PNG_COLOR_TYPE_RGB, 16, 3},        {"rgba8", PNG_COLOR_TYPE_RGB_ALPHA, 8, 4},
+        {"palette4", PNG_COLOR_TYPE_PALETTE, 4, 1}};
     for (const auto& kind : kinds)
         for (bool interlaced : {false, true}) {
             const int width = 13, height = 9;
@@ -112,16 +115,17 @@ Bytes Bmp(int width, int height, int bits) {
 
 void BmpSeeds(const Seeds& seeds) {
     seeds.add("bits24.bmp", picture::EncodeBmp(NoiseImage(11, 7, 4)));
-    for (int bits : {1, 4, 8, 16, 24, 32}) seeds.add("bits" + std::to_string(bits) + "_info.bmp", Bmp(9, 5, bits));
+    for (int bits : {1, 4, 8, 16, 24, 32})
+        seeds.add("bits" + std::to_string(bits) + "_info.bmp", Bmp(9, 5, bits));
     seeds.add("top_down.bmp", Bmp(9, -5, 24));
     Bytes core = picture::EncodeBmp(NoiseImage(3, 2, 1));
     seeds.add("cut.bmp", Bytes(core.begin(), core.end() - 5));
 }
 
 void ParameterSeeds(const Seeds& seeds) {
-    const char* texts[] = {".1.0",        ",1,5",    ".-3",     ".$FF",   ".0x7FFFFFFF", ".1e308",
-                           ". 20 ",       ".abc",    ".",       ".-0",    ".2.5E-3",     ".1e4933",
-                           ".4294967295", ".-2147483648", ",0,000001"};
+    const char* texts[] = {
+        ".1.0", ",1,5", ".-3",     ".$FF",    ".0x7FFFFFFF", ".1e308",       ". 20 ",    ".abc",
+        ".",    ".-0",  ".2.5E-3", ".1e4933", ".4294967295", ".-2147483648", ",0,000001"};
     int i = 0;
     for (const char* text : texts)
         seeds.add("text" + std::to_string(i++), Bytes(text, text + std::strlen(text)));
@@ -136,8 +140,7 @@ Bytes FinderInput(int width, int height, int plates, int padding, const Bytes& p
 }
 
 // A gray street-like ground with a light plate holding a row of dark character strokes.
-Bytes PlatePicture(int width, int height, int plateX, int plateY, int plateWidth,
-                   int plateHeight) {
+Bytes PlatePicture(int width, int height, int plateX, int plateY, int plateWidth, int plateHeight) {
     Bytes pixels(std::size_t(width) * std::size_t(height));
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {

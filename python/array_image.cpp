@@ -62,8 +62,8 @@ std::optional<std::string> CheckLayout(ImageView& view) {
         return "its samples lie " + std::to_string(view.channelStride) +
                " bytes apart within a pixel, not 1";
     if (view.pixelStride != view.channels)
-        return "its pixels lie " + std::to_string(view.pixelStride) + " bytes apart within a row, not " +
-               std::to_string(view.channels);
+        return "its pixels lie " + std::to_string(view.pixelStride) +
+               " bytes apart within a row, not " + std::to_string(view.channels);
     return std::nullopt;
 }
 

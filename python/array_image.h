@@ -39,9 +39,7 @@ struct ImageView {
     std::size_t rowBytes() const { return std::size_t(width) * std::size_t(channels); }
     // Rows one after the other upwards in memory without overlapping: the whole picture is then
     // one strided matrix.
-    bool rowsForward() const {
-        return height == 1 || rowStride >= std::ptrdiff_t(rowBytes());
-    }
+    bool rowsForward() const { return height == 1 || rowStride >= std::ptrdiff_t(rowBytes()); }
 };
 
 // Why the view's rows cannot be read where they lie (pixels apart within a row, or a pixel's

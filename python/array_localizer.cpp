@@ -9,7 +9,7 @@ ArrayLocalizer::ArrayLocalizer() = default;
 ArrayLocalizer::~ArrayLocalizer() = default;
 
 std::unique_ptr<localize::Localizer> ArrayLocalizer::make(localize::Method method,
-                                                         int maxPlates) const {
+                                                          int maxPlates) const {
     return localize::MakeLocalizer(method, maxPlates, reading_);
 }
 

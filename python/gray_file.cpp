@@ -38,13 +38,13 @@ class GraySink : public picture::RowSink {
         cv::Mat gray(1, out_.width, CV_8UC1, rowOf(y));
         cv::cvtColor(rgb, gray, cv::COLOR_RGB2GRAY);
     }
-    std::size_t heldBytes() const override {
-        return out_.pixels.capacity() + colour_.capacity();
-    }
+    std::size_t heldBytes() const override { return out_.pixels.capacity() + colour_.capacity(); }
     bool complete() const { return row_ == out_.height; }
 
   private:
-    std::uint8_t* rowOf(int y) { return out_.pixels.data() + std::size_t(y) * std::size_t(out_.width); }
+    std::uint8_t* rowOf(int y) {
+        return out_.pixels.data() + std::size_t(y) * std::size_t(out_.width);
+    }
 
     finder::GrayPicture& out_;
     int channels_ = 3;

@@ -15,6 +15,7 @@
 
 #include "cli/common/localizer.h"
 #include "cli/common/options.h"
+#include "confidence/box_confidence.h"
 #include "localize/localizer.h"
 #include "localize/methods.h"
 #include "localize/pixel_mapping.h"
@@ -24,7 +25,6 @@
 #include "python/array_localizer.h"
 #include "python/gray_file.h"
 #include "reader/reading.h"
-#include "confidence/box_confidence.h"
 
 namespace py = pybind11;
 
@@ -59,8 +59,9 @@ std::string StridesText(const py::array& array) {
 // behind the caller's back.
 HeldImage CheckImage(const py::handle& image, ChannelOrder order) {
     if (!py::isinstance<py::array>(image))
-        throw py::type_error("image must be a NumPy array (numpy.ndarray) of uint8, not " +
-                             py::str(py::type::handle_of(image).attr("__name__")).cast<std::string>());
+        throw py::type_error(
+            "image must be a NumPy array (numpy.ndarray) of uint8, not " +
+            py::str(py::type::handle_of(image).attr("__name__")).cast<std::string>());
     HeldImage held{py::reinterpret_borrow<py::array>(image), {}};
     const py::array& array = held.array;
     const py::dtype dtype = array.dtype();
@@ -93,11 +94,11 @@ HeldImage CheckImage(const py::handle& image, ChannelOrder order) {
     view.channelStride = dimensions == 3 ? array.strides(2) : 1;
     view.order = order;
     if (const auto problem = CheckLayout(view))
-        throw py::value_error(
-            "image's pixels are not side by side in its rows: " + *problem + " (shape " +
-            ShapeText(array) + ", strides " + StridesText(array) +
-            "); numpy.ascontiguousarray(image) makes a packed copy (" +
-            std::to_string(view.rowBytes() * std::size_t(view.height)) + " bytes)");
+        throw py::value_error("image's pixels are not side by side in its rows: " + *problem +
+                              " (shape " + ShapeText(array) + ", strides " + StridesText(array) +
+                              "); numpy.ascontiguousarray(image) makes a packed copy (" +
+                              std::to_string(view.rowBytes() * std::size_t(view.height)) +
+                              " bytes)");
     return held;
 }
 
@@ -107,7 +108,9 @@ localize::Method ParseMethod(const std::string& name) {
     std::string names;
     const auto methods = localize::Methods();
     for (std::size_t i = 0; i < methods.size(); ++i)
-        names += (i == 0 ? "" : i + 1 == methods.size() ? " or " : ", ") +
+        names += (i == 0                    ? ""
+                  : i + 1 == methods.size() ? " or "
+                                            : ", ") +
                  std::string(methods[i].commandLineName);
     throw py::value_error("localizer is " + names + ", not '" + name + "'");
 }
@@ -124,12 +127,14 @@ std::string ParameterText(const std::string& name, const py::handle& value) {
     if (py::isinstance<py::str>(value)) return value.cast<std::string>();
     PyObject* object = value.ptr();
     if (!PyBool_Check(object)) {
-        if (PyLong_Check(object) || PyFloat_Check(object)) return py::repr(value).cast<std::string>();
+        if (PyLong_Check(object) || PyFloat_Check(object))
+            return py::repr(value).cast<std::string>();
         if (PyIndex_Check(object))  // NumPy's integers
             return py::repr(py::reinterpret_steal<py::object>(PyNumber_Index(object)))
                 .cast<std::string>();
         if (py::isinstance(value, py::module_::import("numpy").attr("floating")))
-            return py::repr(py::float_(py::reinterpret_borrow<py::object>(value))).cast<std::string>();
+            return py::repr(py::float_(py::reinterpret_borrow<py::object>(value)))
+                .cast<std::string>();
     }
     throw py::type_error(name + " must be a text or a number, not " +
                          py::str(py::type::handle_of(value).attr("__name__")).cast<std::string>());
@@ -213,8 +218,9 @@ localize::ReadingOptions ReadingOf(bool read, const py::object& region, const py
     options.read = read;
     if (!region.is_none()) {
         if (!py::isinstance<py::str>(region) && !py::hasattr(region, "__fspath__"))
-            throw py::type_error("region must be a region's name (\"us\") or a file's path, not " +
-                                 py::str(py::type::handle_of(region).attr("__name__")).cast<std::string>());
+            throw py::type_error(
+                "region must be a region's name (\"us\") or a file's path, not " +
+                py::str(py::type::handle_of(region).attr("__name__")).cast<std::string>());
         options.region = PathOf(region).string();
         if (options.region.empty()) throw py::value_error("region is empty");
     }
@@ -325,9 +331,8 @@ py::array OwningArray(std::vector<std::uint8_t>&& samples, std::vector<py::ssize
                       std::vector<py::ssize_t> strides) {
     auto owned = std::make_unique<std::vector<std::uint8_t>>(std::move(samples));
     std::uint8_t* data = owned->data();
-    py::capsule owner(owned.release(), [](void* p) {
-        delete static_cast<std::vector<std::uint8_t>*>(p);
-    });
+    py::capsule owner(owned.release(),
+                      [](void* p) { delete static_cast<std::vector<std::uint8_t>*>(p); });
     return py::array_t<std::uint8_t>(std::move(shape), std::move(strides), data, owner);
 }
 
@@ -370,9 +375,9 @@ std::string PlateRepr(const Plate& p) {
                        "), score=" + py::repr(py::float_(p.score)).cast<std::string>() +
                        ", confidence=" + py::repr(py::float_(p.confidence)).cast<std::string>();
     if (p.reading)
-        text += ", text=" + py::repr(py::str(p.reading->text)).cast<std::string>() +
-                ", text_confidence=" +
-                py::repr(py::float_(p.reading->confidence)).cast<std::string>();
+        text +=
+            ", text=" + py::repr(py::str(p.reading->text)).cast<std::string>() +
+            ", text_confidence=" + py::repr(py::float_(p.reading->confidence)).cast<std::string>();
     return text + ")";
 }
 
@@ -396,7 +401,8 @@ The work runs without the interpreter's lock: threads localize in parallel, each
 function on its own thread's Localizer.
 )";
 
-constexpr const char* FindPlatesDoc = R"(find_plates(image, max_plates=2, localizer="characters", channels="bgr", *, read=True, region=None, model=None) -> list[Plate]
+constexpr const char* FindPlatesDoc =
+    R"(find_plates(image, max_plates=2, localizer="characters", channels="bgr", *, read=True, region=None, model=None) -> list[Plate]
 
 The most plate-like boxes of the image, best first, at most max_plates (1 to 100), in the
 image's own pixels, each read (text, text_confidence, alternatives, region_format) unless
@@ -426,7 +432,8 @@ Raises TypeError for an argument that is no uint8 array, ValueError for an empty
 limits (2^27 pixels, 65,535 a side), or a bad localizer, channels or max_plates; OSError with the
 reader's message for a model or region file that cannot be loaded.)";
 
-constexpr const char* LocalizeDensityDoc = R"(localize_density(image, channels="bgr", *, read=True, region=None, model=None, **parameters) -> DensityResult
+constexpr const char* LocalizeDensityDoc =
+    R"(localize_density(image, channels="bgr", *, read=True, region=None, model=None, **parameters) -> DensityResult
 
 The edge-density engine's run on the image fitted to the 384 x 288 frame (each direction
 scaled on its own, as plate-localize fits a picture file), bit for bit what plate-localize gives
@@ -453,7 +460,8 @@ functions but these three. One thread uses it at a time; another thread calling 
 waits. Raises OSError with the reader's message for a model or region file that cannot be
 loaded.)";
 
-constexpr const char* ReadImageDoc = R"(read_image(path, channels="bgr", *, gray=False) -> numpy.ndarray
+constexpr const char* ReadImageDoc =
+    R"(read_image(path, channels="bgr", *, gray=False) -> numpy.ndarray
 
 A PNG, JPEG or BMP file (told apart by its first bytes) decoded by the project's own reader, at
 its own size (large JPEGs included).
@@ -592,7 +600,8 @@ PYBIND11_MODULE(plate_localizer, m) {
         "localize_density",
         [](const py::object& image, const std::string& channels, bool read,
            const py::object& region, const py::object& model, const py::kwargs& parameters) {
-            return ThreadLocalizer(read, region, model).localizeDensity(image, channels, parameters);
+            return ThreadLocalizer(read, region, model)
+                .localizeDensity(image, channels, parameters);
         },
         py::arg("image"), py::arg("channels") = "bgr", py::kw_only(), py::arg("read") = true,
         py::arg("region") = py::none(), py::arg("model") = py::none(), LocalizeDensityDoc);

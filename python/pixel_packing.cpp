@@ -26,17 +26,18 @@ bool HasSsse3() {
 // Four pixels of `channels` samples (16 bytes read, the last 4 unused for 3 channels) into four
 // colour values; as many pixels as whole groups of four go while the load stays inside the row.
 __attribute__((target("ssse3"))) int PackVector(const std::uint8_t* samples, int channels,
-                                                 Offsets at, ColorValue* colors, int pixels) {
+                                                Offsets at, ColorValue* colors, int pixels) {
     const char z = char(0x80);  // pshufb writes 0 for an index with the high bit set
     const auto index = [&](int pixel, int offset) { return char(pixel * channels + offset); };
-    const __m128i shuffle = _mm_setr_epi8(
-        index(0, at.red), index(0, at.green), index(0, at.blue), z,  //
-        index(1, at.red), index(1, at.green), index(1, at.blue), z,  //
-        index(2, at.red), index(2, at.green), index(2, at.blue), z,  //
-        index(3, at.red), index(3, at.green), index(3, at.blue), z);
+    const __m128i shuffle =
+        _mm_setr_epi8(index(0, at.red), index(0, at.green), index(0, at.blue), z,  //
+                      index(1, at.red), index(1, at.green), index(1, at.blue), z,  //
+                      index(2, at.red), index(2, at.green), index(2, at.blue), z,  //
+                      index(3, at.red), index(3, at.green), index(3, at.blue), z);
     int x = 0;
     for (; x * channels + 16 <= pixels * channels; x += 4) {  // the load stays inside the row
-        const __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + x * channels));
+        const __m128i in =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + x * channels));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(colors + x), _mm_shuffle_epi8(in, shuffle));
     }
     return x;
@@ -45,7 +46,7 @@ __attribute__((target("ssse3"))) int PackVector(const std::uint8_t* samples, int
 // Four colour values into twelve samples (a 16-byte store whose last 4 bytes the next group or
 // the plain loop overwrites); as many pixels as whole groups go while the store stays inside.
 __attribute__((target("ssse3"))) int UnpackVector(const ColorValue* colors, Offsets at,
-                                                   std::uint8_t* samples, int pixels) {
+                                                  std::uint8_t* samples, int pixels) {
     char order[16];
     for (int i = 0; i < 16; ++i) order[i] = char(0x80);
     for (int p = 0; p < 4; ++p) {
@@ -57,7 +58,8 @@ __attribute__((target("ssse3"))) int UnpackVector(const ColorValue* colors, Offs
     int x = 0;
     for (; 3 * x + 16 <= 3 * pixels; x += 4) {  // the store stays inside the samples
         const __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i*>(colors + x));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(samples + 3 * x), _mm_shuffle_epi8(in, shuffle));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(samples + 3 * x),
+                         _mm_shuffle_epi8(in, shuffle));
     }
     return x;
 }
@@ -74,8 +76,7 @@ void PackPixels(const std::uint8_t* samples, int channels, ChannelOrder order, C
         colors[x] = MakeColor(samples[at.red], samples[at.green], samples[at.blue]);
 }
 
-void UnpackColors(const ColorValue* colors, ChannelOrder order, std::uint8_t* samples,
-                  int pixels) {
+void UnpackColors(const ColorValue* colors, ChannelOrder order, std::uint8_t* samples, int pixels) {
     const Offsets at = OffsetsOf(order);
     for (int x = 0; x < pixels; ++x, samples += 3) {
         samples[at.red] = std::uint8_t(RedOf(colors[x]));
@@ -96,8 +97,7 @@ void PackPixels(const std::uint8_t* samples, int channels, ChannelOrder order, C
                        pixels - done);
 }
 
-void UnpackColors(const ColorValue* colors, ChannelOrder order, std::uint8_t* samples,
-                  int pixels) {
+void UnpackColors(const ColorValue* colors, ChannelOrder order, std::uint8_t* samples, int pixels) {
     int done = 0;
 #ifdef PLATE_PYTHON_SSSE3
     if (HasSsse3()) done = UnpackVector(colors, OffsetsOf(order), samples, pixels);

@@ -84,8 +84,7 @@ void ReadForFinder(const std::filesystem::path& path, bool reduceLargeJpegs, Fin
 Box InFilePixels(const Box& b, const FinderPicture& picture) {
     const int s = picture.scale;
     return {std::min(b.x0 * s, picture.fileWidth - 1), std::min(b.y0 * s, picture.fileHeight - 1),
-            std::min(b.x1 * s, picture.fileWidth), std::min(b.y1 * s, picture.fileHeight),
-            b.score};
+            std::min(b.x1 * s, picture.fileWidth), std::min(b.y1 * s, picture.fileHeight), b.score};
 }
 
 std::vector<Box> FindPlatesInFile(const FinderPicture& picture, int maxPlates) {

@@ -42,7 +42,7 @@ class FinderRowSink : public picture::RowSink {
   private:
     FinderPicture& out_;
     int width_ = 0, height_ = 0, channels_ = 3, block_ = 1;
-    int row_ = 0;                       // rows received
+    int row_ = 0;                        // rows received
     std::vector<std::uint8_t> decoded_;  // one row as the decoder gives it
     std::vector<std::uint8_t> gray_;     // that row in gray
     std::vector<std::uint32_t> sums_;    // of the block row being gathered

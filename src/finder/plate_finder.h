@@ -25,7 +25,7 @@ inline constexpr int DefaultPlateCount = 2;
 // without character rows and for an empty view. Does not throw for a valid view (any size from
 // 1 x 1), except std::bad_alloc.
 std::vector<Box> FindPlates(const GrayView& picture, int maxPlates = DefaultPlateCount,
-                                 FinderTimings* timings = nullptr);
+                            FinderTimings* timings = nullptr);
 
 // A row of glyphs that the finder weighed: its box as FindPlates would give it (the score that
 // of the row model) and what the score was made from.

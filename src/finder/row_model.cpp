@@ -15,10 +15,11 @@ static_assert(RowModelWeights.size() == RowModelInputCount,
 }  // namespace
 
 const std::array<std::string_view, RowModelInputCount> RowModelInputNames = {
-    "length_to_9",  "length_4_or_more", "length_past_9", "height_spread", "misalignment",
-    "gap_spread",   "mean_gap",  "joined", "join_gap",         "mean_width",    "mean_fill",     "contrast_to_4",
-    "frame_ink",    "stroke_excess",    "light",         "level_1",       "level_2",
-    "border_to_2",  "taller_nearby",    "same_rows_to_3", "log_neighbours"};
+    "length_to_9",   "length_4_or_more", "length_past_9", "height_spread", "misalignment",
+    "gap_spread",    "mean_gap",         "joined",        "join_gap",      "mean_width",
+    "mean_fill",     "contrast_to_4",    "frame_ink",     "stroke_excess", "light",
+    "level_1",       "level_2",          "border_to_2",   "taller_nearby", "same_rows_to_3",
+    "log_neighbours"};
 
 std::array<double, RowModelInputCount> RowModelInputs(const RowFeatures& f) {
     return {double(std::min(f.length, 9)),

@@ -64,7 +64,8 @@ RowFeatures MeasureRow(const CharacterRow& row, const std::vector<Glyph>& glyphs
         // The gap a joined row was joined across is not one between characters.
         if (i > 0 && int(i) != row.joinedAt) gaps.push_back(g.x0 - glyphs[row.members[i - 1]].x1);
         f.meanWidth += g.width() / h / f.length;
-        f.meanFill += g.area * levelScale * levelScale / (double(g.width()) * g.height()) / f.length;
+        f.meanFill +=
+            g.area * levelScale * levelScale / (double(g.width()) * g.height()) / f.length;
     }
     f.heightSpread = (tallest - shortest) / h;
     f.misalignment = std::max(LineResidual(tops), LineResidual(bottoms)) / h;
@@ -75,8 +76,7 @@ RowFeatures MeasureRow(const CharacterRow& row, const std::vector<Glyph>& glyphs
     f.gapSpread = std::sqrt(gapVariance) / h;
     f.meanGap = meanGap / h;
     const cv::Mat& work = levels[0].gray;
-    f.borderDistance =
-        std::min({row.x0, row.y0, work.cols - row.x1, work.rows - row.y1}) / h;
+    f.borderDistance = std::min({row.x0, row.y0, work.cols - row.x1, work.rows - row.y1}) / h;
 
     const PyramidLevel& level = levels[row.level];
     const cv::Mat& ink = row.light ? level.masks.light : level.masks.dark;

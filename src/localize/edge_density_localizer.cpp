@@ -50,8 +50,8 @@ std::vector<Plate> WindowPlates(const CandidateWindows& windows, const PlateCand
                                 const PlateCandidate& second, int width, int height,
                                 int maxPlates) {
     std::vector<Plate> plates;
-    const std::pair<const PixelWindow&, std::int32_t> scored[] = {
-        {windows.first, best.score}, {windows.second, second.score}};
+    const std::pair<const PixelWindow&, std::int32_t> scored[] = {{windows.first, best.score},
+                                                                  {windows.second, second.score}};
     for (const auto& [window, score] : scored) {
         if (int(plates.size()) >= maxPlates) break;
         Box box = FrameBoxOfWindow(window);

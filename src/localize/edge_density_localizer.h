@@ -36,7 +36,6 @@ class EdgeDensityLocalizer : public Localizer {
 // the best candidate's first, scored by their candidates; a window wholly outside the frame is
 // left out. At most `maxPlates`.
 std::vector<Plate> WindowPlates(const CandidateWindows& windows, const PlateCandidate& best,
-                                const PlateCandidate& second, int width, int height,
-                                int maxPlates);
+                                const PlateCandidate& second, int width, int height, int maxPlates);
 
 }  // namespace plate::localize

@@ -95,8 +95,12 @@ std::unique_ptr<Localizer> MakeLocalizer(Method method, int maxPlates,
                                          const ReadingOptions& reading) {
     std::unique_ptr<Localizer> localizer;
     switch (method) {
-        case Method::EdgeDensity: localizer = std::make_unique<EdgeDensityLocalizer>(maxPlates); break;
-        case Method::CharacterRows: localizer = std::make_unique<CharacterRowLocalizer>(maxPlates); break;
+        case Method::EdgeDensity:
+            localizer = std::make_unique<EdgeDensityLocalizer>(maxPlates);
+            break;
+        case Method::CharacterRows:
+            localizer = std::make_unique<CharacterRowLocalizer>(maxPlates);
+            break;
     }
     if (localizer) localizer->setReading(reading);
     return localizer;

@@ -52,8 +52,12 @@ struct FrameInput {
                int sourceWidth = FrameWidth, int sourceHeight = FrameHeight,
                StageObserver* stages = nullptr,
                std::optional<finder::GrayView> sourceGray = std::nullopt)
-        : frame(frame), parameters(parameters), sourceWidth(sourceWidth),
-          sourceHeight(sourceHeight), stages(stages), sourceGray(sourceGray) {}
+        : frame(frame),
+          parameters(parameters),
+          sourceWidth(sourceWidth),
+          sourceHeight(sourceHeight),
+          stages(stages),
+          sourceGray(sourceGray) {}
 
     const ColorFrame& frame;
     const FrameParameters& parameters;

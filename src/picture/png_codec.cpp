@@ -123,8 +123,8 @@ std::string CheckChunks(std::span<const std::uint8_t> bytes) {
                 return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
             });
             return "file is truncated (" + (named ? "chunk " + type : std::string("a chunk")) +
-                   " claims " + std::to_string(length) + " bytes, " +
-                   std::to_string(left) + " are left)";
+                   " claims " + std::to_string(length) + " bytes, " + std::to_string(left) +
+                   " are left)";
         }
         const std::uint8_t* data = bytes.data() + at + 8;
         if (type == "IHDR" && length >= 13) {

@@ -71,9 +71,8 @@ int AddWeightedRow(const std::uint8_t* samples, std::uint32_t weight, std::uint3
 void ScaleAcross(const std::uint32_t* sums, const EvenTaps& columns, const FrameRounding& round,
                  ColorValue* frameRow);
 // What ScaleAcross hands over to the AVX2 file: the taps and the rounding as plain values.
-void ScaleAcrossTaps(const std::uint32_t* sums, const std::uint32_t* offsets,
-                     const double* weights, int perPixel, double denominator, double reciprocal,
-                     ColorValue* frameRow);
+void ScaleAcrossTaps(const std::uint32_t* sums, const std::uint32_t* offsets, const double* weights,
+                     int perPixel, double denominator, double reciprocal, ColorValue* frameRow);
 }  // namespace avx2
 
 }  // namespace plate::picture

@@ -103,9 +103,8 @@ void ScaleAcrossWith(const std::uint32_t* sums, const std::uint32_t* offsets, co
 
 }  // namespace
 
-void ScaleAcrossTaps(const std::uint32_t* sums, const std::uint32_t* offsets,
-                     const double* weights, int perPixel, double denominator, double reciprocal,
-                     ColorValue* frameRow) {
+void ScaleAcrossTaps(const std::uint32_t* sums, const std::uint32_t* offsets, const double* weights,
+                     int perPixel, double denominator, double reciprocal, ColorValue* frameRow) {
     // The usual counts with the loop over the taps unrolled.
     switch (perPixel) {
         case 1:

@@ -39,8 +39,8 @@ void RowScaler::start(const RowGeometry& geometry) {
         // and the later frame rows only later ones: that many slots are never overwritten early.
         acrossRows_ = 1;
         for (int y = 0; y < FrameHeight; ++y)
-            acrossRows_ = std::max(acrossRows_, lastSource_[std::size_t(y)] -
-                                                    firstSource_[std::size_t(y)] + 1);
+            acrossRows_ = std::max(acrossRows_,
+                                   lastSource_[std::size_t(y)] - firstSource_[std::size_t(y)] + 1);
         acrossSums_.resize(std::size_t(acrossRows_) * FrameWidth * 3);
         rows_ = rows;
         return;

@@ -17,8 +17,7 @@ bool IsEdge(const double* WorkPlane, int x, int y) {
 }
 
 // Longest chain reaching (x, y) along the given direction (sign +1: forward sets, -1: backward).
-std::int32_t ChainStep(const double* WorkPlane, const std::int32_t* plane, int x, int y,
-                       int sign) {
+std::int32_t ChainStep(const double* WorkPlane, const std::int32_t* plane, int x, int y, int sign) {
     bool directEdge = false;
     for (const Offset& o : DirectSet)
         directEdge = directEdge || IsEdge(WorkPlane, x + sign * o.dx, y + sign * o.dy);
@@ -62,7 +61,8 @@ void FilterChains(double* WorkPlane, const std::int32_t* ForwardChainPlane,
         if (WorkPlane[i] != EdgeValue) continue;
         // Both values are at most a few hundred thousand, so the sum cannot overflow.
         const std::int32_t ChainLength = ForwardChainPlane[i] + BackwardChainPlane[i];
-        if (ChainMax.get() < ChainLength || ChainLength < ChainMin.get()) WorkPlane[i] = NoEdgeValue;
+        if (ChainMax.get() < ChainLength || ChainLength < ChainMin.get())
+            WorkPlane[i] = NoEdgeValue;
     }
 }
 

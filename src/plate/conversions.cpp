@@ -1,11 +1,12 @@
 #include "plate/conversions.h"
 
+#include <locale.h>
+
 #include <cerrno>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <locale.h>
 
 #include "plate/errors.h"
 
@@ -47,7 +48,8 @@ std::int32_t StrToInt(std::string_view text) {
     std::size_t hexStart = 0;
     if (text[i] == '$' || text[i] == 'x' || text[i] == 'X') {
         hexStart = i + 1;
-    } else if (text[i] == '0' && i + 1 < text.size() && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
+    } else if (text[i] == '0' && i + 1 < text.size() &&
+               (text[i + 1] == 'x' || text[i + 1] == 'X')) {
         hexStart = i + 2;
     }
 

@@ -7,19 +7,19 @@
 namespace plate {
 
 class PlateError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 // A parameter text that does not convert: "'%s' is not a valid ... value".
 class ConversionError : public PlateError {
-public:
+  public:
     using PlateError::PlateError;
 };
 
 // A value that no longer fits where it has to be stored: "Floating point overflow".
 class OverflowError : public PlateError {
-public:
+  public:
     OverflowError() : PlateError("Floating point overflow") {}
 };
 

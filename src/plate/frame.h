@@ -68,13 +68,17 @@ struct PlaneAllocator {
     T* allocate(std::size_t n) { return static_cast<T*>(AllocatePlaneBytes(n * sizeof(T))); }
     void deallocate(T* p, std::size_t) { ReleasePlaneBytes(p); }
     template <typename U>
-    bool operator==(const PlaneAllocator<U>&) const { return true; }
+    bool operator==(const PlaneAllocator<U>&) const {
+        return true;
+    }
 };
 
 // A plane's storage on a cache line, for planes kept outside a vector.
 struct PlaneArrayDelete {
     template <typename T>
-    void operator()(T* p) const { ReleasePlaneBytes(p); }
+    void operator()(T* p) const {
+        ReleasePlaneBytes(p);
+    }
 };
 template <typename T>
 using PlaneArray = std::unique_ptr<T[], PlaneArrayDelete>;
@@ -85,9 +89,9 @@ PlaneArray<T> NewPlaneArray(std::size_t n) {
     return PlaneArray<T>(static_cast<T*>(AllocatePlaneBytes(n * sizeof(T))));
 }
 
-using DoublePlane = std::vector<double, PlaneAllocator<double>>;          // PlaneSize doubles
+using DoublePlane = std::vector<double, PlaneAllocator<double>>;           // PlaneSize doubles
 using IntPlane = std::vector<std::int32_t, PlaneAllocator<std::int32_t>>;  // PlaneSize int32
-using BlockGrid = std::vector<std::int32_t>;    // GridSize signed 32-bit integers
+using BlockGrid = std::vector<std::int32_t>;  // GridSize signed 32-bit integers
 using ColorFrame = std::vector<ColorValue, PlaneAllocator<ColorValue>>;  // PlaneSize colours
 
 // Edge map values: only exactly 0.0 counts as an edge.

@@ -18,8 +18,8 @@ namespace plate {
 
 // Where a run is, or where the last run stopped.
 enum class RunStage {
-    Idle,           // no run yet
-    Parameters,     // converting StdReference and GainPeak
+    Idle,        // no run yet
+    Parameters,  // converting StdReference and GainPeak
     Grab,
     Luminance,
     Normalization,
@@ -35,7 +35,7 @@ std::string_view StageName(RunStage stage);
 
 // Sees each stage's output as soon as it exists; for tests, dumps and benchmarks.
 class StageObserver {
-public:
+  public:
     virtual ~StageObserver() = default;
     // Whether the observer looks at WorkPlane between the grab and the result image, and at
     // NormalizedPlane. When it does not, a fast run may keep the luminance, the edge map and
@@ -53,7 +53,8 @@ public:
                                 const std::int32_t* /*BlockDensityGrid*/,
                                 const PlateCandidate& /*BestCandidate*/,
                                 const PlateCandidate& /*SecondCandidate*/) {}
-    virtual void resultImageDone(const double* /*WorkPlane*/, const CandidateWindows& /*windows*/) {}
+    virtual void resultImageDone(const double* /*WorkPlane*/, const CandidateWindows& /*windows*/) {
+    }
 };
 
 // Which implementation of the stages a run uses. Both give bit-for-bit the same planes, grids,
@@ -67,7 +68,7 @@ enum class Kernels {
 // Holds WorkPlane and GrayPlane, the planes that outlive a run. The desktop program has one;
 // the command line one per thread, since separate engines share nothing.
 class LocalizationEngine {
-public:
+  public:
     // `simd` chooses the instruction set of the fast kernels; it must be supported by the
     // processor (fast::SimdLevelSupported). It has no effect on the reference kernels.
     explicit LocalizationEngine(Kernels kernels = Kernels::Fast,
@@ -87,7 +88,7 @@ public:
     Kernels kernels() const { return kernels_; }
     fast::SimdLevel simdLevel() const { return simd_; }
 
-private:
+  private:
     // One run's state and its ways through the stages (localization_run.cpp).
     class Run;
 

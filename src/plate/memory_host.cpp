@@ -58,7 +58,9 @@ void MemoryHost::setPixel(int x, int y, ColorValue color) {
     resultImage[PixelIndex(x, y)] = color;
 }
 
-void MemoryHost::writeFrame(const ColorValue* colors) { resultImage.assign(colors, colors + PlaneSize); }
+void MemoryHost::writeFrame(const ColorValue* colors) {
+    resultImage.assign(colors, colors + PlaneSize);
+}
 
 ColorValue* MemoryHost::frameBuffer() {
     resultImage.resize(PlaneSize);

@@ -1,5 +1,6 @@
 // A run host over a frame in memory for the tests and the benchmarks (production runs use the
-// localization library's lean FrameHost). It records what the run asked of it, so that the run's contract can be checked.
+// localization library's lean FrameHost). It records what the run asked of it, so that the run's
+// contract can be checked.
 #pragma once
 
 #include <array>
@@ -12,7 +13,7 @@
 namespace plate {
 
 class MemoryHost : public RunHost {
-public:
+  public:
     // Starts with a white CaptureBitmap, a result image that shows nothing yet and the default
     // parameter texts.
     MemoryHost();
@@ -55,7 +56,7 @@ public:
     void writeFrame(const ColorValue* colors) override;
     ColorValue* frameBuffer() override;
 
-private:
+  private:
     std::array<std::string, 7> texts_;
     ColorFrame shownFrame_;
     bool showsCapture_ = false;

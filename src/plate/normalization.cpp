@@ -8,8 +8,8 @@
 namespace plate {
 
 namespace {
-constexpr double NarrowWeight = 0.005;   // below StdReference
-constexpr double WideWeight = 0.00125;   // from StdReference to StdReference + 40
+constexpr double NarrowWeight = 0.005;  // below StdReference
+constexpr double WideWeight = 0.00125;  // from StdReference to StdReference + 40
 
 // Offsets of the corner windows B, C and D from the sample position.
 constexpr int CornerDx[4] = {0, NormBlockWidth, 0, NormBlockWidth};
@@ -46,8 +46,9 @@ CornerStatistics BlockCornerStatistics(const double* WorkPlane, int x0, int y0) 
     for (int v = v0; v <= v1; ++v)
         for (int u = u0; u <= u1; ++u)
             for (int k = 0; k < 4; ++k)
-                sum[k] = static_cast<double>(static_cast<long double>(sum[k]) +
-                                             WorkPlane[PixelIndex(u + CornerDx[k], v + CornerDy[k])]);
+                sum[k] =
+                    static_cast<double>(static_cast<long double>(sum[k]) +
+                                        WorkPlane[PixelIndex(u + CornerDx[k], v + CornerDy[k])]);
     for (int k = 0; k < 4; ++k)
         stats.mean[k] = static_cast<double>(static_cast<long double>(sum[k]) / stats.n);
 

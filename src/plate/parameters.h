@@ -13,7 +13,7 @@ namespace plate {
 enum class ParameterField { Edit1, Edit2, Edit3, Edit4, Edit5, Edit10, Edit11 };
 
 inline constexpr ParameterField AllParameterFields[] = {
-    ParameterField::Edit1, ParameterField::Edit2, ParameterField::Edit3, ParameterField::Edit4,
+    ParameterField::Edit1, ParameterField::Edit2,  ParameterField::Edit3, ParameterField::Edit4,
     ParameterField::Edit5, ParameterField::Edit10, ParameterField::Edit11};
 
 // "Edit1", "Edit10", ...
@@ -25,10 +25,11 @@ std::string_view ParameterName(ParameterField field);
 bool IsFloatingPointField(ParameterField field);
 
 // A value converted from its text the first time it is needed, and only then. A text that never
-// gets converted cannot stop a run, so the stages ask for values at the exact moment they need them.
+// gets converted cannot stop a run, so the stages ask for values at the exact moment they need
+// them.
 template <typename T>
 class LazyValue {
-public:
+  public:
     explicit LazyValue(std::function<T()> convert) : convert_(std::move(convert)) {}
 
     const T& get() {
@@ -37,7 +38,7 @@ public:
     }
     bool converted() const { return value_.has_value(); }
 
-private:
+  private:
     std::function<T()> convert_;
     std::optional<T> value_;
 };

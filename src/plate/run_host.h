@@ -12,7 +12,7 @@ namespace plate {
 
 // Pixel read of the grabbed frame (CaptureBitmap).
 class FrameReader {
-public:
+  public:
     virtual ~FrameReader() = default;
     // The colour of pixel (x, y), 0 <= x < FrameWidth, 0 <= y < FrameHeight.
     virtual ColorValue pixel(int x, int y) const = 0;
@@ -27,10 +27,11 @@ public:
 
 // Pixel write into the bitmap that shows the result image (Image2).
 class ResultWriter {
-public:
+  public:
     virtual ~ResultWriter() = default;
     virtual void setPixel(int x, int y, ColorValue color) = 0;
-    // All PlaneSize pixels in row-major order; must have the effect of setPixel() at every position.
+    // All PlaneSize pixels in row-major order; must have the effect of setPixel() at every
+    // position.
     virtual void writeFrame(const ColorValue* colors);
     // Where writeFrame() puts the colours, when the host keeps the bitmap as PlaneSize colours in
     // row-major order: all PlaneSize colours written there have the effect of writeFrame(). Null
@@ -39,7 +40,7 @@ public:
 };
 
 class RunHost : public FrameReader, public ResultWriter {
-public:
+  public:
     // Repaint the window at once, before returning.
     virtual void repaint() = 0;
     // The current text of a parameter field.

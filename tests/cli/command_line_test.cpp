@@ -7,15 +7,15 @@
 #include <cstring>
 #include <filesystem>
 
+#include "cli/localize/plane_views.h"
+#include "cli_run.h"
 #include "picture/bmp_writer.h"
 #include "picture/byte_order.h"
 #include "picture/frame_scaler.h"
-#include "cli/localize/plane_views.h"
 #include "picture/png_codec.h"
-#include "sample/sample_scene.h"
-#include "cli_run.h"
 #include "plate/localization_run.h"
 #include "plate/memory_host.h"
+#include "sample/sample_scene.h"
 #include "test_support.h"
 
 namespace plate::cli {
@@ -386,7 +386,8 @@ TEST_F(CommandLine, DumpHoldsEveryIntermediateBitForBit) {
         ASSERT_EQ(fs::file_size(raw), PlaneSize * 8) << p.name;
         const std::vector<double> values = ReadRaw<double>(raw);
         EXPECT_EQ(std::memcmp(values.data(), p.plane.data(), PlaneSize * 8), 0) << p.name;
-        const picture::RgbImage view = picture::DecodePng(ReadBytes(dumps / (std::string(p.name) + ".png")));
+        const picture::RgbImage view =
+            picture::DecodePng(ReadBytes(dumps / (std::string(p.name) + ".png")));
         EXPECT_EQ(view.width, 384);
         EXPECT_EQ(view.height, 288);
     }
@@ -457,7 +458,8 @@ TEST_F(CommandLine, HelpUsageErrorsAndSample) {
         EXPECT_EQ(sample.status, 0) << name;
         EXPECT_EQ(sample.out, "") << name;
         const std::vector<std::uint8_t> bytes = ReadBytes(made);
-        EXPECT_EQ(bytes, std::string(name).ends_with(".png") ? picture::EncodePng(scene) : picture::EncodeBmp(scene));
+        EXPECT_EQ(bytes, std::string(name).ends_with(".png") ? picture::EncodePng(scene)
+                                                             : picture::EncodeBmp(scene));
     }
     // The sample is written before the pictures are read, so it can be one of them.
     const fs::path fresh = dir / "fresh.png";

@@ -38,7 +38,8 @@ std::vector<std::string> Lines(const fs::path& file) {
 }
 
 std::string WithDir(std::string line, const std::string& dir) {
-    for (std::size_t at; (at = line.find(dir)) != std::string::npos;) line.replace(at, dir.size(), "DIR");
+    for (std::size_t at; (at = line.find(dir)) != std::string::npos;)
+        line.replace(at, dir.size(), "DIR");
     return line;
 }
 
@@ -82,8 +83,8 @@ TEST(EngineLines, OfPhotographsAreTheLinesOfBefore) {
     if (!fs::is_directory(photos)) GTEST_SKIP() << "no photographs at " << photos;
     const std::vector<std::string> before =
         Lines(fs::path(PLATE_ENGINE_LINES_DIR) / "photographs.jsonl");
-    const Outcome now = RunCliAsGiven({"--localizer=density", "--read=no", "--no-timing",
-                                       photos.string()});
+    const Outcome now =
+        RunCliAsGiven({"--localizer=density", "--read=no", "--no-timing", photos.string()});
     ASSERT_GE(now.lines.size(), before.size()) << now.err;
     const std::string canonical = fs::canonical(photos).string();
     for (std::size_t i = 0; i < before.size(); ++i) {

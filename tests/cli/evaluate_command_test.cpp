@@ -3,18 +3,16 @@
 #include "cli/evaluate/evaluate_command.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <functional>
 #include <regex>
-
-#include <sys/stat.h>
-
 #include <sstream>
 
-#include "sample/sample_scene.h"
 #include "cli_run.h"
 #include "confidence/box_confidence.h"
 #include "picture/png_codec.h"
+#include "sample/sample_scene.h"
 #include "test_support.h"
 #include "tiny_model.h"
 
@@ -172,7 +170,8 @@ TEST_F(EvaluateCommand, EntriesAndAnnotationsOutOfTheOrdinaryAreErrorLines) {
         {"j_picture_folder", [&](const fs::path& p, const fs::path&) { fs::create_directory(p); },
          "is a directory"},
     };
-    for (const Case& c : cases) c.make(dir / (std::string(c.name) + ".png"), dir / (std::string(c.name) + ".txt"));
+    for (const Case& c : cases)
+        c.make(dir / (std::string(c.name) + ".png"), dir / (std::string(c.name) + ".txt"));
     const Evaluated run = Evaluate({"--localizer=characters", dir.path().string()});
     EXPECT_EQ(run.status, 1);
     // a and b first, as before, then the cases in name order.
@@ -201,9 +200,9 @@ TEST_F(EvaluateCommand, ReportPageWithThumbnailsMissesFirst) {
     EXPECT_NE(page.find("Legend"), std::string::npos);
     EXPECT_EQ(page.find("http"), std::string::npos);  // nothing from the network
     // Inline plots: hits against the box confidence, the calibration, exact readings.
-    for (const char* plot : {"<title>Plate in the best box: characters, ",
-                             "<title>Box confidence calibration: characters, ",
-                             "<title>Read exactly: characters, "})
+    for (const char* plot :
+         {"<title>Plate in the best box: characters, ",
+          "<title>Box confidence calibration: characters, ", "<title>Read exactly: characters, "})
         EXPECT_NE(page.find(plot), std::string::npos) << plot;
     // The plate's best box with its confidence, the module's for its score.
     const std::string best = Field(run.lines[0], "plates");
@@ -225,8 +224,8 @@ TEST_F(EvaluateCommand, ReportPageWithThumbnailsMissesFirst) {
 // goes to standard error, and with --summary to a JSON file.
 TEST_F(EvaluateCommand, JsonLinesOnStandardOutputSummaryOnStandardError) {
     TempDir out;
-    const Evaluated run = Evaluate({"--localizer=characters", "--summary", (out / "s.json").string(),
-                                    dir.path().string()});
+    const Evaluated run = Evaluate(
+        {"--localizer=characters", "--summary", (out / "s.json").string(), dir.path().string()});
     ASSERT_EQ(run.status, 0) << run.err;
     std::istringstream lines(run.out);
     int count = 0;
@@ -236,9 +235,11 @@ TEST_F(EvaluateCommand, JsonLinesOnStandardOutputSummaryOnStandardError) {
     EXPECT_NE(run.err.find("localizer: characters\n"), std::string::npos) << run.err;
     EXPECT_FALSE(SummaryOf(run.err, dir.path().string()).empty()) << run.err;
     const std::string summary = ReadText(out / "s.json");
-    EXPECT_EQ(summary.rfind("{\"subset\":\"all\",\"plates\":2,\"read\":true,\"as_plate\":false,", 0), 0u)
+    EXPECT_EQ(
+        summary.rfind("{\"subset\":\"all\",\"plates\":2,\"read\":true,\"as_plate\":false,", 0), 0u)
         << summary;
-    EXPECT_NE(summary.find(",\"region\":null,\"folders\":[{\"folder\":"), std::string::npos) << summary;
+    EXPECT_NE(summary.find(",\"region\":null,\"folders\":[{\"folder\":"), std::string::npos)
+        << summary;
     EXPECT_NE(summary.find("\"localizer\":\"characters\",\"pictures\":2,\"errors\":0,"
                            "\"centre_hit\":1,\"centre_hit_percent\":50.0,"),
               std::string::npos)
@@ -253,8 +254,8 @@ TEST_F(EvaluateCommand, JsonLinesOnStandardOutputSummaryOnStandardError) {
 // localizer, a summary per localizer, and the report's panels side by side.
 TEST_F(EvaluateCommand, TwoLocalizersCompared) {
     TempDir out;
-    const Evaluated run = Evaluate({"--localizer=density,characters", "--report",
-                                    (out / "r").string(), dir.path().string()});
+    const Evaluated run = Evaluate(
+        {"--localizer=density,characters", "--report", (out / "r").string(), dir.path().string()});
     ASSERT_EQ(run.status, 0) << run.err;
     ASSERT_EQ(run.lines.size(), 4u);
     const char* order[] = {"density", "characters", "density", "characters"};
@@ -332,8 +333,8 @@ TEST_F(EvaluateCommand, ReportEscapesNamesAndIsWrittenAfresh) {
     EXPECT_NE(page.find("z&lt;b&gt;x&amp;y&quot;&#39;#?%:1.png</a>"), std::string::npos);
     EXPECT_NE(page.find("&lt;i&gt;Z&amp;E&lt;/i&gt;"), std::string::npos);  // the annotated text
     // The link, relative to the report's folder: every byte but the path's own percent-encoded.
-    const std::string link =
-        (fs::path("..") / ".." / dir.path().filename()).string() + "/z%3Cb%3Ex%26y%22%27%23%3F%25%3A1.png";
+    const std::string link = (fs::path("..") / ".." / dir.path().filename()).string() +
+                             "/z%3Cb%3Ex%26y%22%27%23%3F%25%3A1.png";
     EXPECT_NE(page.find("href=\"" + link + "\""), std::string::npos) << page.substr(0, 4000);
     EXPECT_EQ(page.find("http"), std::string::npos);  // nothing from the network
     EXPECT_TRUE(fs::exists(report / "thumbs" / "2-characters.jpg"));
@@ -355,7 +356,8 @@ TEST_F(EvaluateCommand, ReportEscapesNamesAndIsWrittenAfresh) {
     // A folder holding anything else is never replaced.
     fs::create_directory(out / "photos");
     WriteText(out / "photos" / "keep.jpg", "mine");
-    const Evaluated refused = Evaluate({"--report", (out / "photos").string(), dir.path().string()});
+    const Evaluated refused =
+        Evaluate({"--report", (out / "photos").string(), dir.path().string()});
     EXPECT_EQ(refused.status, 1);
     EXPECT_NE(refused.err.find("not replaced"), std::string::npos) << refused.err;
     EXPECT_EQ(ReadText(out / "photos" / "keep.jpg"), "mine");
@@ -396,9 +398,9 @@ TEST(EvaluateReading, FiguresOfTwoHandCheckedCrops) {
     WriteBytes(crops / "b.png", picture::EncodePng(Bars({{96, 160}})));
     WriteText(crops / "b.txt", "b.png\t0\t0\t256\t64\tAB1\n");
 
-    const Evaluated run = Evaluate({"--as-plate", "--model", model.string(), "--summary",
-                                    (dir / "s.json").string(), "--report",
-                                    (dir / "report").string(), crops.string()});
+    const Evaluated run =
+        Evaluate({"--as-plate", "--model", model.string(), "--summary", (dir / "s.json").string(),
+                  "--report", (dir / "report").string(), crops.string()});
     ASSERT_EQ(run.status, 0) << run.err;
     ASSERT_EQ(run.lines.size(), 2u);
     EXPECT_EQ(Field(run.lines[0], "plates"), "[{\"box\":[0,0,256,64],\"score\":0}]");

@@ -113,7 +113,7 @@ TEST(SummaryTable, ColumnsFitTheLongestFolderName) {
 // The split every training program uses: FNV-1a of the file name alone, 0 modulo 4.
 TEST(Subset, FnvHashOfTheFileName) {
     EXPECT_EQ(Fnv1a32(""), 2166136261u);
-    EXPECT_EQ(Fnv1a32("a"), 0xe40c292cu);       // published test vectors of FNV-1a, 32 bits
+    EXPECT_EQ(Fnv1a32("a"), 0xe40c292cu);  // published test vectors of FNV-1a, 32 bits
     EXPECT_EQ(Fnv1a32("foobar"), 0xbf9cf968u);
     EXPECT_TRUE(InValidationQuarter("photos/eu11.jpg"));  // as training/plate_train/split.py
     EXPECT_TRUE(InValidationQuarter("eu4.jpg"));
@@ -178,8 +178,9 @@ TEST(Calibration, BinsOfTheBoxesConfidences) {
                         "\"boxes\":1,\"hits\":0,\"mean_confidence\":0.1000,\"hit_rate\":0.0000}"),
               std::string::npos)
         << json;
-    EXPECT_TRUE(json.ends_with("\"boxes\":2,\"hits\":1,\"mean_confidence\":0.9750,"
-                               "\"hit_rate\":0.5000}]}"))
+    EXPECT_TRUE(
+        json.ends_with("\"boxes\":2,\"hits\":1,\"mean_confidence\":0.9750,"
+                       "\"hit_rate\":0.5000}]}"))
         << json;
 
     const std::string svg = CalibrationPlotSvg(s.calibration, "a <b> & c");
@@ -190,7 +191,8 @@ TEST(Calibration, BinsOfTheBoxesConfidences) {
     EXPECT_EQ(std::count(svg.begin(), svg.end(), '\n'), 0);  // one element, inline
     // A dot for each bin that has boxes, none for the empty ones.
     std::size_t dots = 0;
-    for (std::size_t at = svg.find("<circle"); at != std::string::npos; at = svg.find("<circle", at + 1))
+    for (std::size_t at = svg.find("<circle"); at != std::string::npos;
+         at = svg.find("<circle", at + 1))
         ++dots;
     EXPECT_EQ(dots, 2u);
     EXPECT_NE(svg.find(">2</text>"), std::string::npos);  // the last bin's count

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "cli_run.h"
 #include "picture/png_codec.h"
 #include "sample/sample_scene.h"
-#include "cli_run.h"
 #include "test_support.h"
 
 namespace plate::cli {
@@ -30,8 +30,9 @@ struct Process {
 
 Process RunProgram(const TempDir& dir, const std::string& arguments) {
     const fs::path out = dir / "stdout", err = dir / "stderr";
-    const std::string command = Quoted(PLATE_LOCALIZE_PATH) + " " + EngineLineOptions + arguments + " >" +
-                                Quoted(out.string()) + " 2>" + Quoted(err.string()) + " </dev/null";
+    const std::string command = Quoted(PLATE_LOCALIZE_PATH) + " " + EngineLineOptions + arguments +
+                                " >" + Quoted(out.string()) + " 2>" + Quoted(err.string()) +
+                                " </dev/null";
     const int raw = std::system(command.c_str());
     EXPECT_TRUE(WIFEXITED(raw)) << command;
     return {WEXITSTATUS(raw), ReadText(out), ReadText(err)};

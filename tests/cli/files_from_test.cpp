@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "sample/sample_scene.h"
 #include "cli_run.h"
 #include "picture/bmp_writer.h"
 #include "picture/png_codec.h"
+#include "sample/sample_scene.h"
 #include "test_support.h"
 
 namespace plate::cli {
@@ -82,8 +82,8 @@ TEST_F(FilesFrom, ListedInputsGiveTheLinesOfTheSameArguments) {
 
 TEST_F(FilesFrom, ResultFolderNamesAreThoseOfTheSameArguments) {
     std::ofstream(dir / "list.txt") << Listed("\n");
-    const Outcome run = RunCli({"--result=" + (dir / "out").string(),
-                                "--files-from=" + (dir / "list.txt").string()});
+    const Outcome run = RunCli(
+        {"--result=" + (dir / "out").string(), "--files-from=" + (dir / "list.txt").string()});
     EXPECT_EQ(run.lines, expected.lines);
     for (std::size_t i = 0; i + 1 < pictures.size(); ++i)
         EXPECT_TRUE(fs::exists(dir / "out" / (fs::path(pictures[i]).stem().string() + ".bmp")));
@@ -121,11 +121,13 @@ TEST(FilesFromStandardInput, TwentyThousandPathsOnEightJobsGiveOneWholeLineEach)
         list += path.string() + "\n";
     }
     std::ofstream(dir / "list.txt") << list;
-    const std::string program = "'" + std::string(PLATE_LOCALIZE_PATH) + "' " + EngineLineOptions + "--jobs=8";
-    const ProgramRun fromFile =
-        RunShell(program + " --files-from='" + (dir / "list.txt").string() + "'", dir / "file.jsonl");
-    const ProgramRun fromInput = RunShell(
-        "cat '" + (dir / "list.txt").string() + "' | " + program + " --files-from=-", dir / "input.jsonl");
+    const std::string program =
+        "'" + std::string(PLATE_LOCALIZE_PATH) + "' " + EngineLineOptions + "--jobs=8";
+    const ProgramRun fromFile = RunShell(
+        program + " --files-from='" + (dir / "list.txt").string() + "'", dir / "file.jsonl");
+    const ProgramRun fromInput =
+        RunShell("cat '" + (dir / "list.txt").string() + "' | " + program + " --files-from=-",
+                 dir / "input.jsonl");
     EXPECT_EQ(fromFile.status, 1);  // the missing files
     EXPECT_EQ(fromInput.status, 1);
     ASSERT_EQ(fromFile.lines.size(), paths.size());
@@ -157,16 +159,19 @@ TEST_F(FilesFrom, ParallelRecipeMergesToTheLinesOfOneRun) {
     if (std::system("command -v parallel >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "GNU parallel is not installed (Debian package parallel)";
     std::string list = Listed("\n");
-    for (int i = 0; i < 2990; ++i) list += (dir / ("absent" + std::to_string(i) + ".png")).string() + "\n";
+    for (int i = 0; i < 2990; ++i)
+        list += (dir / ("absent" + std::to_string(i) + ".png")).string() + "\n";
     std::ofstream(dir / "list.txt") << list;
     const Outcome one = RunCli({"--jobs=2", "--files-from=" + (dir / "list.txt").string()});
     ASSERT_EQ(one.lines.size(), pictures.size() + 2990);
     for (const char* jobs : {"1", "2"}) {
-        const std::string command = "parallel --will-cite --pipe -N 500 --keep-order --sshlogin 2/: '" +
-                                    std::string(PLATE_LOCALIZE_PATH) + "' " + EngineLineOptions + "--jobs " + jobs +
-                                    " --files-from=- < '" + (dir / "list.txt").string() + "'";
+        const std::string command =
+            "parallel --will-cite --pipe -N 500 --keep-order --sshlogin 2/: '" +
+            std::string(PLATE_LOCALIZE_PATH) + "' " + EngineLineOptions + "--jobs " + jobs +
+            " --files-from=- < '" + (dir / "list.txt").string() + "'";
         const ProgramRun merged = RunShell(command, dir / "merged.jsonl");
-        // The missing pictures make every worker exit with 1; parallel gives the number of failed blocks.
+        // The missing pictures make every worker exit with 1; parallel gives the number of failed
+        // blocks.
         EXPECT_EQ(merged.status, 6) << jobs;
         EXPECT_EQ(merged.lines.size(), one.lines.size()) << jobs;
         for (std::size_t i = 0; i < std::min(merged.lines.size(), one.lines.size()); ++i)

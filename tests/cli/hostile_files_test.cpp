@@ -13,12 +13,12 @@
 #include <iostream>
 #include <random>
 
+#include "cli_run.h"
 #include "picture/bmp_writer.h"
 #include "picture/image_error.h"
 #include "picture/image_file.h"
 #include "picture/png_codec.h"
 #include "sample/sample_scene.h"
-#include "cli_run.h"
 #include "test_support.h"
 
 namespace plate::cli {
@@ -38,8 +38,8 @@ void PutLe32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t v) 
 std::vector<std::uint8_t> PngClaiming(int colorType, bool interlaced, std::uint32_t width,
                                       std::uint32_t height) {
     const int channels = colorType == PNG_COLOR_TYPE_RGB_ALPHA ? 4 : 3;
-    PngLayout layout{8,  8, colorType, 8, interlaced, std::vector<std::uint8_t>(8 * 8 * channels, 7),
-                 {}, {}};
+    PngLayout layout{
+        8, 8, colorType, 8, interlaced, std::vector<std::uint8_t>(8 * 8 * channels, 7), {}, {}};
     std::vector<std::uint8_t> bytes = EncodePngLayout(layout);
     PutBe32(bytes, 16, width);
     PutBe32(bytes, 20, height);
@@ -152,7 +152,8 @@ TEST(HostileFiles, ClaimedSizesCostNothingUntilThePixelsArrive) {
         {"jpeg_arithmetic", JpegClaiming(false, 11000, 11000, true),
          "damaged JPEG file: too short for 11000 x 11000 pixels"},
         // Above that floor, the coefficients' memory is bounded.
-        {"jpeg_arithmetic_progressive_long", Padded(JpegClaiming(true, 11000, 11000, true), 64 << 10),
+        {"jpeg_arithmetic_progressive_long",
+         Padded(JpegClaiming(true, 11000, 11000, true), 64 << 10),
          "damaged JPEG file: arithmetic-coded picture too large (over 128 MB of "
          "coefficients)"},
         // Sequential, but each component in a scan of its own: every coefficient is kept.
@@ -236,7 +237,8 @@ TEST(HostileFiles, EndlessAndHugeFilesAreRefusedUnread) {
 TEST(HostileFiles, ProgressiveFilesOfEndlessScansAreRefused) {
     const picture::RgbImage scene = Resampled(MakeSampleScene(), 96, 72);
     // 253 scans: far more than any encoder writes, still decoded.
-    const picture::DecodedImage many = picture::DecodeImage(EncodeGrayJpegOfManyScans(scene, 3), false);
+    const picture::DecodedImage many =
+        picture::DecodeImage(EncodeGrayJpegOfManyScans(scene, 3), false);
     EXPECT_TRUE(many.pixels.complete());
     // 505 scans.
     try {
@@ -266,13 +268,15 @@ TEST(HostileFiles, EndlessWorkAndCutFilesAreRefused) {
         {"huffman_empty_refinements", EncodeGrayJpegOfManyScans(plain, 6, false),
          "damaged JPEG file: its scans pass over the picture more than 20 times"},
         // Cut short, then closed with an end marker of its own so that the file looks whole.
-        {"cut_and_closed", [&] {
+        {"cut_and_closed",
+         [&] {
              auto bytes = cut;
              bytes.insert(bytes.end(), {0xFF, 0xD9});
              return bytes;
          }(),
          "damaged JPEG file: Corrupt JPEG data: premature end of data segment"},
-        {"cut_and_closed_progressive", [&] {
+        {"cut_and_closed_progressive",
+         [&] {
              auto bytes = cutProgressive;
              bytes.insert(bytes.end(), {0xFF, 0xD9});
              return bytes;

@@ -1,9 +1,9 @@
 // The JSON line of one picture.
 #include "cli/common/image_report.h"
 
-#include "localize/edge_density_localizer.h"
-
 #include <gtest/gtest.h>
+
+#include "localize/edge_density_localizer.h"
 
 namespace plate::cli {
 namespace {
@@ -11,9 +11,8 @@ namespace {
 // The engine's windows as the edge-density localizer gives them for the report's picture.
 std::vector<Box> DensityPlates(const ImageReport& report) {
     std::vector<Box> boxes;
-    for (const localize::Plate& plate :
-         localize::WindowPlates(*report.windows, *report.best, *report.second, *report.width,
-                                *report.height, 2))
+    for (const localize::Plate& plate : localize::WindowPlates(
+             *report.windows, *report.best, *report.second, *report.width, *report.height, 2))
         boxes.push_back(plate.box);
     return boxes;
 }

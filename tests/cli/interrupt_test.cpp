@@ -1,5 +1,6 @@
 // Ctrl-C while the program waits on a stream: it ends at once, cleanly, with what it wrote so far,
 // and starts no further input.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -8,16 +9,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <fcntl.h>
-
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "sample/sample_scene.h"
-#include "picture/png_codec.h"
-#include "test_support.h"
 #include "cli_run.h"
+#include "picture/png_codec.h"
+#include "sample/sample_scene.h"
+#include "test_support.h"
 
 namespace plate::cli {
 namespace {

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "sample/sample_scene.h"
 #include "cli_run.h"
 #include "picture/bmp_writer.h"
 #include "picture/png_codec.h"
+#include "sample/sample_scene.h"
 #include "test_support.h"
 
 namespace plate::cli {
@@ -28,7 +28,8 @@ TEST(JobReuse, ABatchEqualsOneCallPerPicture) {
         {"noise.bmp", picture::EncodeBmp(NoiseImage(384, 288, 7))},
         {"small.png", picture::EncodePng(Resampled(scene, 200, 120))},
         {"black.png", picture::EncodePng(picture::RgbImage(384, 288))},
-        {"cut.bmp", [&] {
+        {"cut.bmp",
+         [&] {
              auto bytes = picture::EncodeBmp(scene);
              bytes.resize(bytes.size() / 3);
              return bytes;
@@ -57,9 +58,10 @@ TEST(JobReuse, ABatchEqualsOneCallPerPicture) {
         EXPECT_EQ(batch.lines, separate) << jobs;
         for (std::size_t i = 0; i < inputs.size(); ++i) {
             const auto alone = dir / ("alone-" + std::to_string(i) + ".bmp");
-            const auto inBatch =
-                std::filesystem::path(folder) / (std::filesystem::path(inputs[i]).stem().string() + ".bmp");
-            ASSERT_EQ(std::filesystem::exists(alone), std::filesystem::exists(inBatch)) << inputs[i];
+            const auto inBatch = std::filesystem::path(folder) /
+                                 (std::filesystem::path(inputs[i]).stem().string() + ".bmp");
+            ASSERT_EQ(std::filesystem::exists(alone), std::filesystem::exists(inBatch))
+                << inputs[i];
             if (std::filesystem::exists(alone)) {
                 EXPECT_EQ(ReadBytes(alone), ReadBytes(inBatch)) << inputs[i] << " " << jobs;
             }

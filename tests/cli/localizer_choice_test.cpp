@@ -6,11 +6,11 @@
 #include <cctype>
 
 #include "cli/common/localizer.h"
-#include "localize/character_row_localizer.h"
-#include "sample/sample_scene.h"
 #include "cli_run.h"
+#include "localize/character_row_localizer.h"
 #include "picture/frame_scaler.h"
 #include "picture/png_codec.h"
+#include "sample/sample_scene.h"
 #include "test_support.h"
 
 namespace plate::cli {

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "cli/evaluate/evaluate_command.h"
-#include "sample/sample_scene.h"
 #include "cli_run.h"
 #include "picture/png_codec.h"
+#include "sample/sample_scene.h"
 #include "test_support.h"
 
 namespace plate::cli {
@@ -54,7 +54,8 @@ TEST(MessageNames, EvaluatorEscapesNamesToo) {
     const std::string message = "plate-evaluate: " + folder + "/new\\nline.png: no annotation " +
                                 folder + "/new\\nline.txt\n";
     EXPECT_EQ(err.str().substr(0, message.size()), message);
-    EXPECT_EQ(err.str().substr(message.size()).rfind("localizer: characters\n", 0), 0u) << err.str();
+    EXPECT_EQ(err.str().substr(message.size()).rfind("localizer: characters\n", 0), 0u)
+        << err.str();
 }
 
 TEST(MessageNames, AListLineHoldingANulByteIsAnErrorLine) {
@@ -70,7 +71,8 @@ TEST(MessageNames, AListLineHoldingANulByteIsAnErrorLine) {
     EXPECT_EQ(Field(run.lines[0], "error"), "\"the file name holds a NUL byte\"");
     EXPECT_EQ(Field(run.lines[0], "stopped_in"), "\"read\"");
     EXPECT_EQ(Field(run.lines[1], "stopped_in"), "\"completed\"");
-    EXPECT_EQ(run.err, "plate-localize: " + good + "\\u0000x.png: the file name holds a NUL byte\n");
+    EXPECT_EQ(run.err,
+              "plate-localize: " + good + "\\u0000x.png: the file name holds a NUL byte\n");
 }
 
 }  // namespace

@@ -61,11 +61,10 @@ TEST(Options, ParameterTextsArePassedAsTyped) {
 }
 
 TEST(Options, OutputsJobsAndSwitches) {
-    const Options options =
-        ParseArguments({"--localizer=density", "--result", "r.bmp", "--dump-stages=d", "--jobs=3",
-                        "--full-decode",
-                        "--decimal-separator=,", "x.png", "--", "-odd.png", "--help"},
-                       8);
+    const Options options = ParseArguments(
+        {"--localizer=density", "--result", "r.bmp", "--dump-stages=d", "--jobs=3", "--full-decode",
+         "--decimal-separator=,", "x.png", "--", "-odd.png", "--help"},
+        8);
     EXPECT_EQ(options.resultPath, "r.bmp");
     EXPECT_EQ(options.dumpDirectory, "d");
     EXPECT_EQ(options.jobs, 3u);
@@ -140,9 +139,9 @@ TEST(Options, HelpDescribesEveryOption) {
     for (const ParameterOption& option : ParameterOptions)
         EXPECT_NE(help.find("--" + std::string(option.name) + "="), std::string::npos)
             << option.name;
-    for (const char* option : {"--result", "--dump-stages", "--jobs", "--full-decode",
-                               "--make-sample", "--decimal-separator", "--help", "--every",
-                               "--max-frames", "--files-from"})
+    for (const char* option :
+         {"--result", "--dump-stages", "--jobs", "--full-decode", "--make-sample",
+          "--decimal-separator", "--help", "--every", "--max-frames", "--files-from"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
 }
 

@@ -9,11 +9,11 @@
 #include <filesystem>
 #include <set>
 
-#include "sample/sample_scene.h"
+#include "cli_run.h"
 #include "picture/image_error.h"
 #include "picture/png_codec.h"
+#include "sample/sample_scene.h"
 #include "test_support.h"
-#include "cli_run.h"
 
 namespace plate::cli {
 namespace {
@@ -47,9 +47,9 @@ TEST(OutputFile, FailureLeavesNoFile) {
     };
     fs::create_directory(dir / "folder");
     const Case cases[] = {
-        {dir / "missing" / "out.bin",
-         "cannot create file " + (dir / "missing" / "out.bin").string() +
-             ": No such file or directory"},
+        {dir / "missing" / "out.bin", "cannot create file " +
+                                          (dir / "missing" / "out.bin").string() +
+                                          ": No such file or directory"},
         // A folder of that name cannot be replaced by a file.
         {dir / "folder", "cannot create file " + (dir / "folder").string() + ": Is a directory"},
     };
@@ -81,8 +81,8 @@ int RunOnSmallDisk(const TempDir& dir, int kilobytes, const std::string& argumen
     std::string command = arguments;
     for (std::size_t at; (at = command.find("DISK")) != std::string::npos;)
         command.replace(at, 4, disk.string());
-    const std::string script = "mount -t tmpfs -o size=" + std::to_string(kilobytes) +
-                               "k none " + Quoted(disk.string()) + " || exit 77; " +
+    const std::string script = "mount -t tmpfs -o size=" + std::to_string(kilobytes) + "k none " +
+                               Quoted(disk.string()) + " || exit 77; " +
                                Quoted(PLATE_LOCALIZE_PATH) + " " + EngineLineOptions + command +
                                " >/dev/null 2>&1; status=$?; cp -a " + Quoted(disk.string()) +
                                "/. " + Quoted(copy.string()) + "/ && exit $status";

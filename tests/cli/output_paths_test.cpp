@@ -6,12 +6,12 @@
 #include <filesystem>
 #include <sstream>
 
-#include "picture/bmp_writer.h"
 #include "cli/localize/command_line.h"
-#include "picture/png_codec.h"
-#include "sample/sample_scene.h"
 #include "cli/localize/stage_dump.h"
 #include "cli_run.h"
+#include "picture/bmp_writer.h"
+#include "picture/png_codec.h"
+#include "sample/sample_scene.h"
 #include "test_support.h"
 
 namespace plate::cli {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "sample/sample_scene.h"
 #include "cli_run.h"
 #include "picture/png_codec.h"
+#include "sample/sample_scene.h"
 #include "test_support.h"
 
 namespace plate::cli {
@@ -18,9 +18,9 @@ using namespace plate::cli::testing;
 struct Case {
     const char* name;
     std::vector<std::string> arguments;
-    bool scene;                // the sample scene, else a black frame (no edge blocks at all)
-    const char* error;         // the JSON error field
-    const char* stoppedIn;     // the JSON stopped_in field
+    bool scene;             // the sample scene, else a black frame (no edge blocks at all)
+    const char* error;      // the JSON error field
+    const char* stoppedIn;  // the JSON stopped_in field
 };
 
 TEST(ParameterTexts, AreConvertedOnlyWhereNeededWithTheChosenSeparator) {
@@ -31,18 +31,30 @@ TEST(ParameterTexts, AreConvertedOnlyWhereNeededWithTheChosenSeparator) {
     const Case cases[] = {
         // Windows of no rows: the width is never needed.
         {"height_-2", {"--plate-height=-2", "--plate-width=abc"}, false, "null", "completed"},
-        {"height_-8_empty_width", {"--plate-height=-8", "--plate-width="}, false, "null",
+        {"height_-8_empty_width",
+         {"--plate-height=-8", "--plate-width="},
+         false,
+         "null",
          "completed"},
         // One row, or the usual twenty: the width is needed at each row's start.
-        {"height_-1", {"--plate-height=-1", "--plate-width=abc"}, false,
-         "\"'abc' is not a valid integer value\"", "result_image"},
-        {"height_20", {"--plate-height=20", "--plate-width=abc"}, false,
-         "\"'abc' is not a valid integer value\"", "result_image"},
+        {"height_-1",
+         {"--plate-height=-1", "--plate-width=abc"},
+         false,
+         "\"'abc' is not a valid integer value\"",
+         "result_image"},
+        {"height_20",
+         {"--plate-height=20", "--plate-width=abc"},
+         false,
+         "\"'abc' is not a valid integer value\"",
+         "result_image"},
         // The defaults written with a comma; the user's texts as given.
         {"comma_defaults", {"--decimal-separator=,"}, true, "null", "completed"},
         {"comma_given", {"--decimal-separator=,", "--edge-scale=1,5"}, true, "null", "completed"},
-        {"point_given_with_comma", {"--decimal-separator=,", "--edge-scale=1.0"}, true,
-         "\"'1.0' is not a valid floating point value\"", "edge_map"},
+        {"point_given_with_comma",
+         {"--decimal-separator=,", "--edge-scale=1.0"},
+         true,
+         "\"'1.0' is not a valid floating point value\"",
+         "edge_map"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> arguments = c.arguments;

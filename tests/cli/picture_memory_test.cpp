@@ -37,9 +37,9 @@ std::vector<std::uint8_t> OneBitBmp(int width, int height, std::uint32_t seed) {
     PutLe(bytes, 14, 40, 4);
     PutLe(bytes, 18, std::uint32_t(width), 4);
     PutLe(bytes, 22, std::uint32_t(height), 4);
-    PutLe(bytes, 26, 1, 2);  // planes
-    PutLe(bytes, 28, 1, 2);  // bits per pixel
-    PutLe(bytes, 46, 2, 4);  // colours in the table
+    PutLe(bytes, 26, 1, 2);         // planes
+    PutLe(bytes, 28, 1, 2);         // bits per pixel
+    PutLe(bytes, 46, 2, 4);         // colours in the table
     PutLe(bytes, 58, 0xFFFFFF, 4);  // entry 1 white, entry 0 black
     std::uint32_t state = seed;
     for (std::size_t i = offset; i < bytes.size(); ++i) {
@@ -59,13 +59,18 @@ std::vector<std::uint8_t> CoarsePng(int width, int height) {
 
 // A 1-bit picture of one colour: a few kilobytes of deflate for millions of pixels. As a palette
 // picture with its first entry transparent when `transparent`.
-std::vector<std::uint8_t> PlainOneBitPng(int width, int height, bool interlaced,
-                                         bool transparent) {
+std::vector<std::uint8_t> PlainOneBitPng(int width, int height, bool interlaced, bool transparent) {
     const std::size_t rowBytes = (std::size_t(width) + 7) / 8;
     std::vector<std::uint8_t> packed(rowBytes * std::size_t(height), 0);
     if (transparent)
-        return EncodePngLayout({width, height, PNG_COLOR_TYPE_PALETTE, 1, interlaced,
-                                std::move(packed), {0, 0, 0, 255, 255, 255}, {0}});
+        return EncodePngLayout({width,
+                                height,
+                                PNG_COLOR_TYPE_PALETTE,
+                                1,
+                                interlaced,
+                                std::move(packed),
+                                {0, 0, 0, 255, 255, 255},
+                                {0}});
     return EncodePngLayout(
         {width, height, PNG_COLOR_TYPE_GRAY, 1, interlaced, std::move(packed), {}, {}});
 }
@@ -76,7 +81,8 @@ std::vector<std::uint8_t> NoisyOneBitPng(int width, int height) {
     picture::RgbImage noise = NoiseImage(int(rowBytes), height, 9);
     std::vector<std::uint8_t> packed(rowBytes * std::size_t(height));
     for (std::size_t i = 0; i < packed.size(); ++i) packed[i] = noise.samples[3 * i];
-    return EncodePngLayout({width, height, PNG_COLOR_TYPE_GRAY, 1, false, std::move(packed), {}, {}});
+    return EncodePngLayout(
+        {width, height, PNG_COLOR_TYPE_GRAY, 1, false, std::move(packed), {}, {}});
 }
 
 // The most the decoder and the sink held at once, by their own counts, and the error, if any.

@@ -6,9 +6,9 @@
 #include <limits>
 
 #include "picture/frame_scaler.h"
-#include "sample/sample_scene.h"
 #include "plate/localization_run.h"
 #include "plate/memory_host.h"
+#include "sample/sample_scene.h"
 
 namespace plate::cli {
 namespace {

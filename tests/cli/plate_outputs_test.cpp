@@ -34,7 +34,8 @@ std::vector<std::string> With(std::vector<std::string> options,
 std::string Magic(const fs::path& file) {
     const std::vector<std::uint8_t> bytes = ReadBytes(file);
     if (bytes.size() >= 4 && bytes[1] == 'P' && bytes[2] == 'N' && bytes[3] == 'G') return "png";
-    if (bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF) return "jpeg";
+    if (bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF)
+        return "jpeg";
     if (bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M') return "bmp";
     return "other";
 }
@@ -172,7 +173,8 @@ TEST_F(PlateOutputs, VideoFramesHaveTheirOwnOutputs) {
         EXPECT_EQ(Field(line, "plates"), Field(picture.lines.at(0), "plates"));
         const std::string name = "clip-frame00000" + std::to_string(frame);
         const std::string plates = Field(line, "plates");
-        for (std::size_t i = 1; i <= std::size_t(std::count(plates.begin(), plates.end(), '{')); ++i)
+        for (std::size_t i = 1; i <= std::size_t(std::count(plates.begin(), plates.end(), '{'));
+             ++i)
             expected.push_back("crops/" + name + "-" + std::to_string(i) + ".png");
         expected.push_back(name + ".png");
     }
@@ -254,9 +256,8 @@ TEST_F(PlateReading, AsPlateRegionAndMissingModel) {
     const Outcome missing = RunCliAsGiven({"--model=" + gone, big});
     EXPECT_EQ(missing.status, 2);
     EXPECT_TRUE(missing.lines.empty());
-    EXPECT_EQ(missing.err.rfind("plate-localize: cannot load the reader model " + gone +
-                                    ": no such file\n",
-                                0),
+    EXPECT_EQ(missing.err.rfind(
+                  "plate-localize: cannot load the reader model " + gone + ": no such file\n", 0),
               0u)
         << missing.err;
     // Without reading, no model is needed.

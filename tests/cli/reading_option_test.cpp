@@ -47,7 +47,11 @@ TEST(ReadingOption, TakesItsOwnAndLeavesTheRest) {
         {{"--as-plate", "--read=no"}, false, true, "", "", {}},
         // Not theirs: other options, inputs, a flag written with a value.
         {{"--as-plate=yes", "--reading=yes", "-r", "--", "x.png", "--jobs=2"},
-         true, false, "", "", {"--as-plate=yes", "--reading=yes", "-r", "--", "x.png", "--jobs=2"}},
+         true,
+         false,
+         "",
+         "",
+         {"--as-plate=yes", "--reading=yes", "-r", "--", "x.png", "--jobs=2"}},
     };
     for (const Case& c : cases) {
         const std::string name = c.arguments.empty() ? "(none)" : c.arguments[0];

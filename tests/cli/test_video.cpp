@@ -45,8 +45,8 @@ std::string WritePictureVideo(const std::filesystem::path& path,
     for (const char* element : {"multifilesrc", "pngdec", "pngenc", "avimux", "filesink"})
         if (!HasElement(element)) return std::string("GStreamer has no ") + element;
     // Decoded and coded again (losslessly), so that the muxer gets whole timed frames.
-    return RunToFile("multifilesrc location=\"" + picture.string() + "\" num-buffers=" +
-                         std::to_string(frames) +
+    return RunToFile("multifilesrc location=\"" + picture.string() +
+                         "\" num-buffers=" + std::to_string(frames) +
                          " caps=image/png,framerate=(fraction)5/1 ! pngdec ! videoconvert ! "
                          "pngenc ! avimux ! filesink name=out",
                      path);

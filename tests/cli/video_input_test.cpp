@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "sample/sample_scene.h"
 #include "cli_run.h"
 #include "picture/png_codec.h"
+#include "sample/sample_scene.h"
 #include "test_support.h"
 #include "test_video.h"
 

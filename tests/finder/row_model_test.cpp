@@ -32,8 +32,8 @@ struct TextLineCase {
     const char* name;
     PlateDrawing plate;
     const char* text;
-    cv::Point origin;   // the text's baseline start
-    double height;      // of its capitals, in pixels
+    cv::Point origin;  // the text's baseline start
+    double height;     // of its capitals, in pixels
     bool light;
 };
 

@@ -11,9 +11,10 @@ namespace {
 // A frame box covers exactly the picture pixels that its frame pixels average, for whole and
 // broken ratios alike: the same footprint the scaler's own FootprintInImage gives a window.
 TEST(PixelMapping, FrameToPictureIsTheScalersFootprint) {
-    const Box frameBoxes[] = {{0, 0, 1, 1}, {10, 20, 50, 40}, {383, 287, 384, 288}, {0, 0, 384, 288}};
-    for (const auto& [width, height] : {std::pair{384, 288}, {768, 576}, {1001, 701}, {1, 1},
-                                        {4000, 3000}}) {
+    const Box frameBoxes[] = {
+        {0, 0, 1, 1}, {10, 20, 50, 40}, {383, 287, 384, 288}, {0, 0, 384, 288}};
+    for (const auto& [width, height] :
+         {std::pair{384, 288}, {768, 576}, {1001, 701}, {1, 1}, {4000, 3000}}) {
         for (const Box& box : frameBoxes) {
             const Box mapped = FrameToPicture(box, width, height);
             const PixelWindow footprint =
@@ -52,8 +53,8 @@ TEST(PixelMapping, WorkToPictureScalesAndClips) {
 TEST(PixelMapping, EngineWindowsAreClippedAndMadeExclusive) {
     EXPECT_EQ(FrameBoxOfWindow({-40, 0, 40, 20}), (Box{0, 0, 41, 21}));
     EXPECT_EQ(FrameBoxOfWindow({376, 280, 456, 300}), (Box{376, 280, 384, 288}));
-    EXPECT_TRUE(FrameBoxOfWindow({-4, 0, 4, -8}).empty());      // last row before the first
-    EXPECT_TRUE(FrameBoxOfWindow({400, 0, 480, 20}).empty());   // wholly right of the frame
+    EXPECT_TRUE(FrameBoxOfWindow({-4, 0, 4, -8}).empty());     // last row before the first
+    EXPECT_TRUE(FrameBoxOfWindow({400, 0, 480, 20}).empty());  // wholly right of the frame
 }
 
 }  // namespace

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "sample/sample_scene.h"
 #include "picture/bmp_writer.h"
 #include "picture/frame_scaler.h"
 #include "picture/image_error.h"
 #include "picture/image_file.h"
 #include "picture/png_codec.h"
 #include "picture/row_scaler.h"
+#include "sample/sample_scene.h"
 #include "test_support.h"
 
 namespace plate::cli {
@@ -40,9 +40,14 @@ std::vector<std::uint8_t> PngOf(const picture::RgbImage& image, bool alpha, bool
                        image.samples.begin() + long(i) + 3);
         if (alpha) samples.push_back(std::uint8_t(i * 13));
     }
-    return EncodePngLayout({image.width, image.height,
-                            alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, 8, interlaced,
-                            samples, {}, {}});
+    return EncodePngLayout({image.width,
+                            image.height,
+                            alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
+                            8,
+                            interlaced,
+                            samples,
+                            {},
+                            {}});
 }
 
 struct Case {
@@ -53,7 +58,7 @@ struct Case {
 TEST(FrameLoader, GivesTheFrameOfTheWholeDecodedPictureBitForBit) {
     std::vector<Case> cases;
     // Shrinking, enlarging, one direction of each, exactly the frame, one pixel, odd sizes.
-    const std::pair<int, int> sizes[] = {{384, 288}, {1000, 701}, {97, 61},  {384, 100},
+    const std::pair<int, int> sizes[] = {{384, 288}, {1000, 701}, {97, 61},   {384, 100},
                                          {50, 600},  {1, 1},      {577, 289}, {3001, 5}};
     for (const auto& [w, h] : sizes) {
         const picture::RgbImage image = Detailed(w, h);
@@ -70,7 +75,8 @@ TEST(FrameLoader, GivesTheFrameOfTheWholeDecodedPictureBitForBit) {
     cases.push_back({"jpeg_progressive", EncodeJpeg(medium, 85, true)});
     cases.push_back({"jpeg_arithmetic", EncodeJpeg(medium, 85, false, true)});
     cases.push_back({"jpeg_gray", EncodeGrayJpeg(medium, 85)});
-    cases.push_back({"jpeg_cmyk", EncodeCmykJpeg(40, 30, std::vector<std::uint8_t>(40 * 30 * 4, 99))});
+    cases.push_back(
+        {"jpeg_cmyk", EncodeCmykJpeg(40, 30, std::vector<std::uint8_t>(40 * 30 * 4, 99))});
     // Reduced by the decoder (1/2 and 1/4), with sizes that are no multiple of the reduction.
     cases.push_back({"jpeg_reduced_2", EncodeJpeg(Detailed(1601, 1203), 85)});
     cases.push_back({"jpeg_reduced_4", EncodeJpeg(Detailed(3203, 2409), 80, true)});

@@ -153,9 +153,9 @@ TEST(FrameScaler, EqualsTheRuleAtEverySize) {
     };
     // Shrinking, enlarging, both at once, the frame size, odd sizes, one pixel, a long thin
     // picture (the largest denominators), and pictures of only dark or only bright samples.
-    const Size sizes[] = {{1000, 750}, {2048, 1536}, {200, 150},  {384, 288}, {385, 287},
-                          {1, 1},      {7, 1000},    {1001, 13},  {653, 224}, {65535, 3},
-                          {3, 20000},  {777, 577}};
+    const Size sizes[] = {{1000, 750}, {2048, 1536}, {200, 150}, {384, 288},
+                          {385, 287},  {1, 1},       {7, 1000},  {1001, 13},
+                          {653, 224},  {65535, 3},   {3, 20000}, {777, 577}};
     for (std::uint32_t seed = 0; seed < std::size(sizes); ++seed) {
         const Size s = sizes[seed];
         const picture::RgbImage image = NoiseImage(s.width, s.height, seed + 11);

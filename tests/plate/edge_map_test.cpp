@@ -56,16 +56,17 @@ TEST(EdgeMap, FlatPlaneHasEdgesOnlyInTheOuterRowsFromTheirThresholds) {
         double v;
         std::string outerRows;
     } cases[] = {
-        {57, NoEdges},                         // 228^2 = 51984
-        {58, Columns(1, FrameWidth - 2)},      // 232^2 = 53824, ends 174^2
-        {76, Columns(1, FrameWidth - 2)},      // ends 228^2
-        {77, AllEdges},                        // ends 231^2 = 53361
+        {57, NoEdges},                     // 228^2 = 51984
+        {58, Columns(1, FrameWidth - 2)},  // 232^2 = 53824, ends 174^2
+        {76, Columns(1, FrameWidth - 2)},  // ends 228^2
+        {77, AllEdges},                    // ends 231^2 = 53361
     };
     for (const auto& c : cases) {
         const DoublePlane map = EdgeMap(DoublePlane(PlaneSize, c.v));
         EXPECT_EQ(Row(map, 0), c.outerRows) << c.v;
         EXPECT_EQ(Row(map, FrameHeight - 1), c.outerRows) << c.v;
-        for (int y = 1; y < FrameHeight - 1; ++y) ASSERT_EQ(Row(map, y), NoEdges) << c.v << ' ' << y;
+        for (int y = 1; y < FrameHeight - 1; ++y)
+            ASSERT_EQ(Row(map, y), NoEdges) << c.v << ' ' << y;
     }
 }
 

@@ -366,7 +366,8 @@ TEST_P(FastNormalization, OfLuminanceEqualsTheReferenceAndReportsTheLargestMagni
         if (!reference.error.empty()) continue;
         double expected = 0.0;
         for (double v : reference.output)
-            expected = std::isnan(v) || std::isnan(expected) ? NAN : std::max(expected, std::fabs(v));
+            expected =
+                std::isnan(v) || std::isnan(expected) ? NAN : std::max(expected, std::fabs(v));
         if (level == SimdLevel::Scalar) {
             EXPECT_EQ(largest, -1.0);  // not known
         } else if (std::isnan(expected)) {
@@ -581,8 +582,8 @@ TEST_P(FastEdgesFromGains, EqualTheReferenceEdgeMapOfTheNormalizedPlane) {
         if (!fast::OutputsFitDoubles(gains)) continue;
         int decided = 0;
         for (long double threshold : thresholds)
-            decided += FlagsEqualReferenceEdgeMap(
-                normalized.output, threshold, [&](std::int8_t* flags) {
+            decided +=
+                FlagsEqualReferenceEdgeMap(normalized.output, threshold, [&](std::int8_t* flags) {
                     return fast::BuildEdgeFlagsOfLuminance(work.data(), gains, threshold, flags,
                                                            level);
                 });
@@ -613,8 +614,8 @@ TEST_P(FastApproximateGains, BoundTheReferenceOutputsAndGiveItsEdgeMap) {
         fast::WindowScratch scratch;  // the kernels' window samples
         SCOPED_TRACE(c.name + " at " + LevelName(level));
         fast::ApproximateGains approximate;
-        if (!fast::ApproximateGainsOfLuminance(work.data(), c.StdReference, c.GainPeak,
-                                               approximate, level)) {
+        if (!fast::ApproximateGainsOfLuminance(work.data(), c.StdReference, c.GainPeak, approximate,
+                                               level)) {
             EXPECT_TRUE(level == SimdLevel::Scalar || !std::isfinite(c.StdReference * c.GainPeak))
                 << "plain statistics refused";
             continue;
@@ -670,14 +671,14 @@ INSTANTIATE_TEST_SUITE_P(Planes, FastApproximateGains, ::testing::ValuesIn(Norma
 TEST(FastApproximateGains, RefuseADeviationAtTheJump) {
     const Plane work = LuminanceOfFrame(testing_scenes::Scene(3));
     // The reference's deviation of the window of block (2, 2)'s corner A.
-    const CornerStatistics stats = BlockCornerStatistics(work.data(), 2 * NormBlockWidth,
-                                                         2 * NormBlockHeight);
+    const CornerStatistics stats =
+        BlockCornerStatistics(work.data(), 2 * NormBlockWidth, 2 * NormBlockHeight);
     const double sigma = stats.deviation[0];
     for (SimdLevel level : SupportedLevels()) {
         if (level == SimdLevel::Scalar) continue;
         SCOPED_TRACE(LevelName(level));
-        for (double r : {sigma - 40, std::nextafter(sigma - 40, 0.0),
-                         std::nextafter(sigma - 40, 1e9)}) {
+        for (double r :
+             {sigma - 40, std::nextafter(sigma - 40, 0.0), std::nextafter(sigma - 40, 1e9)}) {
             fast::ApproximateGains approximate;
             EXPECT_FALSE(fast::ApproximateGainsOfLuminance(work.data(), r, 3, approximate, level))
                 << "StdReference " << r;
@@ -915,12 +916,11 @@ TEST_P(FastChainFilter, SixteenBitFlagPathEqualsTheReference) {
                 map, limits, GarbageFilled<std::int32_t>(PlaneSize),
                 std::vector<std::int32_t>(PlaneSize, 0),
                 [&](const double*, std::int32_t* f, std::int32_t*) {
-                    made = fast::ComputeChainLengths16FromFlags(flags.data(), lengths.data(),
-                                                                level);
+                    made =
+                        fast::ComputeChainLengths16FromFlags(flags.data(), lengths.data(), level);
                     std::copy(lengths.begin(), lengths.end(), f);
                 },
-                [&](double* m, const std::int32_t*, const std::int32_t*, LazyInt& lo,
-                    LazyInt& hi) {
+                [&](double* m, const std::int32_t*, const std::int32_t*, LazyInt& lo, LazyInt& hi) {
                     if (!made) return;
                     try {
                         fast::FilterChainFlags16(flags.data(), lengths.data(), lo, hi, level);
@@ -968,8 +968,7 @@ TEST_P(FastChainFilter, SixteenBitEdgeMapPathEqualsTheReference) {
                     // The lengths are complete before the first conversion.
                     const auto keepPlanes = [&] { std::copy(lengths.begin(), lengths.end(), f); };
                     try {
-                        made = fast::FilterChains16(m, flags.data(), lengths.data(), lo, hi,
-                                                    level);
+                        made = fast::FilterChains16(m, flags.data(), lengths.data(), lo, hi, level);
                     } catch (...) {
                         made = true;
                         keepPlanes();
@@ -1267,8 +1266,9 @@ TEST(FastRunSequence, EachRunLeavesWhatTheReferenceLeavesAfterTheSameRuns) {
         for (std::size_t i = 0; i < steps.size(); ++i) {
             SCOPED_TRACE("run " + std::to_string(i));
             std::string fastError, referenceError;
-            for (auto [engine, host, error] : {std::tuple{&fastEngine, &fastHost, &fastError},
-                                               {&referenceEngine, &referenceHost, &referenceError}}) {
+            for (auto [engine, host, error] :
+                 {std::tuple{&fastEngine, &fastHost, &fastError},
+                  {&referenceEngine, &referenceHost, &referenceError}}) {
                 host->source = steps[i].frame;
                 for (std::size_t f = 0; f < steps[i].texts.size(); ++f)
                     host->setText(AllParameterFields[f], steps[i].texts[f]);

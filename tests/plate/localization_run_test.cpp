@@ -75,8 +75,8 @@ TEST(LocalizationRun, AsksTheHostInTheRunOrderAndConvertsEachTextOnce) {
     host.source = Scene();
     LocalizationEngine engine;
     engine.run(host);
-    const std::vector<std::string> start = {"repaint", "text Edit10", "text Edit11", "grab",
-                                            "text Edit1", "text Edit3", "text Edit2"};
+    const std::vector<std::string> start = {"repaint",    "text Edit10", "text Edit11", "grab",
+                                            "text Edit1", "text Edit3",  "text Edit2"};
     ASSERT_GE(host.calls.size(), start.size() + 2);
     EXPECT_TRUE(std::equal(start.begin(), start.end(), host.calls.begin()));
     EXPECT_EQ(host.calls[host.calls.size() - 2], "show");
@@ -203,7 +203,8 @@ TEST_P(RunStopTest, StopsWhereTheTextIsFirstNeededAndReleasesEverything) {
     EXPECT_EQ(live, c.liveAtConversion);
 
     const bool grabbed = c.stage != RunStage::Parameters;
-    EXPECT_EQ(held, grabbed && c.field != ParameterField::Edit10 && c.field != ParameterField::Edit11);
+    EXPECT_EQ(held,
+              grabbed && c.field != ParameterField::Edit10 && c.field != ParameterField::Edit11);
     EXPECT_FALSE(host.held());
     EXPECT_FALSE(engine.buffers().any());
     EXPECT_EQ(host.captureBitmap, grabbed ? host.source : oldFrame);
@@ -218,33 +219,80 @@ TEST_P(RunStopTest, StopsWhereTheTextIsFirstNeededAndReleasesEverything) {
 }
 
 using enum RunBuffer;
-INSTANTIATE_TEST_SUITE_P(
-    LazyConversion, RunStopTest,
-    testing::Values(
-        StopCase{"Edit10", false, ParameterField::Edit10, "abc", RunStage::Parameters,
-                 "'abc' is not a valid floating point value", {}},
-        StopCase{"Edit11", false, ParameterField::Edit11, "", RunStage::Parameters,
-                 "'' is not a valid floating point value", {}},
-        StopCase{"Edit10Overflow", false, ParameterField::Edit10, "1e400", RunStage::Parameters,
-                 "Floating point overflow", {}},
-        StopCase{"Edit1", false, ParameterField::Edit1, "", RunStage::EdgeMap,
-                 "'' is not a valid floating point value", {NormalizedPlane}},
-        StopCase{"Edit1Overflow", false, ParameterField::Edit1, "1e4930", RunStage::EdgeMap,
-                 "Floating point overflow", {NormalizedPlane}},
-        StopCase{"Edit3", false, ParameterField::Edit3, "abc", RunStage::ChainFilter,
-                 "'abc' is not a valid integer value", {ForwardChainPlane, BackwardChainPlane}},
-        StopCase{"Edit2TrailingSpace", false, ParameterField::Edit2, "10 ", RunStage::ChainFilter,
-                 "'10 ' is not a valid integer value", {ForwardChainPlane, BackwardChainPlane}},
-        StopCase{"Edit4", false, ParameterField::Edit4, "abc", RunStage::Candidates,
-                 "'abc' is not a valid integer value",
-                 {BlockCountGrid, BlockDensityGrid, Candidates}},
-        StopCase{"Edit4BlackFrame", true, ParameterField::Edit4, "abc", RunStage::ResultImage,
-                 "'abc' is not a valid integer value",
-                 {BlockCountGrid, BlockDensityGrid, Candidates}},
-        StopCase{"Edit5BlackFrame", true, ParameterField::Edit5, "x", RunStage::ResultImage,
-                 "'x' is not a valid integer value",
-                 {BlockCountGrid, BlockDensityGrid, Candidates}}),
-    [](const testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(LazyConversion, RunStopTest,
+                         testing::Values(StopCase{"Edit10",
+                                                  false,
+                                                  ParameterField::Edit10,
+                                                  "abc",
+                                                  RunStage::Parameters,
+                                                  "'abc' is not a valid floating point value",
+                                                  {}},
+                                         StopCase{"Edit11",
+                                                  false,
+                                                  ParameterField::Edit11,
+                                                  "",
+                                                  RunStage::Parameters,
+                                                  "'' is not a valid floating point value",
+                                                  {}},
+                                         StopCase{"Edit10Overflow",
+                                                  false,
+                                                  ParameterField::Edit10,
+                                                  "1e400",
+                                                  RunStage::Parameters,
+                                                  "Floating point overflow",
+                                                  {}},
+                                         StopCase{"Edit1",
+                                                  false,
+                                                  ParameterField::Edit1,
+                                                  "",
+                                                  RunStage::EdgeMap,
+                                                  "'' is not a valid floating point value",
+                                                  {NormalizedPlane}},
+                                         StopCase{"Edit1Overflow",
+                                                  false,
+                                                  ParameterField::Edit1,
+                                                  "1e4930",
+                                                  RunStage::EdgeMap,
+                                                  "Floating point overflow",
+                                                  {NormalizedPlane}},
+                                         StopCase{"Edit3",
+                                                  false,
+                                                  ParameterField::Edit3,
+                                                  "abc",
+                                                  RunStage::ChainFilter,
+                                                  "'abc' is not a valid integer value",
+                                                  {ForwardChainPlane, BackwardChainPlane}},
+                                         StopCase{"Edit2TrailingSpace",
+                                                  false,
+                                                  ParameterField::Edit2,
+                                                  "10 ",
+                                                  RunStage::ChainFilter,
+                                                  "'10 ' is not a valid integer value",
+                                                  {ForwardChainPlane, BackwardChainPlane}},
+                                         StopCase{"Edit4",
+                                                  false,
+                                                  ParameterField::Edit4,
+                                                  "abc",
+                                                  RunStage::Candidates,
+                                                  "'abc' is not a valid integer value",
+                                                  {BlockCountGrid, BlockDensityGrid, Candidates}},
+                                         StopCase{"Edit4BlackFrame",
+                                                  true,
+                                                  ParameterField::Edit4,
+                                                  "abc",
+                                                  RunStage::ResultImage,
+                                                  "'abc' is not a valid integer value",
+                                                  {BlockCountGrid, BlockDensityGrid, Candidates}},
+                                         StopCase{"Edit5BlackFrame",
+                                                  true,
+                                                  ParameterField::Edit5,
+                                                  "x",
+                                                  RunStage::ResultImage,
+                                                  "'x' is not a valid integer value",
+                                                  {BlockCountGrid, BlockDensityGrid, Candidates}}),
+                         [](const testing::TestParamInfo<StopCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(LocalizationRun, AFailingGrabReleasesTheBuffersAndLeavesTheFrame) {
     struct FailingGrab : MemoryHost {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "plate/memory_host.h"
@@ -17,8 +17,12 @@ TEST(Luminance, WorkedValues) {
         unsigned r, g, b;
         double expected, tolerance;
     } cases[] = {
-        {0, 0, 0, 0.5, 0},           {255, 255, 255, 255.5, 0},   {128, 128, 128, 128.5, 0},
-        {255, 0, 0, 76.745, 1e-12},  {0, 255, 0, 150.185, 1e-12}, {0, 0, 255, 29.57, 1e-12},
+        {0, 0, 0, 0.5, 0},
+        {255, 255, 255, 255.5, 0},
+        {128, 128, 128, 128.5, 0},
+        {255, 0, 0, 76.745, 1e-12},
+        {0, 255, 0, 150.185, 1e-12},
+        {0, 0, 255, 29.57, 1e-12},
         {200, 100, 50, 124.7, 1e-12},
     };
     for (const auto& c : cases) {
@@ -51,9 +55,9 @@ TEST(ConvertLuminance, ReadsRedFromTheLowByteAndFillsBothPlanes) {
     MemoryHost host;
     for (std::size_t i = 0; i < PlaneSize; ++i)
         host.captureBitmap[i] = MakeColor(i % 256, (i / 256) % 256, (i / 65536) % 256);
-    host.captureBitmap[PixelIndex(0, 0)] = 0x0000FFu;   // only bits 0-7
-    host.captureBitmap[PixelIndex(1, 0)] = 0xFF0000u;   // only bits 16-23
-    host.captureBitmap[PixelIndex(2, 0)] = 0xAB000000u; // bits 24-31 are not a colour
+    host.captureBitmap[PixelIndex(0, 0)] = 0x0000FFu;    // only bits 0-7
+    host.captureBitmap[PixelIndex(1, 0)] = 0xFF0000u;    // only bits 16-23
+    host.captureBitmap[PixelIndex(2, 0)] = 0xAB000000u;  // bits 24-31 are not a colour
     std::vector<std::uint8_t> colorBuffer(ColorBufferBytes);
     DoublePlane work(PlaneSize, -1.0), gray(PlaneSize, -2.0);
     ConvertLuminance(host, colorBuffer.data(), work.data(), gray.data());

@@ -29,13 +29,14 @@ constexpr double SevenDecimals = 5e-8;
 TEST(GainFor, WorkedGainsForTheDefaults) {
     const struct {
         double sigma, gain;
-    } cases[] = {{0, 1.0},   {5, 1.4117647},  {10, 2.0},        {20, 3.0}, {30, 2.6666667},
-                 {40, 2.0},  {50, 1.4117647}, {59.9, 1.0033403}, {60, 1.0}, {100, 1.0}};
-    for (const auto& c : cases) EXPECT_NEAR(GainFor(c.sigma, 20, 3), c.gain, SevenDecimals) << c.sigma;
+    } cases[] = {{0, 1.0},  {5, 1.4117647},  {10, 2.0},         {20, 3.0}, {30, 2.6666667},
+                 {40, 2.0}, {50, 1.4117647}, {59.9, 1.0033403}, {60, 1.0}, {100, 1.0}};
+    for (const auto& c : cases)
+        EXPECT_NEAR(GainFor(c.sigma, 20, 3), c.gain, SevenDecimals) << c.sigma;
     EXPECT_EQ(GainFor(20, 20, 3), 3.0);
     EXPECT_EQ(GainFor(60, 20, 3), 1.0);  // r + 40 belongs to the third range
-    EXPECT_EQ(GainFor(0, 0, 3), 3.0);     // r = 0: sigma = 0 is in the second range
-    EXPECT_EQ(GainFor(0, -40, 3), 1.0);   // r <= -40: gain 1 everywhere
+    EXPECT_EQ(GainFor(0, 0, 3), 3.0);    // r = 0: sigma = 0 is in the second range
+    EXPECT_EQ(GainFor(0, -40, 3), 1.0);  // r <= -40: gain 1 everywhere
     EXPECT_EQ(GainFor(5, -40, 3), 1.0);
     EXPECT_NEAR(GainFor(59.999999, 20, 1), 1.0 / 3, 1e-6);  // g = 1: about 1/3 below r + 40
 }
@@ -44,8 +45,8 @@ TEST(BlockCornerStatistics, SampleCountsFollowTheFrameCut) {
     const DoublePlane flat(PlaneSize, 7.0);
     const struct {
         int x0, y0, n;
-    } cases[] = {{0, 0, 432}, {47, 0, 846}, {282, 0, 846}, {0, 35, 840}, {0, 210, 840},
-                 {47, 35, 1645}, {282, 210, 1645}};
+    } cases[] = {{0, 0, 432},   {47, 0, 846},   {282, 0, 846},   {0, 35, 840},
+                 {0, 210, 840}, {47, 35, 1645}, {282, 210, 1645}};
     for (const auto& c : cases) {
         const CornerStatistics s = BlockCornerStatistics(flat.data(), c.x0, c.y0);
         EXPECT_EQ(s.n, c.n) << c.x0 << ',' << c.y0;
@@ -98,8 +99,11 @@ TEST(NormalizeContrast, ColumnRampPicksOneCornerPerPixelAndIsNotClamped) {
     const struct {
         int x, y;
         double value;
-    } cases[] = {{0, 0, -7.0969188},    {45, 0, 65.6736331},    {46, 0, 38.2859578},
-                 {327, 243, 393.8412544}, {328, 244, 326.5146388}};
+    } cases[] = {{0, 0, -7.0969188},
+                 {45, 0, 65.6736331},
+                 {46, 0, 38.2859578},
+                 {327, 243, 393.8412544},
+                 {328, 244, 326.5146388}};
     for (const auto& c : cases)
         EXPECT_NEAR(out[PixelIndex(c.x, c.y)], c.value, SevenDecimals) << c.x << ',' << c.y;
     EXPECT_EQ(out[PixelIndex(47, 0)], 47.0);

@@ -310,8 +310,8 @@ TEST(WindowConversion, WidthThatDoesNotConvertStopsOnlyWindowsWithRows) {
     const struct {
         const char* heightText;
         bool stops;
-    } cases[] = {{"-2", false}, {"-3", false}, {"-2147483648", false}, {"-1", true}, {"0", true},
-                 {"20", true}};
+    } cases[] = {{"-2", false}, {"-3", false}, {"-2147483648", false},
+                 {"-1", true},  {"0", true},   {"20", true}};
     for (const auto& c : cases) {
         ConversionLog log;
         LazyInt PlateWidth = log.parameter(ParameterField::Edit4, "abc");

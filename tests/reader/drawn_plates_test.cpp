@@ -21,8 +21,8 @@ namespace {
 bool DiffersByZeroAndOOnly(const std::string& read, const std::string& truth) {
     if (read.size() != truth.size()) return false;
     for (std::size_t i = 0; i < read.size(); ++i)
-        if (read[i] != truth[i] && !((read[i] == '0' && truth[i] == 'O') ||
-                                     (read[i] == 'O' && truth[i] == '0')))
+        if (read[i] != truth[i] &&
+            !((read[i] == '0' && truth[i] == 'O') || (read[i] == 'O' && truth[i] == '0')))
             return false;
     return true;
 }
@@ -54,11 +54,11 @@ TEST(ShippedModel, ReadsDrawnPlatesExactly) {
         }
         EXPECT_TRUE(reading.text == truth || DiffersByZeroAndOOnly(reading.text, truth))
             << path.filename() << " read " << reading.text;
-        const Reading inRegion = reader.read(view, Box{0, 0, gray.cols, gray.rows},
-                                             {.widen = false, .region = &europe});
+        const Reading inRegion =
+            reader.read(view, Box{0, 0, gray.cols, gray.rows}, {.widen = false, .region = &europe});
         EXPECT_EQ(inRegion.text, truth)
-            << path.filename() << " with the European formats (confidence "
-            << inRegion.confidence << ")";
+            << path.filename() << " with the European formats (confidence " << inRegion.confidence
+            << ")";
     }
 }
 

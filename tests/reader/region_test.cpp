@@ -116,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {{'3', 0.9}},
                     {{'4', 0.9}}},
                    "A8C1234",
-                   P7 * UnfittingConfidenceFactor,
+                   P7* UnfittingConfidenceFactor,
                    std::nullopt},
         // Five characters fit no Brazilian format: kept, at half its confidence, without a format.
         ChoiceCase{"fits_none", Spelled("AB123"), "AB123",

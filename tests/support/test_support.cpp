@@ -54,7 +54,8 @@ picture::RgbImage NoiseImage(int width, int height, std::uint32_t seed) {
     return image;
 }
 
-picture::RgbImage SolidImage(int width, int height, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+picture::RgbImage SolidImage(int width, int height, std::uint8_t r, std::uint8_t g,
+                             std::uint8_t b) {
     picture::RgbImage image(width, height);
     for (std::size_t i = 0; i < image.samples.size(); i += 3) {
         image.samples[i] = r;
@@ -141,8 +142,7 @@ std::vector<std::uint8_t> RedChannel(const picture::RgbImage& image) {
 }  // namespace
 
 std::vector<std::uint8_t> EncodeGrayJpeg(const picture::RgbImage& image, int quality) {
-    return Compress(image.width, image.height, 1, JCS_GRAYSCALE, RedChannel(image).data(),
-                    quality);
+    return Compress(image.width, image.height, 1, JCS_GRAYSCALE, RedChannel(image).data(), quality);
 }
 
 std::vector<std::uint8_t> EncodeGrayJpegOfManyScans(const picture::RgbImage& image, int topBit,
@@ -187,7 +187,8 @@ std::vector<std::uint8_t> EncodePngLayout(const PngLayout& layout) {
         palette.push_back({layout.palette[i], layout.palette[i + 1], layout.palette[i + 2]});
     if (!palette.empty()) png_set_PLTE(png, info, palette.data(), int(palette.size()));
     if (!layout.transparency.empty())
-        png_set_tRNS(png, info, layout.transparency.data(), int(layout.transparency.size()), nullptr);
+        png_set_tRNS(png, info, layout.transparency.data(), int(layout.transparency.size()),
+                     nullptr);
     png_write_info(png, info);
     const std::size_t rowBytes = layout.samples.size() / std::size_t(layout.height);
     std::vector<png_bytep> rows(std::size_t(layout.height));

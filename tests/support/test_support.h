@@ -39,8 +39,8 @@ picture::RgbImage Resampled(const picture::RgbImage& image, int width, int heigh
 
 // JPEG through libjpeg's encoder, 4:2:0, at the given quality; baseline or progressive, with
 // Huffman or arithmetic coding.
-std::vector<std::uint8_t> EncodeJpeg(const picture::RgbImage& image, int quality, bool progressive = false,
-                                     bool arithmetic = false);
+std::vector<std::uint8_t> EncodeJpeg(const picture::RgbImage& image, int quality,
+                                     bool progressive = false, bool arithmetic = false);
 // A one-component (gray) JPEG of the image's red channel.
 std::vector<std::uint8_t> EncodeGrayJpeg(const picture::RgbImage& image, int quality);
 // The same, progressive, quality 75, with every AC coefficient band sent in its own scan and

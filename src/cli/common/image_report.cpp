@@ -131,16 +131,19 @@ std::string PlatesJson(const std::vector<Box>& plates, const std::vector<double>
         const Box& p = plates[i];
         if (text.size() > 1) text += ',';
         text += "{\"box\":[" + std::to_string(p.x0) + "," + std::to_string(p.y0) + "," +
-                std::to_string(p.x1) + "," + std::to_string(p.y1) + "],\"score\":" + ScoreText(p.score);
+                std::to_string(p.x1) + "," + std::to_string(p.y1) +
+                "],\"score\":" + ScoreText(p.score);
         if (trusted) text += ",\"confidence\":" + ScoreText(confidences[i]);
         if (read) {
             const reader::Reading& r = readings[i];
             text += ",\"text\":" + JsonString(r.text) +
                     ",\"text_confidence\":" + ScoreText(r.confidence) + ",\"alternatives\":[";
             for (std::size_t a = 0; a < r.alternatives.size(); ++a)
-                text += std::string(a ? "," : "") + "{\"text\":" + JsonString(r.alternatives[a].text) +
+                text += std::string(a ? "," : "") +
+                        "{\"text\":" + JsonString(r.alternatives[a].text) +
                         ",\"confidence\":" + ScoreText(r.alternatives[a].confidence) + "}";
-            text += "],\"region_format\":" + (r.regionFormat ? JsonString(*r.regionFormat) : "null");
+            text +=
+                "],\"region_format\":" + (r.regionFormat ? JsonString(*r.regionFormat) : "null");
         }
         text += "}";
     }
@@ -168,8 +171,9 @@ std::string JsonLine(const ImageReport& report) {
     } else {
         line += ",\"frame_windows\":null,\"image_windows\":null";
     }
-    line += ",\"plates\":" +
-            (report.plates ? PlatesJson(*report.plates, report.confidences, report.readings) : std::string("null"));
+    line += ",\"plates\":" + (report.plates
+                                  ? PlatesJson(*report.plates, report.confidences, report.readings)
+                                  : std::string("null"));
     line += ",\"error\":" + (report.error ? JsonString(*report.error) : "null");
     line += ",\"stopped_in\":" + JsonString(report.stoppedIn);
     if (report.ms) line += ",\"ms\":" + Milliseconds(*report.ms);

@@ -25,9 +25,12 @@ ImageFormat FormatOfName(const std::filesystem::path& path, ImageFormat otherwis
 
 std::string_view ExtensionOf(ImageFormat format) {
     switch (format) {
-        case ImageFormat::Png: return ".png";
-        case ImageFormat::Jpeg: return ".jpg";
-        case ImageFormat::Bmp: return ".bmp";
+        case ImageFormat::Png:
+            return ".png";
+        case ImageFormat::Jpeg:
+            return ".jpg";
+        case ImageFormat::Bmp:
+            return ".bmp";
     }
     return ".png";
 }
@@ -35,9 +38,12 @@ std::string_view ExtensionOf(ImageFormat format) {
 void WriteOutputImage(const std::filesystem::path& path, const picture::RgbImage& image,
                       ImageFormat otherwise, Offered offered) {
     switch (FormatOfName(path, otherwise, offered)) {
-        case ImageFormat::Png: return WriteOutputFile(path, picture::EncodePng(image));
-        case ImageFormat::Jpeg: return WriteOutputFile(path, picture::EncodeJpeg(image));
-        case ImageFormat::Bmp: return WriteOutputFile(path, picture::EncodeBmp(image));
+        case ImageFormat::Png:
+            return WriteOutputFile(path, picture::EncodePng(image));
+        case ImageFormat::Jpeg:
+            return WriteOutputFile(path, picture::EncodeJpeg(image));
+        case ImageFormat::Bmp:
+            return WriteOutputFile(path, picture::EncodeBmp(image));
     }
 }
 

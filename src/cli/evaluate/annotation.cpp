@@ -80,8 +80,8 @@ Annotation ReadAnnotation(const std::filesystem::path& path) {
         const ssize_t n = ::read(fd, content.data() + got, content.size() - got);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0)
-            throw AnnotationError("annotation " + path.string() + ": cannot read: " +
-                                  std::strerror(errno));
+            throw AnnotationError("annotation " + path.string() +
+                                  ": cannot read: " + std::strerror(errno));
         if (n == 0) break;
         got += std::size_t(n);
     }
@@ -101,8 +101,7 @@ void CheckAnnotationBox(const Annotation& annotation, std::int64_t width, std::i
                               std::to_string(annotation.y) + " " +
                               std::to_string(annotation.width) + " x " +
                               std::to_string(annotation.height) + " reaches beyond the " +
-                              std::to_string(width) + " x " + std::to_string(height) +
-                              " picture");
+                              std::to_string(width) + " x " + std::to_string(height) + " picture");
 }
 
 }  // namespace plate::cli

@@ -15,15 +15,14 @@
 #include "cli/common/localizer.h"
 #include "cli/common/named_option.h"
 #include "cli/common/options.h"
+#include "cli/common/output_file.h"
 #include "cli/common/picture_name.h"
 #include "cli/common/reading_option.h"
 #include "cli/evaluate/annotation.h"
 #include "cli/evaluate/evaluation.h"
 #include "cli/evaluate/evaluation_report.h"
 #include "cli/evaluate/evaluation_thumbnail.h"
-#include "picture/jpeg_writer.h"
 #include "cli/evaluate/subset.h"
-#include "cli/common/output_file.h"
 #include "finder/finder_picture.h"
 #include "finder/gray_picture.h"
 #include "localize/localizer.h"
@@ -31,6 +30,7 @@
 #include "localize/reading_options.h"
 #include "picture/image_error.h"
 #include "picture/image_file.h"
+#include "picture/jpeg_writer.h"
 
 namespace plate::cli {
 
@@ -172,10 +172,10 @@ void AddReportPictures(PictureEvaluation& e, const picture::DecodedImage& decode
 
 // What one thread keeps from picture to picture.
 struct Worker {
-    std::unique_ptr<localize::Localizer> localizer;  // reading nothing: timed on its own
+    std::unique_ptr<localize::Localizer> localizer;   // reading nothing: timed on its own
     std::unique_ptr<localize::PlateReading> reading;  // none with --read=no
-    finder::FinderPicture forFinder;  // the finder's gray pictures
-    finder::GrayPicture gray;         // the gray of a colour picture, for the reader
+    finder::FinderPicture forFinder;                  // the finder's gray pictures
+    finder::GrayPicture gray;  // the gray of a colour picture, for the reader
 };
 
 // Each plate read as the localization library reads it (the picture's gray levels as decoded,
@@ -194,9 +194,8 @@ void ReadPlates(PictureEvaluation& e, localize::PlateReading& reading,
     JudgeReading(e);
 }
 
-PictureEvaluation Evaluate(const fs::path& path, const std::string& folder,
-                           localize::Method method, const EvaluateOptions& options,
-                           Worker& worker) {
+PictureEvaluation Evaluate(const fs::path& path, const std::string& folder, localize::Method method,
+                           const EvaluateOptions& options, Worker& worker) {
     finder::FinderPicture& forFinder = worker.forFinder;
     PictureEvaluation e;
     e.input = path.string();
@@ -213,7 +212,7 @@ PictureEvaluation Evaluate(const fs::path& path, const std::string& folder,
         annotationPath.replace_extension(".txt");
         const Annotation annotation = ReadAnnotation(annotationPath);
         e.truth = Box{annotation.x, annotation.y, annotation.x + annotation.width,
-                           annotation.y + annotation.height};
+                      annotation.y + annotation.height};
         e.truthText = annotation.text;
         // The finder's pictures are read as plate-localize reads them: gray, for it alone; so
         // are plate crops, which only the reader reads.
@@ -238,21 +237,24 @@ PictureEvaluation Evaluate(const fs::path& path, const std::string& folder,
                                                          : localize::PictureInput::Of(decoded),
                                               found);
             e.plates = found.boxes();
-            for (const Box& box : e.plates) e.confidences.push_back(BoxConfidence(method, box.score));
-            e.milliseconds = std::chrono::duration<double, std::milli>(
-                                 std::chrono::steady_clock::now() - start)
-                                 .count();
+            for (const Box& box : e.plates)
+                e.confidences.push_back(BoxConfidence(method, box.score));
+            e.milliseconds =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                    .count();
             e.cpuMilliseconds = ThreadCpuMilliseconds() - cpuStart;
         }
         Judge(e);
         if (worker.reading) {
             if (characters) {
-                ReadPlates(e, *worker.reading,
-                           {forFinder.gray.view(), double(forFinder.scale), double(forFinder.scale)});
+                ReadPlates(
+                    e, *worker.reading,
+                    {forFinder.gray.view(), double(forFinder.scale), double(forFinder.scale)});
             } else {
                 finder::ToGray(decoded.pixels, worker.gray);
-                ReadPlates(e, *worker.reading,
-                           {worker.gray.view(), double(decoded.reduction), double(decoded.reduction)});
+                ReadPlates(
+                    e, *worker.reading,
+                    {worker.gray.view(), double(decoded.reduction), double(decoded.reduction)});
             }
         }
         if (options.report) {
@@ -355,14 +357,14 @@ namespace {
 std::string SummaryDocument(const std::vector<FolderSummary>& summaries,
                             const EvaluateOptions& options, const std::optional<fs::path>& model) {
     const localize::ReadingOptions& reading = options.reading;
-    std::string json = "{\"subset\":\"" + std::string(SubsetName(options.subset)) +
-                       "\",\"plates\":" + std::to_string(options.plates) +
-                       ",\"read\":" + (reading.read ? "true" : "false") +
-                       ",\"as_plate\":" + (reading.asPlate ? "true" : "false") +
-                       ",\"model\":" + (model ? JsonString(model->string()) : "null") +
-                       ",\"region\":" +
-                       (reading.region.empty() ? "null" : JsonString(reading.region)) +
-                       ",\"folders\":[";
+    std::string json =
+        "{\"subset\":\"" + std::string(SubsetName(options.subset)) +
+        "\",\"plates\":" + std::to_string(options.plates) +
+        ",\"read\":" + (reading.read ? "true" : "false") +
+        ",\"as_plate\":" + (reading.asPlate ? "true" : "false") +
+        ",\"model\":" + (model ? JsonString(model->string()) : "null") +
+        ",\"region\":" + (reading.region.empty() ? "null" : JsonString(reading.region)) +
+        ",\"folders\":[";
     for (std::size_t i = 0; i < summaries.size(); ++i)
         json += (i ? "," : "") + SummaryJson(summaries[i]);
     return json + "]}\n";
@@ -400,8 +402,8 @@ int RunEvaluateCommand(const std::vector<std::string>& arguments, const Console&
     const bool compared = options.localizers.size() > 1;
     bool failed = false;
     std::vector<FolderSummary> summaries;
-    ReportInput report{options.localizers, {}, {}, options.plates, options.subset, reading,
-                       asPlate, options.reading.region};
+    ReportInput report{options.localizers, {},      {},      options.plates,
+                       options.subset,     reading, asPlate, options.reading.region};
     for (const std::string& folder : options.folders) {
         std::vector<fs::path> paths;
         try {
@@ -459,9 +461,9 @@ int RunEvaluateCommand(const std::vector<std::string>& arguments, const Console&
     if (options.summary) {
         try {
             const std::string json = SummaryDocument(summaries, options, model);
-            WriteOutputFile(*options.summary,
-                            std::span(reinterpret_cast<const std::uint8_t*>(json.data()),
-                                      json.size()));
+            WriteOutputFile(
+                *options.summary,
+                std::span(reinterpret_cast<const std::uint8_t*>(json.data()), json.size()));
         } catch (const std::exception& error) {
             console.err << Program << ": " << MessageText(error.what()) << '\n';
             failed = true;

@@ -138,9 +138,11 @@ FolderSummary Summarize(const std::string& folder, localize::Method localizer,
 
 std::string EvaluationJson(const PictureEvaluation& e, bool namesLocalizer, bool reading) {
     std::string line = "{\"input\":" + JsonString(e.input);
-    if (namesLocalizer) line += ",\"localizer\":" + JsonString(std::string(LocalizerName(e.localizer)));
+    if (namesLocalizer)
+        line += ",\"localizer\":" + JsonString(std::string(LocalizerName(e.localizer)));
     line +=
-        ",\"plates\":" + (e.error && e.plates.empty() ? std::string("null") : PlatesJson(e.plates, e.confidences, {}));
+        ",\"plates\":" + (e.error && e.plates.empty() ? std::string("null")
+                                                      : PlatesJson(e.plates, e.confidences, {}));
     line += ",\"truth\":";
     line += e.truth ? "[" + std::to_string(e.truth->x0) + "," + std::to_string(e.truth->y0) + "," +
                           std::to_string(e.truth->x1) + "," + std::to_string(e.truth->y1) + "]"
@@ -159,13 +161,15 @@ std::string EvaluationJson(const PictureEvaluation& e, bool namesLocalizer, bool
             line += ",\"truth_text\":" + JsonString(e.read->truth) +
                     ",\"text\":" + JsonString(e.read->text) +
                     ",\"text_confidence\":" + Fixed(e.read->confidence, 4);
-            const auto& format = e.readings.empty() ? std::nullopt : e.readings.front().regionFormat;
+            const auto& format =
+                e.readings.empty() ? std::nullopt : e.readings.front().regionFormat;
             line += ",\"region_format\":" + (format ? JsonString(*format) : std::string("null"));
             line += std::string(",\"exact\":") + (e.read->exact ? "true" : "false") +
                     ",\"edit_distance\":" + std::to_string(e.read->editDistance);
         } else {
-            line += ",\"truth_text\":null,\"text\":null,\"text_confidence\":null,"
-                    "\"region_format\":null,\"exact\":null,\"edit_distance\":null";
+            line +=
+                ",\"truth_text\":null,\"text\":null,\"text_confidence\":null,"
+                "\"region_format\":null,\"exact\":null,\"edit_distance\":null";
         }
         double total = 0;
         for (const double ms : e.readMilliseconds) total += ms;
@@ -181,8 +185,8 @@ std::string SummaryTable(const std::vector<FolderSummary>& summaries, int maxPla
     // The folder column fits the longest name, counted in characters (UTF-8 lead bytes) of its
     // escaped form, so that the figures stay in their columns.
     const auto characters = [](const std::string& text) {
-        return std::size_t(std::count_if(text.begin(), text.end(),
-                                         [](char c) { return (c & 0xC0) != 0x80; }));
+        return std::size_t(
+            std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
     };
     std::size_t width = std::string_view("folder").size();
     for (const FolderSummary& s : summaries)
@@ -204,11 +208,10 @@ std::string SummaryTable(const std::vector<FolderSummary>& summaries, int maxPla
     }
     table += '\n';
     for (const FolderSummary& s : summaries) {
-        std::snprintf(line, sizeof line,
-                      " %8d %6d %10.1f%% %10.1f%% %9.1f%% %9.2f %9.2f %9.2f %9.2f", s.pictures,
-                      s.errors, Percent(s.centreHits, s.pictures), Percent(s.anyHits, s.pictures),
-                      Percent(s.iouHits, s.pictures), s.medianMs, s.p95Ms, s.medianCpuMs,
-                      s.p95CpuMs);
+        std::snprintf(
+            line, sizeof line, " %8d %6d %10.1f%% %10.1f%% %9.1f%% %9.2f %9.2f %9.2f %9.2f",
+            s.pictures, s.errors, Percent(s.centreHits, s.pictures), Percent(s.anyHits, s.pictures),
+            Percent(s.iouHits, s.pictures), s.medianMs, s.p95Ms, s.medianCpuMs, s.p95CpuMs);
         table += padded(MessageText(s.folder)) + line;
         if (s.reading) {
             std::snprintf(line, sizeof line, " %6d %6.1f%% %8.1f%% %8.1f%% %8.2f %8.2f",
@@ -233,8 +236,7 @@ std::string SummaryJson(const FolderSummary& s) {
         return ",\"" + std::string(name) + "\":" + std::to_string(part) + ",\"" + name +
                "_percent\":" + Fixed(Percent(part, s.readPictures), 1);
     };
-    return "{\"folder\":" + JsonString(s.folder) +
-           ",\"localizer\":" +
+    return "{\"folder\":" + JsonString(s.folder) + ",\"localizer\":" +
            (s.asPlate ? std::string("null") : JsonString(std::string(LocalizerName(s.localizer)))) +
            ",\"pictures\":" + std::to_string(s.pictures) +
            ",\"errors\":" + std::to_string(s.errors) + count("centre_hit", s.centreHits) +
@@ -248,8 +250,8 @@ std::string SummaryJson(const FolderSummary& s) {
                             ",\"read_median_ms\":" + Fixed(s.readMedianMs, 3) +
                             ",\"read_p95_ms\":" + Fixed(s.readP95Ms, 3)
                       : std::string()) +
-           ",\"calibration\":" + (s.asPlate ? std::string("null") : CalibrationJson(s.calibration)) +
-           "}";
+           ",\"calibration\":" +
+           (s.asPlate ? std::string("null") : CalibrationJson(s.calibration)) + "}";
 }
 
 }  // namespace plate::cli

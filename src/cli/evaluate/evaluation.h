@@ -30,8 +30,8 @@ struct PictureEvaluation {
     // Each plate's calibrated confidence (BoxConfidence), as `plates`; empty when no localizer
     // ran (--as-plate).
     std::vector<double> confidences;
-    std::optional<Box> truth;  // the annotated plate (its score unused)
-    std::string truthText;     // the annotation's text as written
+    std::optional<Box> truth;    // the annotated plate (its score unused)
+    std::string truthText;       // the annotation's text as written
     bool centreHit = false;      // the plate's centre lies in the best box
     bool centreHitAny = false;   // ... in any of the boxes
     double iou = 0;              // of the best box with the plate (0 without a box)
@@ -105,7 +105,8 @@ double Percent(int part, int whole);
 // A plain-text table, one line per folder, with a header line; the folder column as wide as the
 // longest folder name (in characters, names escaped as in messages).
 std::string SummaryTable(const std::vector<FolderSummary>& summaries, int maxPlates);
-// {"folder":...,"localizer":... (null for plate crops),"pictures":N,"errors":N,"centre_hit":N,"centre_hit_percent":P,
+// {"folder":...,"localizer":... (null for plate
+// crops),"pictures":N,"errors":N,"centre_hit":N,"centre_hit_percent":P,
 //  "centre_hit_any":N,...,"iou_0_5":N,...,"median_ms":M,"p95_ms":M,"median_cpu_ms":M,
 //  "p95_cpu_ms":M}: counts of the judged pictures with their percentages; with reading,
 //  "read_pictures":N,"exact":N,"exact_percent":P,"within_one":N,"within_one_percent":P,

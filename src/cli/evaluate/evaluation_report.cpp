@@ -76,9 +76,9 @@ std::string SummaryRows(const ReportInput& input) {
         "</tr>\n";
     for (const FolderSummary& s : input.summaries) {
         rows += "<tr><td>" + HtmlText(s.folder) + "</td><td>" +
-                (input.asPlate ? std::string("none (plate crops)") : Name(s.localizer)) + "</td><td>" +
-                std::to_string(s.pictures) + "</td><td>" + std::to_string(s.errors) + "</td><td>" +
-                Format("%.1f %%", Percent(s.centreHits, s.pictures)) + "</td><td>" +
+                (input.asPlate ? std::string("none (plate crops)") : Name(s.localizer)) +
+                "</td><td>" + std::to_string(s.pictures) + "</td><td>" + std::to_string(s.errors) +
+                "</td><td>" + Format("%.1f %%", Percent(s.centreHits, s.pictures)) + "</td><td>" +
                 Format("%.1f %%", Percent(s.anyHits, s.pictures)) + "</td><td>" +
                 Format("%.1f %%", Percent(s.iouHits, s.pictures)) + "</td><td>" +
                 Format("%.2f", s.medianMs) + "</td><td>" + Format("%.2f", s.p95Ms) + "</td>";
@@ -96,9 +96,9 @@ std::string SummaryRows(const ReportInput& input) {
 
 // The judged pictures of one folder by one localizer.
 std::vector<const PictureEvaluation*> Judged(const ReportInput& input, const FolderSummary& s) {
-    const auto k = std::size_t(
-        std::find(input.localizers.begin(), input.localizers.end(), s.localizer) -
-        input.localizers.begin());
+    const auto k =
+        std::size_t(std::find(input.localizers.begin(), input.localizers.end(), s.localizer) -
+                    input.localizers.begin());
     std::vector<const PictureEvaluation*> judged;
     for (const auto& row : input.rows)
         if (k < row.size() && !row[k].error && row[k].folder == s.folder) judged.push_back(&row[k]);
@@ -115,15 +115,14 @@ std::string Plots(const ReportInput& input) {
         // The folder's own name: a plot's title has room for little more.
         fs::path folder = fs::path(s.folder).lexically_normal();
         if (!folder.has_filename()) folder = folder.parent_path();
-        const std::string where =
-            (input.asPlate ? std::string("plate crops") : Name(s.localizer)) + ", " +
-            MessageText(folder.filename().string());
+        const std::string where = (input.asPlate ? std::string("plate crops") : Name(s.localizer)) +
+                                  ", " + MessageText(folder.filename().string());
         if (!input.asPlate) {
             std::vector<ThresholdSample> samples;
             for (const PictureEvaluation* e : judged)
-                samples.push_back({e->confidences.empty() ? std::nullopt
-                                                          : std::optional(e->confidences.front()),
-                                   e->centreHit});
+                samples.push_back(
+                    {e->confidences.empty() ? std::nullopt : std::optional(e->confidences.front()),
+                     e->centreHit});
             plots += ThresholdPlotSvg(samples, 0, 1, "threshold on the best box's confidence",
                                       "Plate in the best box: " + where);
             plots += CalibrationPlotSvg(s.calibration, "Box confidence calibration: " + where);
@@ -132,9 +131,9 @@ std::string Plots(const ReportInput& input) {
             std::vector<ThresholdSample> samples;
             for (const PictureEvaluation* e : judged)
                 if (e->read)
-                    samples.push_back({e->plates.empty() ? std::nullopt
-                                                         : std::optional(e->read->confidence),
-                                       e->read->exact});
+                    samples.push_back(
+                        {e->plates.empty() ? std::nullopt : std::optional(e->read->confidence),
+                         e->read->exact});
             plots += ThresholdPlotSvg(samples, 0, 1, "threshold on the text's confidence",
                                       "Read exactly: " + where);
         }
@@ -163,8 +162,7 @@ std::string Panel(std::size_t row, const PictureEvaluation& e, bool truthCrop, b
     if (e.read)
         panel += "<div class=\"texts\">annotated <code>" + HtmlText(e.read->truth) +
                  "</code> read <code class=\"" + (e.read->exact ? "exact" : "wrong") + "\">" +
-                 ReadText(e.read->text) + "</code>" +
-                 Format(" (text %.2f)", e.read->confidence) +
+                 ReadText(e.read->text) + "</code>" + Format(" (text %.2f)", e.read->confidence) +
                  (e.read->exact ? std::string()
                                 : ", " + std::to_string(e.read->editDistance) + " wrong") +
                  "</div>";
@@ -232,14 +230,14 @@ std::string ReportPage(const fs::path& folder, const ReportInput& input) {
         "code{font-size:13px}.exact{color:#070}.wrong{color:#b00;font-weight:bold}"
         ".alternatives{color:#555}"
         "</style></head><body>\n<h1>" +
-        (input.asPlate ? std::string("Plate crops read whole")
-                       : std::string(input.localizers.size() > 1 ? "Localizers: " : "Localizer: ") +
-                             names) +
+        (input.asPlate
+             ? std::string("Plate crops read whole")
+             : std::string(input.localizers.size() > 1 ? "Localizers: " : "Localizer: ") + names) +
         "</h1>\n";
     page += "<p>Pictures: " + std::string(SubsetName(input.subset)) +
             (input.subset == Subset::All ? "" : " quarter") + " of each folder" +
             (input.asPlate ? ", each a plate crop read whole" : "") +
-            (!input.reading  ? ", not read"
+            (!input.reading         ? ", not read"
              : input.region.empty() ? ", read without a region"
                                     : ", read in region " + HtmlText(input.region)) +
             ".</p>\n";
@@ -265,8 +263,9 @@ std::string ReportPage(const fs::path& folder, const ReportInput& input) {
         const std::vector<PictureEvaluation>& row = input.rows[i];
         if (row.empty()) continue;
         const PictureEvaluation& first = row.front();
-        page += "<div class=\"picture " + std::string(RankClass(RankOf(row))) + "\"><h3><a href=\"" +
-                PictureLink(folder, first.input) + "\">" + HtmlText(first.input) + "</a></h3>";
+        page += "<div class=\"picture " + std::string(RankClass(RankOf(row))) +
+                "\"><h3><a href=\"" + PictureLink(folder, first.input) + "\">" +
+                HtmlText(first.input) + "</a></h3>";
         if (first.truth)
             page += "<div>annotated text: <strong>" + HtmlText(first.truthText) + "</strong></div>";
         page += "<div class=\"panels\">";
@@ -297,8 +296,10 @@ void WriteEvaluationReport(const fs::path& folder, const ReportInput& input) {
         const std::string id = std::to_string(i);
         for (const PictureEvaluation& e : input.rows[i]) {
             const std::string name = Name(e.localizer);
-            if (!e.thumbnail.empty()) WriteOutputFile(out / "thumbs" / (id + "-" + name + ".jpg"), e.thumbnail);
-            if (!e.bestCrop.empty()) WriteOutputFile(out / "crops" / (id + "-" + name + ".jpg"), e.bestCrop);
+            if (!e.thumbnail.empty())
+                WriteOutputFile(out / "thumbs" / (id + "-" + name + ".jpg"), e.thumbnail);
+            if (!e.bestCrop.empty())
+                WriteOutputFile(out / "crops" / (id + "-" + name + ".jpg"), e.bestCrop);
         }
         if (!input.rows[i].empty() && !input.rows[i].front().truthCrop.empty())
             WriteOutputFile(out / "crops" / (id + "-truth.jpg"), input.rows[i].front().truthCrop);

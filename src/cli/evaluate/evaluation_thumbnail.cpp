@@ -94,17 +94,17 @@ std::optional<picture::RgbImage> PlateCrop(const picture::RgbImage& pixels, int 
                       std::min(double(fileWidth), box.x1 + margin),
                       std::min(double(fileHeight), box.y1 + margin)};
     if (file.x1 <= file.x0 || file.y1 <= file.y0) return std::nullopt;
-    const double scale = std::min({CropWidth / (file.x1 - file.x0),
-                                   CropHeight / (file.y1 - file.y0), MaxCropEnlargement});
+    const double scale = std::min(
+        {CropWidth / (file.x1 - file.x0), CropHeight / (file.y1 - file.y0), MaxCropEnlargement});
     const int width = std::max(1, int(std::lround((file.x1 - file.x0) * scale)));
     const int height = std::max(1, int(std::lround((file.y1 - file.y0) * scale)));
     // The same region in the pixels of a reduced decoding.
     const double toPixelsX = double(pixels.width) / fileWidth;
     const double toPixelsY = double(pixels.height) / fileHeight;
-    picture::RgbImage crop = Resample(pixels,
-                                      {file.x0 * toPixelsX, file.y0 * toPixelsY,
-                                       file.x1 * toPixelsX, file.y1 * toPixelsY},
-                                      width, height);
+    picture::RgbImage crop = Resample(
+        pixels,
+        {file.x0 * toPixelsX, file.y0 * toPixelsY, file.x1 * toPixelsX, file.y1 * toPixelsY}, width,
+        height);
     DrawOutline(crop, Mapped(box, file, scale, crop), colour, 1);
     return crop;
 }

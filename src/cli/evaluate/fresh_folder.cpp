@@ -49,8 +49,8 @@ FreshFolder::FreshFolder(const fs::path& target, Replaceable replaceable)
     std::error_code error;
     fs::create_directories(target_.parent_path(), error);
     if (error)
-        throw picture::ImageError("cannot create folder " + target_.parent_path().string() +
-                                  ": " + error.message());
+        throw picture::ImageError("cannot create folder " + target_.parent_path().string() + ": " +
+                                  error.message());
     staging_ = target_.parent_path() /
                ("." + target_.filename().string() + "." + std::to_string(::getpid()) + ".tmp");
     fs::remove_all(staging_, error);  // a leftover of an interrupted run of the same process id
@@ -66,18 +66,16 @@ FreshFolder::~FreshFolder() {
 
 void FreshFolder::commit() {
     CheckReplaceable(target_, replaceable_);  // checked again: it may have changed meanwhile
-    if (::renameat2(AT_FDCWD, staging_.c_str(), AT_FDCWD, target_.c_str(), RENAME_NOREPLACE) ==
-        0) {
+    if (::renameat2(AT_FDCWD, staging_.c_str(), AT_FDCWD, target_.c_str(), RENAME_NOREPLACE) == 0) {
         committed_ = true;
         return;
     }
     if (errno != EEXIST && errno != ENOTEMPTY && errno != EINVAL)
-        throw picture::ImageError("cannot rename " + staging_.string() + " to " +
-                                  target_.string() + ": " + std::strerror(errno));
+        throw picture::ImageError("cannot rename " + staging_.string() + " to " + target_.string() +
+                                  ": " + std::strerror(errno));
     // The target exists: exchanged with the new folder in one step, so that it is never absent;
     // the old contents are then under the hidden name and removed with it.
-    if (::renameat2(AT_FDCWD, staging_.c_str(), AT_FDCWD, target_.c_str(), RENAME_EXCHANGE) !=
-        0) {
+    if (::renameat2(AT_FDCWD, staging_.c_str(), AT_FDCWD, target_.c_str(), RENAME_EXCHANGE) != 0) {
         if (errno != EINVAL)
             throw picture::ImageError("cannot replace folder " + target_.string() + ": " +
                                       std::strerror(errno));

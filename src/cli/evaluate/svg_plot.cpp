@@ -46,9 +46,9 @@ std::string SvgPlot::begin(const std::string& title, const std::string& axisLabe
         const double share = q / 4.0;
         svg += SvgFormat("<line x1=\"%.1f\" x2=\"%.1f\"", Left, Left + PlotWidth) +
                SvgFormat(" y1=\"%.1f\" y2=\"%.1f\" stroke=\"#ddd\"/>", y(share), y(share));
-        svg += SvgFormat("<text x=\"%.1f\" y=\"%.1f\" text-anchor=\"end\">", Left - 5,
-                         y(share) + 4) +
-               SvgFormat("%.0f %%</text>", 100 * share);
+        svg +=
+            SvgFormat("<text x=\"%.1f\" y=\"%.1f\" text-anchor=\"end\">", Left - 5, y(share) + 4) +
+            SvgFormat("%.0f %%</text>", 100 * share);
     }
     for (int t = 0; t <= xTicks_; ++t) {
         const double value = low_ + (high_ - low_) * t / xTicks_;

@@ -16,9 +16,9 @@ struct ThresholdSample {
 
 struct ThresholdPoint {
     double threshold = 0;
-    double kept = 0;        // share of all pictures whose best box reaches the threshold
+    double kept = 0;           // share of all pictures whose best box reaches the threshold
     double hitRateOfKept = 0;  // share of those that are hits (1 when none is kept)
-    double hitsOfAll = 0;   // share of all pictures that are kept hits
+    double hitsOfAll = 0;      // share of all pictures that are kept hits
 };
 
 // One point per distinct value, rising; the first keeps every picture that has a box.

@@ -5,8 +5,8 @@
 #include <functional>
 #include <optional>
 
-#include "cli/localize/image_job.h"
 #include "cli/common/image_report.h"
+#include "cli/localize/image_job.h"
 #include "cli/localize/job_state.h"
 
 namespace plate::cli {

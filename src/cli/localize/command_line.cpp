@@ -9,22 +9,22 @@
 #include <map>
 #include <optional>
 
-#include "cli/localize/batch_runner.h"
-#include "picture/bmp_writer.h"
-#include "picture/image_error.h"
-#include "picture/image_file.h"
-#include "cli/localize/image_job.h"
-#include "cli/localize/input_feed.h"
-#include "cli/localize/input_folders.h"
 #include "cli/common/options.h"
 #include "cli/common/output_file.h"
 #include "cli/common/output_image.h"
-#include "cli/localize/output_names.h"
-#include "picture/png_codec.h"
 #include "cli/common/progress_bar.h"
-#include "sample/sample_scene.h"
+#include "cli/localize/batch_runner.h"
+#include "cli/localize/image_job.h"
+#include "cli/localize/input_feed.h"
+#include "cli/localize/input_folders.h"
+#include "cli/localize/output_names.h"
 #include "cli/localize/stage_dump.h"
 #include "cli/localize/video_job.h"
+#include "picture/bmp_writer.h"
+#include "picture/image_error.h"
+#include "picture/image_file.h"
+#include "picture/png_codec.h"
+#include "sample/sample_scene.h"
 #include "video/stream_address.h"
 #include "video/video_file.h"
 
@@ -43,7 +43,9 @@ void PrepareFolder(const fs::path& folder, const char* option) {
         throw UsageError(std::string(option) + ": '" + folder.string() +
                          "' is a file, but several pictures need a folder");
     fs::create_directories(folder, error);
-    if (error) throw picture::ImageError("cannot create folder " + folder.string() + ": " + error.message());
+    if (error)
+        throw picture::ImageError("cannot create folder " + folder.string() + ": " +
+                                  error.message());
 }
 
 // Whether the command may have several inputs: more than one argument, or a list.
@@ -70,9 +72,11 @@ std::vector<ImageJob> PlanJobs(const Options& options) {
     for (std::size_t i = 0; i < jobs.size(); ++i) {
         jobs[i].input = options.inputs[i];
         if (options.resultPath)
-            jobs[i].resultFile = resultFolder ? fs::path(*options.resultPath) / (names[i] + extension)
-                                              : fs::path(*options.resultPath);
-        if (options.cropsDirectory) jobs[i].cropsBase = fs::path(*options.cropsDirectory) / names[i];
+            jobs[i].resultFile = resultFolder
+                                     ? fs::path(*options.resultPath) / (names[i] + extension)
+                                     : fs::path(*options.resultPath);
+        if (options.cropsDirectory)
+            jobs[i].cropsBase = fs::path(*options.cropsDirectory) / names[i];
         if (options.dumpDirectory)
             jobs[i].dumpDirectory = several ? fs::path(*options.dumpDirectory) / names[i]
                                             : fs::path(*options.dumpDirectory);
@@ -215,8 +219,8 @@ int RunCommandLine(const std::vector<std::string>& arguments, const Console& con
         std::istream* list = nullptr;
         listFile = OpenList(options, console, list);
         feed.emplace(options.inputs, list, options.recursive);
-        streaming = list && !options.resultPath && !options.dumpDirectory &&
-                    !options.cropsDirectory;
+        streaming =
+            list && !options.resultPath && !options.dumpDirectory && !options.cropsDirectory;
         if (list && !streaming) options.inputs = AllInputs(*feed);
         if (!streaming) jobs = PlanJobs(options);
         CheckOutputsAreDistinct(jobs);

@@ -81,8 +81,7 @@ picture::RgbImage FramedPlates(const ColorFrame& frame, const std::vector<Box>& 
     static constexpr std::uint8_t Red[3] = {255, 0, 0};
     picture::RgbImage image = FrameImage(frame.data());
     for (std::size_t i = plates.size(); i-- > 0;)
-        DrawOutline(image, localize::PictureToFrame(plates[i], width, height), Red,
-                    i == 0 ? 2 : 1);
+        DrawOutline(image, localize::PictureToFrame(plates[i], width, height), Red, i == 0 ? 2 : 1);
     return image;
 }
 
@@ -188,12 +187,11 @@ void WriteOwnSizeOutputs(const picture::RgbImage& picture, const ImageReport& re
         if (resultFile) {
             std::vector<std::string> labels;
             for (std::size_t i = 0; i < report.plates->size(); ++i)
-                labels.push_back(PlateLabel((*report.plates)[i],
-                                            report.confidences.empty()
-                                                ? std::nullopt
-                                                : std::optional(report.confidences[i]),
-                                            report.readings.empty() ? nullptr
-                                                                    : &report.readings[i]));
+                labels.push_back(
+                    PlateLabel((*report.plates)[i],
+                               report.confidences.empty() ? std::nullopt
+                                                          : std::optional(report.confidences[i]),
+                               report.readings.empty() ? nullptr : &report.readings[i]));
             picture::RgbImage marked = picture;
             MarkPlates(marked, *report.plates, labels);
             WriteResult(*resultFile, marked, noted, Offered::PngJpegOrBmp, ImageFormat::Png);
@@ -226,8 +224,7 @@ void LocalizeFrame(JobState& state, const Options& options, ImageReport& report,
         const int height = report.height.value_or(FrameHeight);
         try {
             state.localizer(options).localizeFrame(
-                {state.frame, state.parameters, width, height, dump ? &*dump : nullptr,
-                 sourceGray},
+                {state.frame, state.parameters, width, height, dump ? &*dump : nullptr, sourceGray},
                 state.found);
         } catch (const std::exception& stop) {
             // PlateError carries the user's message; anything else (memory) is reported as well.

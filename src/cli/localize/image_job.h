@@ -53,8 +53,7 @@ void LocalizeGray(JobState& state, const Options& options, const finder::GrayVie
 // A failure is noted in the report. Never throws.
 void WriteOwnSizeOutputs(const picture::RgbImage& picture, const ImageReport& report,
                          const std::optional<std::filesystem::path>& resultFile,
-                         const std::optional<std::filesystem::path>& cropsBase,
-                         ImageReport& noted);
+                         const std::optional<std::filesystem::path>& cropsBase, ImageReport& noted);
 
 // Where the crop of plate `index` (from 0) goes: `base` with "-1.png", ... appended.
 std::filesystem::path CropPath(const std::filesystem::path& base, std::size_t index);

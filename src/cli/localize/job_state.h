@@ -31,7 +31,8 @@ struct JobState {
     // be loaded, which the command checks once before any job starts.
     localize::Localizer& localizer(const Options& options) {
         if (!localizer_)
-            localizer_ = localize::MakeLocalizer(options.localizer, options.plates, options.reading);
+            localizer_ =
+                localize::MakeLocalizer(options.localizer, options.plates, options.reading);
         return *localizer_;
     }
 

@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "cli/localize/command_line.h"
 #include "cli/common/output_file.h"
+#include "cli/localize/command_line.h"
 #include "finder/plate_finder.h"
 
 namespace {
@@ -62,11 +62,8 @@ int main(int argc, char** argv) {
     plate::cli::RemoveTemporaryFilesOnSignals();
     CatchInterrupt();
     const std::vector<std::string> arguments(argv + 1, argv + argc);
-    const plate::cli::Console console{std::cout,
-                                      std::cerr,
-                                      isatty(STDERR_FILENO) == 1,
-                                      std::thread::hardware_concurrency(),
-                                      &std::cin,
-                                      &interrupted};
+    const plate::cli::Console console{
+        std::cout, std::cerr,   isatty(STDERR_FILENO) == 1, std::thread::hardware_concurrency(),
+        &std::cin, &interrupted};
     return plate::cli::RunCommandLine(arguments, console);
 }

@@ -24,8 +24,8 @@ std::string PlateLabel(const Box& box, std::optional<double> confidence,
         label = text;
     }
     if (reading) {
-        std::snprintf(text, sizeof text, "%s %.2f", reading->text.empty() ? "?" : reading->text.c_str(),
-                      reading->confidence);
+        std::snprintf(text, sizeof text, "%s %.2f",
+                      reading->text.empty() ? "?" : reading->text.c_str(), reading->confidence);
         label += (label.empty() ? "" : "  ") + std::string(text);
     }
     if (label.empty()) {
@@ -71,7 +71,8 @@ void MarkPlates(picture::RgbImage& picture, const std::vector<Box>& plates,
 
 picture::RgbImage CropOf(const picture::RgbImage& picture, const Box& box) {
     const int x0 = std::clamp(box.x0, 0, picture.width), x1 = std::clamp(box.x1, 0, picture.width);
-    const int y0 = std::clamp(box.y0, 0, picture.height), y1 = std::clamp(box.y1, 0, picture.height);
+    const int y0 = std::clamp(box.y0, 0, picture.height),
+              y1 = std::clamp(box.y1, 0, picture.height);
     if (x1 <= x0 || y1 <= y0) return {};
     picture::RgbImage crop(x1 - x0, y1 - y0);
     for (int y = y0; y < y1; ++y)

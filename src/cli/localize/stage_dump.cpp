@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "picture/byte_order.h"
-#include "picture/image_error.h"
 #include "cli/common/output_file.h"
 #include "cli/localize/plane_views.h"
+#include "picture/byte_order.h"
+#include "picture/image_error.h"
 #include "picture/png_codec.h"
 
 namespace plate::cli {
@@ -16,8 +16,9 @@ StageDump::StageDump(std::filesystem::path directory) : directory_(std::move(dir
     std::error_code error;
     std::filesystem::create_directories(directory_, error);
     if (error || !std::filesystem::is_directory(directory_))
-        throw picture::ImageError("cannot create folder " + directory_.string() +
-                         (error ? ": " + error.message() : ": a file of that name exists"));
+        throw picture::ImageError(
+            "cannot create folder " + directory_.string() +
+            (error ? ": " + error.message() : ": a file of that name exists"));
 }
 
 template <typename Write>
@@ -39,7 +40,7 @@ void StageDump::writePlane(const char* name, const double* plane, bool asDisplay
         WriteOutputFile(directory_ / (std::string(name) + ".f64"), raw);
         const std::vector<std::uint8_t> view = asDisplayed ? DisplayView(plane) : GrayView(plane);
         WriteOutputFile(directory_ / (std::string(name) + ".png"),
-                       picture::EncodeGrayPng(FrameWidth, FrameHeight, view));
+                        picture::EncodeGrayPng(FrameWidth, FrameHeight, view));
     });
 }
 
@@ -50,12 +51,14 @@ void StageDump::writeGrid(const char* name, const std::int32_t* grid) {
         for (std::size_t i = 0; i < GridSize; ++i)
             picture::AppendLe32(raw, static_cast<std::uint32_t>(grid[i]));
         WriteOutputFile(directory_ / (std::string(name) + ".i32"), raw);
-        WriteOutputFile(directory_ / (std::string(name) + ".png"), picture::EncodePng(HeatMapView(grid)));
+        WriteOutputFile(directory_ / (std::string(name) + ".png"),
+                        picture::EncodePng(HeatMapView(grid)));
     });
 }
 
 void StageDump::frameGiven(const ColorValue* frame) {
-    attempt([&] { WriteOutputFile(directory_ / "frame.png", picture::EncodePng(FrameImage(frame))); });
+    attempt(
+        [&] { WriteOutputFile(directory_ / "frame.png", picture::EncodePng(FrameImage(frame))); });
 }
 
 void StageDump::luminanceDone(const double*, const double* GrayPlane) {

@@ -107,39 +107,41 @@ void ProcessVideo(const ImageReport& recognised, const Options& options, JobStat
             }
             std::optional<fs::path> result;
             if (recognised.videoResult)
-                result = FrameResult(*recognised.videoResult, info.number, ownSize ? ".png" : ".bmp");
+                result =
+                    FrameResult(*recognised.videoResult, info.number, ownSize ? ".png" : ".bmp");
             if (full) ToGray(state.full, state.fullGray);
             if (ownSize) {
                 // Boxes of the full frame, read on it; then given in the video's pixels.
                 LocalizeGray(state, options, state.fullGray.view(), 1, state.full.width,
                              state.full.height, frame);
-                if (options.timing) frame.ms = std::chrono::duration<double, std::milli>(
-                                                   Clock::now() - start).count();
+                if (options.timing)
+                    frame.ms =
+                        std::chrono::duration<double, std::milli>(Clock::now() - start).count();
                 if (result || recognised.videoCrops) {
                     ImageReport inFull = frame;
                     inFull.width = state.full.width;
                     inFull.height = state.full.height;
-                    WriteOwnSizeOutputs(ToRgb(state.full), inFull, result,
-                                        recognised.videoCrops
-                                            ? std::optional(FrameCrops(*recognised.videoCrops,
-                                                                       info.number))
-                                            : std::nullopt,
-                                        frame);
+                    WriteOwnSizeOutputs(
+                        ToRgb(state.full), inFull, result,
+                        recognised.videoCrops
+                            ? std::optional(FrameCrops(*recognised.videoCrops, info.number))
+                            : std::nullopt,
+                        frame);
                 }
                 if (frame.plates)
                     for (Box& box : *frame.plates) box = InVideoPixels(box, state.full);
             } else {
                 LocalizeFrame(state, options, frame, result, std::nullopt,
                               full ? std::optional(state.fullGray.view()) : std::nullopt);
-                if (options.timing) frame.ms = std::chrono::duration<double, std::milli>(
-                                                   Clock::now() - start).count();
+                if (options.timing)
+                    frame.ms =
+                        std::chrono::duration<double, std::milli>(Clock::now() - start).count();
                 if (recognised.videoCrops && frame.plates) {
                     // The plates are in the video's pixels; the crops come from the full frame.
                     ImageReport inFull = frame;
                     for (Box& box : *inFull.plates)
                         box = localize::BoxInReadingPicture(
-                            box, {state.fullGray.view(),
-                                  double(info.width) / state.full.width,
+                            box, {state.fullGray.view(), double(info.width) / state.full.width,
                                   double(info.height) / state.full.height});
                     WriteOwnSizeOutputs(ToRgb(state.full), inFull, std::nullopt,
                                         FrameCrops(*recognised.videoCrops, info.number), frame);

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "cli/common/image_report.h"
-#include "cli/localize/job_state.h"
 #include "cli/common/options.h"
+#include "cli/localize/job_state.h"
 
 namespace plate::cli {
 

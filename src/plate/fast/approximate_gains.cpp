@@ -46,8 +46,8 @@ WindowDoubt DoubtOf(const PlainWindowSums& sums, int w, int n) {
     d.deviation = std::sqrt(x);
     double spread = std::sqrt(epsilon / n);
     if (x > 0) spread = std::min(spread, epsilon / n / d.deviation);
-    d.dDeviation = spread * (1 + 0x1p-40) + 0x1p-51 * (d.deviation + std::sqrt(epsilon / n)) +
-                   0x1p-1000;
+    d.dDeviation =
+        spread * (1 + 0x1p-40) + 0x1p-51 * (d.deviation + std::sqrt(epsilon / n)) + 0x1p-1000;
     return d;
 }
 
@@ -58,8 +58,8 @@ bool ApproximateGainsFrom(const PlainWindowSums& sums, double StdReference, doub
     if (!std::isfinite(StdReference) || !std::isfinite(GainPeak)) return false;
     WindowDoubt doubt[WindowCount];
     for (int w = 0; w < WindowCount; ++w)
-        doubt[w] = DoubtOf(sums, w, ColumnRange(w % WindowRanges).size *
-                                        RowRange(w / WindowRanges).size);
+        doubt[w] =
+            DoubtOf(sums, w, ColumnRange(w % WindowRanges).size * RowRange(w / WindowRanges).size);
     // The gain is continuous in the deviation up to StdReference + 40 (both of its formulas
     // give GainPeak at StdReference), with slope at most 0.6495 sqrt(weight) |GainPeak| for the
     // weights 0.005 and 0.00125: below 0.05 |GainPeak|. At StdReference + 40 it jumps to 1.

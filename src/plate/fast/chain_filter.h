@@ -27,8 +27,8 @@ void FilterChains(double* WorkPlane, const std::int32_t* ForwardChainPlane,
 void ComputeChainPlanesFromFlags(const std::int8_t* flags, std::int32_t* ForwardChainPlane,
                                  std::int32_t* BackwardChainPlane, SimdLevel level);
 void FilterChainFlags(std::int8_t* flags, const std::int32_t* ForwardChainPlane,
-                      const std::int32_t* BackwardChainPlane, LazyInt& ChainMin,
-                      LazyInt& ChainMax, SimdLevel level);
+                      const std::int32_t* BackwardChainPlane, LazyInt& ChainMin, LazyInt& ChainMax,
+                      SimdLevel level);
 
 // The same two steps with 16-bit chain values, twice the pixels a vector, keeping only each
 // pixel's ChainLength (forward + backward value, unsigned) in a plane of PlaneSize elements:
@@ -37,8 +37,8 @@ void FilterChainFlags(std::int8_t* flags, const std::int32_t* ForwardChainPlane,
 // nothing, where it is not; otherwise writes every element of ChainLengths.
 bool ComputeChainLengths16FromFlags(const std::int8_t* flags, std::uint16_t* ChainLengths,
                                     SimdLevel level);
-void FilterChainFlags16(std::int8_t* flags, const std::uint16_t* ChainLengths,
-                        LazyInt& ChainMin, LazyInt& ChainMax, SimdLevel level);
+void FilterChainFlags16(std::int8_t* flags, const std::uint16_t* ChainLengths, LazyInt& ChainMin,
+                        LazyInt& ChainMax, SimdLevel level);
 
 // Both steps on WorkPlane with 16-bit chain values, for runs that never look at the chain
 // planes: `flags` (PlaneSize bytes) and ChainLengths are scratch. Returns false, with WorkPlane

@@ -8,7 +8,9 @@
 
 namespace plate::fast {
 
-double WindowMean(double sum, int n) { return static_cast<double>(static_cast<long double>(sum) / n); }
+double WindowMean(double sum, int n) {
+    return static_cast<double>(static_cast<long double>(sum) / n);
+}
 
 double WindowDeviation(double squares, int n) {
     return static_cast<double>(std::sqrt(static_cast<long double>(squares) / n));
@@ -22,9 +24,9 @@ namespace {
 // The blend of the four corners with whole-number weights a (last column) and b (last row),
 // evaluated as the general formula is.
 double Blend(const double (&corner)[4], int a, int b) {
-    return static_cast<double>(
-        ((1 - a) * static_cast<long double>(corner[0]) + a * corner[1]) * (1 - b) +
-        ((1 - a) * static_cast<long double>(corner[2]) + a * corner[3]) * b);
+    return static_cast<double>(((1 - a) * static_cast<long double>(corner[0]) + a * corner[1]) *
+                                   (1 - b) +
+                               ((1 - a) * static_cast<long double>(corner[2]) + a * corner[3]) * b);
 }
 }  // namespace
 
@@ -53,9 +55,9 @@ BlockGains GainsOfBlocks(const WindowStatistics& stats, double StdReference, dou
             for (int k = 0; k < 4; ++k) {
                 const int a = k & 1, b = k >> 1;
                 gains.mu[j][i][k] = finite ? mean[k] : Blend(mean, a, b);
-                gains.gain[j][i][k] =
-                    finite ? gainOf[w.corner[k]]
-                           : GainFor(Blend(deviation, a, b), StdReference, GainPeak);
+                gains.gain[j][i][k] = finite
+                                          ? gainOf[w.corner[k]]
+                                          : GainFor(Blend(deviation, a, b), StdReference, GainPeak);
             }
         }
     }

@@ -46,10 +46,10 @@ struct BlockWindows {
     int corner[4];
 };
 constexpr BlockWindows WindowsOfBlock(int i, int j) {
-    const int a = i == 0 ? 0 : 1 + i, b = i == 0 ? 1 : 2 + i;  // column ranges
+    const int a = i == 0 ? 0 : 1 + i, b = i == 0 ? 1 : 2 + i;        // column ranges
     const int top = j == 0 ? 0 : 1 + j, below = j == 0 ? 1 : 2 + j;  // row ranges
-    return {{WindowIndex(a, top), WindowIndex(b, top), WindowIndex(a, below),
-             WindowIndex(b, below)}};
+    return {
+        {WindowIndex(a, top), WindowIndex(b, top), WindowIndex(a, below), WindowIndex(b, below)}};
 }
 
 inline constexpr int NormBlocksX = 7, NormBlocksY = 7;

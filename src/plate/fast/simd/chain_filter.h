@@ -18,9 +18,11 @@ inline constexpr int L = 2 * W;  // 32-bit lanes per vector
 // L flags widened to 32-bit lanes.
 inline VK LoadFlags(const std::int8_t* p) {
 #if PLATE_SIMD_WIDTH == 4
-    return reinterpret_cast<VK>(_mm256_cvtepi8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))));
+    return reinterpret_cast<VK>(
+        _mm256_cvtepi8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))));
 #else
-    return reinterpret_cast<VK>(_mm512_cvtepi8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))));
+    return reinterpret_cast<VK>(
+        _mm512_cvtepi8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))));
 #endif
 }
 inline bool NoFlagSet(const std::int8_t* p) {
@@ -72,15 +74,14 @@ struct PassVector {
 };
 
 template <int dir>
-inline PassVector PassVectorAt(const std::int8_t* e0, const std::int8_t* e1,
-                               const std::int32_t* f1, const std::int32_t* f2, int x) {
+inline PassVector PassVectorAt(const std::int8_t* e0, const std::int8_t* e1, const std::int32_t* f1,
+                               const std::int32_t* f2, int x) {
     const VK one = VK{} + 1;
     const VK edge = LoadFlags(e0 + x);
     const VK near = LoadFlags(e1 + x - 1) | LoadFlags(e1 + x) | LoadFlags(e1 + x + 1);
     const VK beside = LoadFlags(e0 + x - dir), twoBeside = LoadFlags(e0 + x - 2 * dir);
     const VK isDirect = near | beside;
-    const VK fromDirect =
-        MaxK(MaxK(Load<VK>(f1 + x - 1), Load<VK>(f1 + x)), Load<VK>(f1 + x + 1));
+    const VK fromDirect = MaxK(MaxK(Load<VK>(f1 + x - 1), Load<VK>(f1 + x)), Load<VK>(f1 + x + 1));
     const VK fromGap = MaxK(MaxK(MaxK(Load<VK>(f1 + x - 2), Load<VK>(f1 + x + 2)),
                                  MaxK(Load<VK>(f2 + x - 1), Load<VK>(f2 + x))),
                             Load<VK>(f2 + x + 1));
@@ -156,8 +157,8 @@ inline void PassRow(const std::int8_t* flags, std::int32_t* plane, int y) {
 // of chain that every lane has looked along.
 template <int dir>
 inline __m512i ResolveSameRow(__m512i value, __m512i before, __mmask16 fix, __mmask16 direct) {
-    const __m512i lane = _mm512_setr_epi32(16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28,
-                                           29, 30, 31);
+    const __m512i lane =
+        _mm512_setr_epi32(16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
     // The vector before in visiting order lies at lower lanes for the forward pass, at higher
     // lanes for the backward one; in the tables it is always lanes 0 ... 15, so the backward
     // pass's links (+1, +2 in memory order) count from the current lane to lanes past 31, which
@@ -174,8 +175,7 @@ inline __m512i ResolveSameRow(__m512i value, __m512i before, __mmask16 fix, __mm
     for (int round = 0; round < 5; ++round) {
         // Done when every chain has reached a pixel that is its own end.
         const __m512i next = _mm512_permutex2var_epi32(selfBefore, ptr, ptr);
-        const __m512i gained =
-            _mm512_add_epi32(_mm512_permutex2var_epi32(before, ptr, value), off);
+        const __m512i gained = _mm512_add_epi32(_mm512_permutex2var_epi32(before, ptr, value), off);
         value = _mm512_max_epi32(value, gained);
         if (_mm512_cmpeq_epi32_mask(next, ptr) == 0xFFFF) break;
         off = _mm512_add_epi32(off, _mm512_permutex2var_epi32(zero, ptr, off));
@@ -204,9 +204,9 @@ inline void PassRowResolved(const std::int8_t* flags, std::int32_t* plane, int y
                 // The L pixels visited just before, final: memory order below x for the forward
                 // pass, above x + L - 1 for the backward one.
                 const __m512i visited = _mm512_loadu_si512(f0 + x - dir * L);
-                value = reinterpret_cast<VK>(ResolveSameRow<dir>(
-                    reinterpret_cast<__m512i>(value), visited, fixBits,
-                    static_cast<__mmask16>(LaneBitsK(step.isDirect))));
+                value = reinterpret_cast<VK>(
+                    ResolveSameRow<dir>(reinterpret_cast<__m512i>(value), visited, fixBits,
+                                        static_cast<__mmask16>(LaneBitsK(step.isDirect))));
             }
             Store<VK>(f0 + x, value);
         }
@@ -260,9 +260,9 @@ inline void FilterChainRangeVec(double* WorkPlane, const std::int32_t* ForwardCh
 // bit k set in `bits`; it may clear those flags, as the flags of a block are read before any of
 // its pixels is removed.
 template <int lanes, typename LengthAt, typename Dropped, typename Remove>
-inline void FilterFlagsInBlocks(const std::int8_t* flags, std::size_t start,
-                                std::int32_t chainMin, std::int32_t chainMax, LengthAt lengthAt,
-                                Dropped dropped, Remove remove) {
+inline void FilterFlagsInBlocks(const std::int8_t* flags, std::size_t start, std::int32_t chainMin,
+                                std::int32_t chainMax, LengthAt lengthAt, Dropped dropped,
+                                Remove remove) {
     std::size_t i = start;
     const auto one = [&](std::size_t k) {
         if (flags[k] == 0) return;
@@ -280,21 +280,17 @@ inline void FilterChainFlagsRangeVec(std::int8_t* flags, const std::int32_t* For
                                      const std::int32_t* BackwardChainPlane, std::size_t start,
                                      std::int32_t chainMin, std::int32_t chainMax) {
     const VK low = VK{} + chainMin, high = VK{} + chainMax;
-    FilterFlagsInBlocks<L>(flags, start, chainMin, chainMax,
-                           [&](std::size_t k) {
-                               return ForwardChainPlane[k] + BackwardChainPlane[k];
-                           },
-                           [&](std::size_t i) -> std::uint64_t {
-                               if (NoFlagSet(flags + i)) return 0;
-                               const VK length = Load<VK>(ForwardChainPlane + i) +
-                                                 Load<VK>(BackwardChainPlane + i);
-                               return LaneBitsK(LoadFlags(flags + i) &
-                                                ((high < length) | (length < low)));
-                           },
-                           [flags](std::size_t i, std::uint64_t drop) {
-                               for (; drop != 0; drop &= drop - 1)
-                                   flags[i + __builtin_ctzll(drop)] = 0;
-                           });
+    FilterFlagsInBlocks<L>(
+        flags, start, chainMin, chainMax,
+        [&](std::size_t k) { return ForwardChainPlane[k] + BackwardChainPlane[k]; },
+        [&](std::size_t i) -> std::uint64_t {
+            if (NoFlagSet(flags + i)) return 0;
+            const VK length = Load<VK>(ForwardChainPlane + i) + Load<VK>(BackwardChainPlane + i);
+            return LaneBitsK(LoadFlags(flags + i) & ((high < length) | (length < low)));
+        },
+        [flags](std::size_t i, std::uint64_t drop) {
+            for (; drop != 0; drop &= drop - 1) flags[i + __builtin_ctzll(drop)] = 0;
+        });
 }
 
 }  // namespace plate::fast::PLATE_SIMD_NAMESPACE

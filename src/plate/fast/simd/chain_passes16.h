@@ -40,8 +40,8 @@ template <int dir>
 inline __m512i ResolveSameRow16(__m512i value, const std::int16_t* beforeAt, __mmask32 fix,
                                 __mmask32 direct) {
     const __m512i lane = _mm512_add_epi16(
-        _mm512_set_epi16(31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15, 14,
-                         13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0),
+        _mm512_set_epi16(31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15, 14, 13,
+                         12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0),
         _mm512_set1_epi16(L16));
     const __m512i one = _mm512_set1_epi16(1), two = _mm512_set1_epi16(2);
     const __m512i step = _mm512_mask_blend_epi16(direct, two, one);
@@ -107,9 +107,8 @@ inline void PassRow16(const std::int8_t* flags, int y, std::int16_t* f0, const s
             const __mmask32 near = FlagMask(e1 + x - 1) | FlagMask(e1 + x) | FlagMask(e1 + x + 1);
             const __mmask32 beside = FlagMask(e0 + x - dir), twoBeside = FlagMask(e0 + x - 2 * dir);
             const __mmask32 direct = near | beside;
-            const __m512i fromDirect =
-                _mm512_max_epi16(_mm512_max_epi16(Load16(f1 + x - 1), Load16(f1 + x)),
-                                 Load16(f1 + x + 1));
+            const __m512i fromDirect = _mm512_max_epi16(
+                _mm512_max_epi16(Load16(f1 + x - 1), Load16(f1 + x)), Load16(f1 + x + 1));
             const __m512i fromGap = _mm512_max_epi16(
                 _mm512_max_epi16(_mm512_max_epi16(Load16(f1 + x - 2), Load16(f1 + x + 2)),
                                  _mm512_max_epi16(Load16(f2 + x - 1), Load16(f2 + x))),
@@ -124,9 +123,8 @@ inline void PassRow16(const std::int8_t* flags, int y, std::int16_t* f0, const s
             }
             _mm512_storeu_si512(f0 + x, value);
             if constexpr (dir < 0) {
-                const __mmask32 fresh = x + L16 > addedFrom
-                                            ? (__mmask32{1} << (addedFrom - x)) - 1
-                                            : ~__mmask32{0};
+                const __mmask32 fresh =
+                    x + L16 > addedFrom ? (__mmask32{1} << (addedFrom - x)) - 1 : ~__mmask32{0};
                 _mm512_mask_storeu_epi16(lengths + x, fresh,
                                          _mm512_add_epi16(Load16(lengths + x), value));
             }
@@ -168,9 +166,9 @@ inline void FilterFlagsRange16Vec(const std::int8_t* flags, const std::uint16_t*
         [&](std::size_t i) -> std::uint64_t {
             const __mmask32 edge = FlagMask(flags + i);
             const __m512i length = _mm512_loadu_si512(ChainLengths + i);
-            return edge & (outside(_mm512_cvtepu16_epi32(_mm512_castsi512_si256(length))) |
-                           outside(_mm512_cvtepu16_epi32(_mm512_extracti64x4_epi64(length, 1)))
-                               << 16);
+            return edge &
+                   (outside(_mm512_cvtepu16_epi32(_mm512_castsi512_si256(length))) |
+                    outside(_mm512_cvtepu16_epi32(_mm512_extracti64x4_epi64(length, 1))) << 16);
         },
         remove);
 }

@@ -136,7 +136,7 @@ inline void WalkRowsForDecisions(Produce produce, Decide decide, int rowCount = 
     alignas(64) double sums[3][FrameWidth];
     alignas(64) static constexpr double zeros[FrameWidth] = {};
     const double* rows[3] = {nullptr, nullptr, nullptr};  // rows y - 1, y, y + 1
-    int above = 0, centre = 1, below = 2;                  // their sums
+    int above = 0, centre = 1, below = 2;                 // their sums
     rows[1] = produce(0);
     RowSums(rows[1], sums[centre], columns);
     for (int y = 0; y < rowCount; ++y) {
@@ -167,18 +167,22 @@ inline void WalkRowsForDecisions(Produce produce, Decide decide, int rowCount = 
 template <typename Decision>
 inline bool EdgeDecisionsVec(const double* NormalizedPlane, long double EdgeThreshold,
                              Decision* decisions, double known = -1.0) {
-    const double largest = known >= 0.0 || known != known ? known
-                                                          : LargestMagnitudeVec(NormalizedPlane);
+    const double largest =
+        known >= 0.0 || known != known ? known : LargestMagnitudeVec(NormalizedPlane);
     const EdgeBand band = EdgeBandFor(largest, EdgeThreshold);
     switch (band.kind) {
-        case EdgeBand::Decline: return false;
+        case EdgeBand::Decline:
+            return false;
         case EdgeBand::AllEdges:
-        case EdgeBand::NoEdges: StoreUniformDecisions(band, decisions); return true;
-        case EdgeBand::Decide: break;
+        case EdgeBand::NoEdges:
+            StoreUniformDecisions(band, decisions);
+            return true;
+        case EdgeBand::Decide:
+            break;
     }
     WalkRowsForDecisions(
         [&](int y) { return NormalizedPlane + PixelIndex(0, y); },
-        [&](int y, const double* previous, const double* next, const double* const (&rows)[3]) {
+        [&](int y, const double* previous, const double* next, const double* const(&rows)[3]) {
             DecideRow(previous, next, band, decisions + PixelIndex(0, y),
                       [&](int x) { return ExactEdgeDecision(rows, x, EdgeThreshold); });
         });

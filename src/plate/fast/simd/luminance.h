@@ -6,8 +6,8 @@
 namespace plate::fast::PLATE_SIMD_NAMESPACE {
 
 // Each coefficient c (a multiple of 2^-56 below 1) splits into a part on the 2^-45 grid and a
-// rest below 2^-45: c = c_high + c_low. A colour byte times c_high is a multiple of 2^-45 below 2^8,
-// and the three such products plus 0.5 stay below 2^8 on that grid: 53 bits, so every step of
+// rest below 2^-45: c = c_high + c_low. A colour byte times c_high is a multiple of 2^-45 below
+// 2^8, and the three such products plus 0.5 stay below 2^8 on that grid: 53 bits, so every step of
 // High = R c_high + G c_high' + B c_high'' + 0.5 is exact, fused or not. The low products are
 // multiples of 2^-56 below 2^-37, so Low is exact as well, and L = High + Low rounds the exact
 // sum S x 2^-56 once, as the integer form does.
@@ -40,9 +40,9 @@ inline VD LuminanceOf(VC colors) {
         r, Splat(HighPart(RedUnits)),
         FusedMultiplyAdd(g, Splat(HighPart(GreenUnits)),
                          FusedMultiplyAdd(b, Splat(HighPart(BlueUnits)), Splat(0.5))));
-    const VD low = FusedMultiplyAdd(
-        r, Splat(LowPart(RedUnits)),
-        FusedMultiplyAdd(g, Splat(LowPart(GreenUnits)), b * LowPart(BlueUnits)));
+    const VD low =
+        FusedMultiplyAdd(r, Splat(LowPart(RedUnits)),
+                         FusedMultiplyAdd(g, Splat(LowPart(GreenUnits)), b * LowPart(BlueUnits)));
     return high + low;
 }
 

@@ -183,10 +183,10 @@ inline VD NormalizedVec(VD v, VD gain, VD k1, VD k2, VD offset, Mask& decided) {
     const VD f = t - (r - s);
     // The product is exact (a power of two times the factor), so the fused form rounds as the
     // separate subtraction would.
-    const VD limit = FusedMultiplyAdd(BinadeOf(r),
-                                      Blend(PowerOfTwoMask(r), Splat(0x1p-54 - OutputSlack),
-                                            Splat(0x1p-53 - OutputSlack)),
-                                      -offset);
+    const VD limit = FusedMultiplyAdd(
+        BinadeOf(r),
+        Blend(PowerOfTwoMask(r), Splat(0x1p-54 - OutputSlack), Splat(0x1p-53 - OutputSlack)),
+        -offset);
     decided = Less(Abs(f), limit);
     return r;
 }
@@ -575,10 +575,9 @@ inline void NormalizeRowVec(const double* work, const TermProfile& p, double* ou
 
 // The lanes recorded in `pending` for band `band`, one at a time in extended precision.
 template <bool fold>
-[[gnu::noinline]] inline void RedoOutputs(const double* WorkPlane, int band,
-                                          const TermProfile& top, const TermProfile& bottom,
-                                          double* NormalizedPlane, PendingOutputs& pending,
-                                          VD& largest, VI& ordered) {
+[[gnu::noinline]] inline void RedoOutputs(const double* WorkPlane, int band, const TermProfile& top,
+                                          const TermProfile& bottom, double* NormalizedPlane,
+                                          PendingOutputs& pending, VD& largest, VI& ordered) {
     for (int i = 0; i < pending.count; ++i) {
         const std::uint32_t entry = pending.entry[i];
         const int dy = static_cast<int>(entry / (512 * 256)), x = (entry / 256) % 512;
@@ -616,8 +615,7 @@ inline void NormalizeBandsVec(const double* WorkPlane, const BlockGains& gains,
             NormalizeRowVec<fold>(WorkPlane + row, dy == NormBlockHeight - 1 ? bottom : top,
                                   NormalizedPlane + row, dy, pending, largest, ordered);
         }
-        RedoOutputs<fold>(WorkPlane, band, top, bottom, NormalizedPlane, pending, largest,
-                          ordered);
+        RedoOutputs<fold>(WorkPlane, band, top, bottom, NormalizedPlane, pending, largest, ordered);
     }
 }
 

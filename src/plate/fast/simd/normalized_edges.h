@@ -125,7 +125,7 @@ inline __m512i FloatsAt(const double* row, int x) {
 template <typename Produce, typename Exact>
 inline void FloatEdgeDecisions(const EdgeBand& band, const FloatBand& floatBand, int rows,
                                int columns, std::int8_t* flags, Produce produce, Exact exact) {
-    constexpr int F = 16;  // floats per vector
+    constexpr int F = 16;                            // floats per vector
     alignas(64) double doubles[3][FrameWidth] = {};  // A of row y in doubles[y % 3]
     alignas(64) float sums[3][FrameWidth] = {};      // its 1-2-1 sums in floats
     alignas(64) static constexpr double zeroRow[FrameWidth] = {};
@@ -143,8 +143,8 @@ inline void FloatEdgeDecisions(const EdgeBand& band, const FloatBand& floatBand,
             const __m512 left = _mm512_castsi512_ps(_mm512_alignr_epi32(current, before, F - 1));
             const __m512 right = _mm512_castsi512_ps(_mm512_alignr_epi32(after, current, 1));
             const __m512 centre = _mm512_castsi512_ps(current);
-            _mm512_store_ps(sum + x, _mm512_add_ps(_mm512_add_ps(left, right),
-                                                   _mm512_add_ps(centre, centre)));
+            _mm512_store_ps(
+                sum + x, _mm512_add_ps(_mm512_add_ps(left, right), _mm512_add_ps(centre, centre)));
             before = current;
             current = after;
         }
@@ -157,9 +157,9 @@ inline void FloatEdgeDecisions(const EdgeBand& band, const FloatBand& floatBand,
         const float* next = sums[(y + 1) % 3];
         std::int8_t* out = flags + PixelIndex(0, y);
         for (int x = 0; x < columns; x += F) {
-            const __m512 magnitude = _mm512_and_ps(
-                _mm512_sub_ps(_mm512_load_ps(next + x), _mm512_load_ps(previous + x)),
-                magnitudeMask);
+            const __m512 magnitude =
+                _mm512_and_ps(_mm512_sub_ps(_mm512_load_ps(next + x), _mm512_load_ps(previous + x)),
+                              magnitudeMask);
             const __mmask16 isEdge = _mm512_cmp_ps_mask(magnitude, floatBand.sure, _CMP_GE_OQ);
             const __mmask16 isNot = _mm512_cmp_ps_mask(magnitude, floatBand.unsure, _CMP_LT_OQ);
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_movm_epi8(isEdge));
@@ -183,15 +183,19 @@ inline void FloatEdgeDecisions(const EdgeBand& band, const FloatBand& floatBand,
 // far v x gain + k1 may lie from N beyond the 2^-50.6 largest of exact gains. exactGains()
 // gives the reference's gains, for the pixels left undecided.
 template <typename ExactGains>
-inline bool NormalizedEdgeFlagsVec(const double* WorkPlane, const BlockGains& gains,
-                                   double largest, double spread, long double EdgeThreshold,
-                                   std::int8_t* flags, ExactGains exactGains) {
+inline bool NormalizedEdgeFlagsVec(const double* WorkPlane, const BlockGains& gains, double largest,
+                                   double spread, long double EdgeThreshold, std::int8_t* flags,
+                                   ExactGains exactGains) {
     const EdgeBand band = EdgeBandFor(largest, EdgeThreshold, 16 * spread);
     switch (band.kind) {
-        case EdgeBand::Decline: return false;
+        case EdgeBand::Decline:
+            return false;
         case EdgeBand::AllEdges:
-        case EdgeBand::NoEdges: StoreUniformDecisions(band, flags); return true;
-        case EdgeBand::Decide: break;
+        case EdgeBand::NoEdges:
+            StoreUniformDecisions(band, flags);
+            return true;
+        case EdgeBand::Decide:
+            break;
     }
     // Right of column 329 and below row 245 every neighbour of a pixel lies outside the processed
     // area, where N is 0.0: EdgeSum is 0, below the limit of any band that decides (limit > 0).
@@ -213,14 +217,15 @@ inline bool NormalizedEdgeFlagsVec(const double* WorkPlane, const BlockGains& ga
 #if PLATE_SIMD_WIDTH == 8
     FloatBand floatBand;
     if (FloatBandFor(band, largest, floatBand)) {
-        FloatEdgeDecisions(band, floatBand, DecidedRows, DecidedColumns, flags,
-                           [&](int y, double* row) {
-                               if (y < NormAreaHeight)
-                                   approximateRow(y, row);
-                               else  // the ring row held row y - 3
-                                   __builtin_memset(row, 0, NormAreaWidth * sizeof(double));
-                           },
-                           exact);
+        FloatEdgeDecisions(
+            band, floatBand, DecidedRows, DecidedColumns, flags,
+            [&](int y, double* row) {
+                if (y < NormAreaHeight)
+                    approximateRow(y, row);
+                else  // the ring row held row y - 3
+                    __builtin_memset(row, 0, NormAreaWidth * sizeof(double));
+            },
+            exact);
         return true;
     }
 #endif
@@ -236,7 +241,7 @@ inline bool NormalizedEdgeFlagsVec(const double* WorkPlane, const BlockGains& ga
             }
             return row;
         },
-        [&](int y, const double* previous, const double* next, const double* const (&)[3]) {
+        [&](int y, const double* previous, const double* next, const double* const(&)[3]) {
             DecideRow(
                 previous, next, band, flags + PixelIndex(0, y), [&](int x) { return exact(x, y); },
                 DecidedColumns);

@@ -20,7 +20,7 @@ inline constexpr int W = PLATE_SIMD_WIDTH;  // doubles per vector
 static_assert(W == 4 || W == 8);
 
 typedef double VD __attribute__((vector_size(W * 8)));
-typedef std::int64_t VI __attribute__((vector_size(W * 8)));   // lane masks (-1 or 0), bits
+typedef std::int64_t VI __attribute__((vector_size(W * 8)));  // lane masks (-1 or 0), bits
 typedef std::uint64_t VU __attribute__((vector_size(W * 8)));
 typedef std::uint32_t VC __attribute__((vector_size(W * 4)));  // W colour values
 typedef std::int32_t VN __attribute__((vector_size(W * 4)));   // W 32-bit integers
@@ -60,9 +60,8 @@ inline unsigned MaskBits(VI mask) {
 }
 // a x b + c with a single rounding.
 inline VD FusedMultiplyAdd(VD a, VD b, VD c) {
-    return reinterpret_cast<VD>(_mm256_fmadd_pd(reinterpret_cast<__m256d>(a),
-                                                 reinterpret_cast<__m256d>(b),
-                                                 reinterpret_cast<__m256d>(c)));
+    return reinterpret_cast<VD>(_mm256_fmadd_pd(
+        reinterpret_cast<__m256d>(a), reinterpret_cast<__m256d>(b), reinterpret_cast<__m256d>(c)));
 }
 // The low 32 bits of each lane of a times those of b, as 64-bit products.
 inline VU MulLow32(VU a, VU b) {
@@ -78,9 +77,8 @@ inline unsigned MaskBits(VI mask) {
     return static_cast<unsigned>(_mm512_movepi64_mask(reinterpret_cast<__m512i>(mask)));
 }
 inline VD FusedMultiplyAdd(VD a, VD b, VD c) {
-    return reinterpret_cast<VD>(_mm512_fmadd_pd(reinterpret_cast<__m512d>(a),
-                                                 reinterpret_cast<__m512d>(b),
-                                                 reinterpret_cast<__m512d>(c)));
+    return reinterpret_cast<VD>(_mm512_fmadd_pd(
+        reinterpret_cast<__m512d>(a), reinterpret_cast<__m512d>(b), reinterpret_cast<__m512d>(c)));
 }
 inline VU MulLow32(VU a, VU b) {
     return reinterpret_cast<VU>(
@@ -101,9 +99,7 @@ inline Mask Less(VD a, VD b) { return a < b; }
 inline Mask EveryLane() { return SplatI(-1); }
 // The lanes of `where` in which a == b.
 inline Mask EqualWhere(Mask where, VD a, VD b) { return where & (a == b); }
-inline Mask PowerOfTwoMask(VD v) {
-    return (Bits(v) & SplatI(0x000FFFFFFFFFFFFF)) == SplatI(0);
-}
+inline Mask PowerOfTwoMask(VD v) { return (Bits(v) & SplatI(0x000FFFFFFFFFFFFF)) == SplatI(0); }
 inline VD Blend(Mask m, VD ifSet, VD ifClear) { return m ? ifSet : ifClear; }
 inline unsigned LaneBits(Mask m) { return MaskBits(m); }
 #else
