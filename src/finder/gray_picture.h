@@ -22,6 +22,9 @@ struct GrayPicture {
 GrayPicture ToGray(const picture::RgbImage& image);
 // The same into `gray`, whose memory is reused when it is large enough.
 void ToGray(const picture::RgbImage& image, GrayPicture& gray);
+// The same for rows of `channels` (3: red, green, blue; 4: red, green, blue and one more) bytes
+// a pixel, packed.
+void ToGray(const std::uint8_t* pixels, int width, int height, int channels, GrayPicture& gray);
 // The same for a 384 x 288 frame of the engine's colour values (red in the low byte).
 void ToGray(const ColorFrame& frame, GrayPicture& gray);
 

@@ -20,14 +20,7 @@ namespace fs = std::filesystem;
 // The full frame's gray levels: OpenCV's Rec. 601 luma, as the finder's own conversion of a
 // picture (red, green, blue in the first three bytes of each four).
 void ToGray(const video::FullFrame& full, finder::GrayPicture& gray) {
-    gray.width = full.width;
-    gray.height = full.height;
-    gray.pixels.resize(std::size_t(full.width) * std::size_t(full.height));
-    if (gray.pixels.empty()) return;
-    const cv::Mat rgba(full.height, full.width, CV_8UC4,
-                       const_cast<std::uint8_t*>(full.pixels.data()));
-    cv::Mat out(full.height, full.width, CV_8UC1, gray.pixels.data());
-    cv::cvtColor(rgba, out, cv::COLOR_RGBA2GRAY);
+    finder::ToGray(full.pixels.data(), full.width, full.height, 4, gray);
 }
 
 picture::RgbImage ToRgb(const video::FullFrame& full) {
