@@ -9,6 +9,7 @@
 #include "app/error_box.h"
 #include "app/file_saving.h"
 #include "app/live_localization.h"
+#include "app/region_menu.h"
 #include "app/region_statistics.h"
 #include "app/regional_settings.h"
 #include "app/window_reading.h"
@@ -105,6 +106,14 @@ void TForm1::AddMenuCommands() {
         N1->addSeparator();
         N1->addAction(live_->toggleAction());
         N1->addMenu(live_->localizerMenu());
+    }
+    // The region reads in both commands' readings; live runs take it up at once.
+    Regions = new app::RegionMenu(this);
+    N1->addMenu(Regions->menu());
+    if (live_) {
+        Panel1->addAction(Regions->menu()->menuAction());
+        connect(Regions, &app::RegionMenu::regionChosen, live_.get(),
+                &app::LiveLocalization::readingChanged);
     }
 }
 

@@ -73,6 +73,10 @@ void LiveLocalization::start(const LocalizerOption& option) {
         toggle_->setChecked(true);
 }
 
+void LiveLocalization::readingChanged() {
+    if (isOn()) restart();
+}
+
 bool LiveLocalization::runWaitingFrame() { return runner_ && runner_->runWaitingFrame(); }
 
 void LiveLocalization::switchOn(bool on) {

@@ -50,6 +50,9 @@ class LiveLocalization : public QObject {
     void offerPair(const QImage& frame, const QImage& full);
     // Turns live localization on with the localizer of that option (one of LiveLocalizers()).
     void start(const LocalizerOption& option);
+    // The window's reading changed (its region): a run in progress goes on with a new localizer
+    // that reads as the window now does.
+    void readingChanged();
 
     // For tests: runs wait until runWaitingFrame() runs the newest frame on the calling thread.
     // Set it before turning live localization on.
