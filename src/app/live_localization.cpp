@@ -84,6 +84,7 @@ void LiveLocalization::switchOn(bool on) {
     runner_.reset();
     overlay_->clear();
     overlay_->hide();
+    emit fullFramesWanted(false);
 }
 
 // A new runner with a localizer of its own, made for the chosen option.
@@ -100,6 +101,7 @@ void LiveLocalization::restart() {
     overlay_->clear();
     overlay_->raise();
     overlay_->show();
+    emit fullFramesWanted(runner_->wantsFullFrames());
 }
 
 void LiveLocalization::frameShown(const QImage& frame) {

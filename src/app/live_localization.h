@@ -60,6 +60,12 @@ class LiveLocalization : public QObject {
     bool runWaitingFrame();
     const LiveRunner* runner() const { return runner_.get(); }
 
+  signals:
+    // Whether the runs now take full-size frames (offerPair): on while a localizer that reads
+    // them runs, off when live localization is off, so that the source copies full-size frames
+    // only while they are used.
+    void fullFramesWanted(bool wanted);
+
   private:
     void switchOn(bool on);
     void restart();
