@@ -9,6 +9,7 @@
 #include "app/error_box.h"
 #include "app/file_saving.h"
 #include "app/live_localization.h"
+#include "app/region_menu.h"
 #include "app/region_statistics.h"
 #include "app/regional_settings.h"
 #include "app/window_reading.h"
@@ -106,6 +107,16 @@ void TForm1::AddMenuCommands() {
         N1->addAction(live_->toggleAction());
         N1->addMenu(live_->localizerMenu());
     }
+    // The region reads in both commands' readings; live runs take it up at once.
+    Regions = new app::RegionMenu(this);
+    N1->addMenu(Regions->menu());
+    if (live_) {
+        connect(live_.get(), &app::LiveLocalization::fullFramesWanted, frames_,
+                &camera::FrameSource::setFullFramesWanted);
+        Panel1->addAction(Regions->menu()->menuAction());
+        connect(Regions, &app::RegionMenu::regionChosen, live_.get(),
+                &app::LiveLocalization::readingChanged);
+    }
 }
 
 TForm1::~TForm1() {
@@ -122,8 +133,11 @@ void TForm1::ConnectCamera() {
     CaptureWindow->setGeometry(0, 0, plate::FrameWidth, plate::FrameHeight);
     frames_ = new camera::FrameSource(source_, this);
     // Each frame also at the source's own size, for the character-row finder; the frames the
-    // preview shows, and so everything the designed commands grab, are the same with them.
+    // preview shows, and so everything the designed commands grab, are the same with them. They
+    // are copied into pairs only while live runs take them (LiveLocalization::fullFramesWanted);
+    // otherwise the menu command makes its frame's own when it runs (FrameSource::fullFrameOf).
     frames_->setFullFrames(true);
+    frames_->setFullFramesWanted(false);
     connect(frames_, &camera::FrameSource::frameReady, CaptureWindow,
             &camera::PreviewWidget::showFrame);
     connect(frames_, &camera::FrameSource::framePairReady, this,
@@ -197,7 +211,8 @@ void TForm1::CharacterRowsClick() {
     plate::localize::Localization found;
     std::vector<plate::Box> boxes;
     // The full-size frame of the very frame grabbed: the preview shows it still.
-    const QImage full = pairs_.fullOf(CaptureWindow->frame());
+    QImage full = pairs_.fullOf(CaptureWindow->frame());
+    if (full.isNull()) full = frames_->fullFrameOf(CaptureWindow->frame());
     if (!full.isNull()) {
         app::LocalizeFullFrame(localizer, full, fullGray_, found);
         boxes = app::BoxesInFrame(found.boxes(), full.size());

@@ -19,6 +19,7 @@ class QLineEdit;
 
 namespace app {
 class LiveLocalization;
+class RegionMenu;
 }  // namespace app
 
 namespace camera {
@@ -74,6 +75,9 @@ public:
 
     // The menu command of CharacterRowsClick, in "車牌辨識" after N2.
     QAction* CharacterRows = nullptr;
+    // "地區格式", the region of the readings of CharacterRowsClick and live localization: last in
+    // "車牌辨識" and in the preview's context menu.
+    app::RegionMenu* Regions = nullptr;
 
 private:
     void AddMenuCommands();

@@ -1,6 +1,9 @@
 #include "app/command_line.h"
 
+#include <exception>
+
 #include "app/localizer_choice.h"
+#include "app/window_reading.h"
 
 namespace app {
 
@@ -8,6 +11,8 @@ namespace {
 
 constexpr auto SourceOption = QLatin1StringView("--source");
 constexpr auto LiveOption = QLatin1StringView("--live");
+constexpr auto ModelOption = QLatin1StringView("--model");
+constexpr auto RegionOption = QLatin1StringView("--region");
 
 QString LocalizerKeys() {
     QStringList keys;
@@ -88,6 +93,7 @@ QString MissingDisplay(const QStringList& arguments,
 
 CommandLine ParseCommandLine(const QStringList& arguments) {
     CommandLine line;
+    std::optional<QString> model, region;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& argument = arguments[i];
         if (IsHelp(argument)) {
@@ -110,15 +116,30 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
             line.liveLocalizer = key;
             continue;
         }
-        QString value;
-        if (argument == SourceOption) {
-            if (i + 1 >= arguments.size()) return Refused(QStringLiteral("--source needs a value"));
-            value = arguments[++i];
-        } else if (argument.startsWith(SourceOption + u'=')) {
-            value = argument.mid(SourceOption.size() + 1);
-        } else {
+        // --source, --model and --region take their value as the next argument or after '='.
+        QLatin1StringView option;
+        for (QLatin1StringView known : {SourceOption, ModelOption, RegionOption})
+            if (argument == known || argument.startsWith(known + u'=')) option = known;
+        if (option.isEmpty())
             return Refused(QStringLiteral("unknown argument: %1")
                                .arg(camera::SafeToShow(argument)));
+        QString value;
+        if (argument == option) {
+            if (i + 1 >= arguments.size()) return Refused(option + QStringLiteral(" needs a value"));
+            value = arguments[++i];
+        } else {
+            value = argument.mid(option.size() + 1);
+        }
+        if (option == ModelOption) {
+            if (value.isEmpty()) return Refused(QStringLiteral("--model needs a path"));
+            model = value;
+            continue;
+        }
+        if (option == RegionOption) {
+            if (value.isEmpty())
+                return Refused(QStringLiteral("--region needs a region name or a region file"));
+            region = value;
+            continue;
         }
         try {
             line.source = camera::ParseSourceChoice(value);
@@ -126,12 +147,32 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
             return Refused(QString::fromUtf8(error.what()));
         }
     }
+    if (model || region) {
+        // Loaded now, so that a model or region that cannot be loaded stops the program at once
+        // rather than leaving every box unread.
+        plate::localize::ReadingOptions reading;
+        reading.read = true;
+        try {
+            reading.model = CheckedModel(model.value_or(QString()));
+        } catch (const std::exception& error) {
+            return Refused(QString::fromUtf8(error.what()));
+        }
+        reading.region = region.value_or(QString()).toStdString();
+        try {
+            CheckRegion(reading.region, reading.model);
+        } catch (const std::exception& error) {
+            return Refused(QStringLiteral("--region=%1: %2")
+                               .arg(*region, QString::fromUtf8(error.what())));
+        }
+        line.reading = std::move(reading);
+    }
     return line;
 }
 
 QString UsageText() {
     return QStringLiteral(
-        "Usage: plate-localizer [--source SOURCE] [--live[=LOCALIZER]]\n"
+        "Usage: plate-localizer [--source SOURCE] [--live[=LOCALIZER]] [--model FILE]\n"
+        "                       [--region NAME]\n"
         "\n"
         "Opens the licence-plate localizer. The panel at the top left shows the live picture;\n"
         "the menu command \"車牌局部化\" (Ctrl+L) localizes the plate in the frame it shows, and\n"
@@ -161,6 +202,13 @@ QString UsageText() {
         "  --live[=LOCALIZER]\n"
         "                   start with live localization on; LOCALIZER is one of: %1\n"
         "                   (default: the first)\n"
+        "  --model FILE     the plate reader's ONNX model for the boxes' readings (default:\n"
+        "                   models/reader.onnx beside the program, or the source tree's)\n"
+        "  --region NAME    the region whose plate formats settle look-alike characters in\n"
+        "                   the readings (us, eu, br: regions/NAME.txt beside the model), or\n"
+        "                   a region file; default none; the menu \"地區格式\" changes it.\n"
+        "                   A model or region that cannot be loaded stops the program with\n"
+        "                   a message (exit status 2).\n"
         "  --version        print the program's version\n"
         "  -h, --help       print this text\n")
         .arg(LocalizerKeys());

@@ -4,8 +4,10 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 #include "camera/source_choice.h"
+#include "localize/reading_options.h"
 
 namespace app {
 
@@ -21,6 +23,9 @@ struct CommandLine {
     // Live localization from the start with this localizer (a key of LiveLocalizers()); empty:
     // off, as the window starts without options.
     QString liveLocalizer;
+    // The reading of --model and --region, both loaded and found good; none without either (the
+    // window reads with the default model, without a region).
+    std::optional<plate::localize::ReadingOptions> reading;
     QString error;  // safe to print: a URL's password is masked
 };
 

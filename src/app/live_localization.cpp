@@ -73,6 +73,10 @@ void LiveLocalization::start(const LocalizerOption& option) {
         toggle_->setChecked(true);
 }
 
+void LiveLocalization::readingChanged() {
+    if (isOn()) restart();
+}
+
 bool LiveLocalization::runWaitingFrame() { return runner_ && runner_->runWaitingFrame(); }
 
 void LiveLocalization::switchOn(bool on) {
@@ -80,6 +84,7 @@ void LiveLocalization::switchOn(bool on) {
     runner_.reset();
     overlay_->clear();
     overlay_->hide();
+    emit fullFramesWanted(false);
 }
 
 // A new runner with a localizer of its own, made for the chosen option.
@@ -96,6 +101,7 @@ void LiveLocalization::restart() {
     overlay_->clear();
     overlay_->raise();
     overlay_->show();
+    emit fullFramesWanted(runner_->wantsFullFrames());
 }
 
 void LiveLocalization::frameShown(const QImage& frame) {

@@ -50,12 +50,21 @@ class LiveLocalization : public QObject {
     void offerPair(const QImage& frame, const QImage& full);
     // Turns live localization on with the localizer of that option (one of LiveLocalizers()).
     void start(const LocalizerOption& option);
+    // The window's reading changed (its region): a run in progress goes on with a new localizer
+    // that reads as the window now does.
+    void readingChanged();
 
     // For tests: runs wait until runWaitingFrame() runs the newest frame on the calling thread.
     // Set it before turning live localization on.
     void setManualRuns(bool manual) { manual_ = manual; }
     bool runWaitingFrame();
     const LiveRunner* runner() const { return runner_.get(); }
+
+  signals:
+    // Whether the runs now take full-size frames (offerPair): on while a localizer that reads
+    // them runs, off when live localization is off, so that the source copies full-size frames
+    // only while they are used.
+    void fullFramesWanted(bool wanted);
 
   private:
     void switchOn(bool on);

@@ -54,6 +54,8 @@ class LiveRunner : public QObject {
 
     // Whether the runs use full-size frames when they are given them.
     bool wantsFullFrames() const { return wantsFullFrames_; }
+    // The runs' localizer; its reading options are set before the first run and stay.
+    const plate::localize::Localizer& localizer() const { return *localizer_; }
 
     // Manual mode: runs the waiting frame on the calling thread and emits finished() before
     // returning. False when no frame waits.

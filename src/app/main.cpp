@@ -12,6 +12,7 @@
 #include "app/live_localization.h"
 #include "app/localizer_choice.h"
 #include "app/screen_fit.h"
+#include "app/window_reading.h"
 #include "finder/plate_finder.h"
 
 namespace {
@@ -93,6 +94,7 @@ int main(int argc, char** argv) {
 
     // As an unhandled error at start-up is shown like any other and the program then ends
     // normally, main returns 0 whatever happens once the window is asked for.
+    if (line.reading) app::SetWindowReading(*line.reading);
     app::RunHandler([&] {
         TForm1 form(line.source);
         if (!line.liveLocalizer.isEmpty() && form.Live())

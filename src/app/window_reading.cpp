@@ -2,8 +2,13 @@
 
 #include <QTextStream>
 #include <exception>
+#include <optional>
+#include <stdexcept>
+#include <utility>
 
 #include "app/box_labels.h"
+#include "localize/plate_reading.h"
+#include "reader/region_formats.h"
 
 namespace app {
 
@@ -15,21 +20,58 @@ void SayOnce(const QString& message) {
     QTextStream(stderr) << "plate-localizer: " << message << "; the boxes are not read\n";
 }
 
+// Reading with the default model when there is one, without a region.
+plate::localize::ReadingOptions DefaultReading() {
+    plate::localize::ReadingOptions reading;
+    reading.read = true;
+    try {
+        reading.model = plate::localize::ResolveModelPath(reading);
+    } catch (const std::exception& error) {
+        SayOnce(QString::fromUtf8(error.what()));
+        reading.read = false;
+    }
+    return reading;
+}
+
+// GUI thread only; made on first use, so that a window started without --model or --region
+// looks for the default model only when it first reads.
+std::optional<plate::localize::ReadingOptions>& Current() {
+    static std::optional<plate::localize::ReadingOptions> current;
+    return current;
+}
+
 }  // namespace
 
 const plate::localize::ReadingOptions& WindowReading() {
-    static const plate::localize::ReadingOptions options = [] {
-        plate::localize::ReadingOptions reading;
-        reading.read = true;
-        try {
-            reading.model = plate::localize::ResolveModelPath(reading);
-        } catch (const std::exception& error) {
-            SayOnce(QString::fromUtf8(error.what()));
-            reading.read = false;
-        }
-        return reading;
-    }();
-    return options;
+    if (!Current()) Current() = DefaultReading();
+    return *Current();
+}
+
+std::filesystem::path CheckedModel(const QString& model) {
+    plate::localize::ReadingOptions reading;
+    reading.read = true;
+    reading.model = model.toStdString();
+    try {
+        reading.model = plate::localize::ResolveModelPath(reading);
+    } catch (const std::exception& error) {
+        throw std::runtime_error(std::string(error.what()) + "; give the model with --model=FILE");
+    }
+    // Loaded as every localizer will load it.
+    const plate::localize::PlateReading loaded(reading);
+    return reading.model;
+}
+
+void CheckRegion(const std::string& region, const std::filesystem::path& model) {
+    if (region.empty()) return;
+    plate::reader::LoadRegionFormats(plate::reader::FindRegionFile(region, model));
+}
+
+void SetWindowReading(const plate::localize::ReadingOptions& options) { Current() = options; }
+
+void SetWindowRegion(const std::string& region) {
+    plate::localize::ReadingOptions reading = WindowReading();
+    reading.region = region;
+    Current() = std::move(reading);
 }
 
 void ReadAsTheWindowDoes(plate::localize::Localizer& localizer) {

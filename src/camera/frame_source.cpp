@@ -5,6 +5,8 @@
 
 #include <QFileInfo>
 #include <QMetaObject>
+#include <array>
+#include <atomic>
 #include <exception>
 #include <functional>
 #include <mutex>
@@ -73,6 +75,22 @@ struct FrameSource::Stream {
     bool pairPending = false;
     // The full-size branch's streaming thread only.
     FullFrameImages fullImages;
+    // Whether pairs are made (FrameSource::setFullFramesWanted). While they are not, the two
+    // newest full-size samples are kept by reference with their timestamps, and the newest
+    // frames' timestamps by their images' keys, so that a frame's full-size picture can be made
+    // when it is asked for. Two: the frame the preview shows may be one notice behind.
+    std::atomic<bool> fullWanted{true};
+    struct KeptFull {
+        GstClockTime pts = GST_CLOCK_TIME_NONE;
+        SampleHandle sample;
+    };
+    struct KeptFrame {
+        qint64 key = 0;
+        GstClockTime pts = GST_CLOCK_TIME_NONE;
+    };
+    std::array<KeptFull, 2> keptFull;
+    std::array<KeptFrame, 4> keptFrames;
+    std::size_t nextFull = 0, nextFrame = 0;
 
     ~Stream() {
         if (pipeline) gst_element_set_state(pipeline.get(), GST_STATE_NULL);
@@ -114,6 +132,33 @@ struct FrameSource::Stream {
         if (notify) postPairNotice();
     }
 
+    // Streaming threads, while pairs are not wanted.
+    void keepFull(SampleHandle sample, GstClockTime pts) {
+        const std::lock_guard lock(mailboxMutex);
+        keptFull[nextFull] = {pts, std::move(sample)};
+        nextFull = (nextFull + 1) % keptFull.size();
+    }
+    void keepFrame(const QImage& frame, GstClockTime pts) {
+        const std::lock_guard lock(mailboxMutex);
+        keptFrames[nextFrame] = {frame.cacheKey(), pts};
+        nextFrame = (nextFrame + 1) % keptFrames.size();
+    }
+    // GUI thread: the kept full-size sample of the frame with that image key, or none.
+    SampleHandle keptFullOf(qint64 key) {
+        const std::lock_guard lock(mailboxMutex);
+        for (const KeptFrame& frame : keptFrames) {
+            if (frame.key != key || !GST_CLOCK_TIME_IS_VALID(frame.pts)) continue;
+            for (const KeptFull& full : keptFull)
+                if (full.sample && full.pts == frame.pts) return full.sample;
+        }
+        return {};
+    }
+    void dropKept() {
+        const std::lock_guard lock(mailboxMutex);
+        keptFull = {};
+        keptFrames = {};
+    }
+
     std::pair<QImage, QImage> takePair() {
         const std::lock_guard lock(mailboxMutex);
         pairPending = false;
@@ -126,29 +171,46 @@ struct FrameSource::Stream {
         const SampleHandle sample = SampleHandle::adopt(gst_app_sink_pull_sample(sink));
         QImage frame = SampleToImage(sample.get());
         if (frame.isNull()) return GST_FLOW_OK;
-        if (stream->fullFrames) stream->offer(frame, SampleTime(sample.get()), false);
+        if (stream->fullFrames) {
+            if (stream->fullWanted.load(std::memory_order_relaxed))
+                stream->offer(frame, SampleTime(sample.get()), false);
+            else
+                stream->keepFrame(frame, SampleTime(sample.get()));
+        }
         stream->put(std::move(frame));
         return GST_FLOW_OK;
     }
 
     // Streaming thread of the full-size branch.
     static GstFlowReturn OnNewFullSample(GstAppSink* sink, gpointer data) {
-        const SampleHandle sample = SampleHandle::adopt(gst_app_sink_pull_sample(sink));
-        GstBuffer* buffer = sample ? gst_sample_get_buffer(sample.get()) : nullptr;
-        GstVideoInfo info;
-        if (!buffer || !gst_video_info_from_caps(&info, gst_sample_get_caps(sample.get())) ||
-            GST_VIDEO_INFO_FORMAT(&info) != GST_VIDEO_FORMAT_BGRx)
-            return GST_FLOW_OK;
-        GstVideoFrame mapped;
-        if (!gst_video_frame_map(&mapped, &info, buffer, GST_MAP_READ)) return GST_FLOW_OK;
+        SampleHandle sample = SampleHandle::adopt(gst_app_sink_pull_sample(sink));
         auto* stream = static_cast<Stream*>(data);
-        QImage image = stream->fullImages.take(
-            static_cast<const std::uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&mapped, 0)),
-            std::size_t(GST_VIDEO_FRAME_PLANE_STRIDE(&mapped, 0)), GST_VIDEO_INFO_WIDTH(&info),
-            GST_VIDEO_INFO_HEIGHT(&info));
-        gst_video_frame_unmap(&mapped);
+        if (!stream->fullWanted.load(std::memory_order_relaxed)) {
+            const GstClockTime pts = SampleTime(sample.get());
+            stream->keepFull(std::move(sample), pts);
+            return GST_FLOW_OK;
+        }
+        GstBuffer* buffer = sample ? gst_sample_get_buffer(sample.get()) : nullptr;
+        QImage image = FullImage(sample.get(), stream->fullImages);
         if (!image.isNull()) stream->offer(std::move(image), GST_BUFFER_PTS(buffer), true);
         return GST_FLOW_OK;
+    }
+
+    // A BGRx sample of the full-size branch as an image of `images`; null for anything else.
+    static QImage FullImage(GstSample* sample, FullFrameImages& images) {
+        GstBuffer* buffer = sample ? gst_sample_get_buffer(sample) : nullptr;
+        GstVideoInfo info;
+        if (!buffer || !gst_video_info_from_caps(&info, gst_sample_get_caps(sample)) ||
+            GST_VIDEO_INFO_FORMAT(&info) != GST_VIDEO_FORMAT_BGRx)
+            return {};
+        GstVideoFrame mapped;
+        if (!gst_video_frame_map(&mapped, &info, buffer, GST_MAP_READ)) return {};
+        QImage image =
+            images.take(static_cast<const std::uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&mapped, 0)),
+                        std::size_t(GST_VIDEO_FRAME_PLANE_STRIDE(&mapped, 0)),
+                        GST_VIDEO_INFO_WIDTH(&info), GST_VIDEO_INFO_HEIGHT(&info));
+        gst_video_frame_unmap(&mapped);
+        return image;
     }
 
     static GstClockTime SampleTime(GstSample* sample) {
@@ -199,7 +261,24 @@ void FrameSource::stop() {
 void FrameSource::showStill() {
     if (still_.isNull()) return;
     emit frameReady(still_);
+    // A still picture's pair is made once: sending it costs nothing.
     if (fullFrames_ && !stillFull_.isNull()) emit framePairReady(still_, stillFull_);
+}
+
+void FrameSource::setFullFramesWanted(bool wanted) {
+    fullFramesWanted_ = wanted;
+    if (!stream_) return;
+    stream_->fullWanted = wanted;
+    // Kept buffers go back to the pipeline (a camera's pool is small) once pairs come again.
+    if (wanted) stream_->dropKept();
+}
+
+QImage FrameSource::fullFrameOf(const QImage& frame) {
+    if (frame.isNull() || !fullFrames_) return {};
+    if (!still_.isNull()) return frame.cacheKey() == still_.cacheKey() ? stillFull_ : QImage();
+    if (!stream_) return {};
+    const SampleHandle sample = stream_->keptFullOf(frame.cacheKey());
+    return sample ? Stream::FullImage(sample.get(), fullImages_) : QImage();
 }
 
 void FrameSource::start() {
@@ -266,6 +345,7 @@ void FrameSource::start() {
             this, [this, session] { deliverFrame(session); }, Qt::QueuedConnection);
     };
     stream->fullFrames = fullFrames_;
+    stream->fullWanted = fullFramesWanted_;
     stream->postPairNotice = [this, session] {
         QMetaObject::invokeMethod(
             this, [this, session] { deliverPair(session); }, Qt::QueuedConnection);

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <memory>
 
+#include "camera/full_frame_images.h"
 #include "camera/source_choice.h"
 
 namespace camera {
@@ -40,6 +41,15 @@ class FrameSource : public QObject {
     // (framePairReady). Takes effect at the next start(); frameReady() stays as it is.
     void setFullFrames(bool on) { fullFrames_ = on; }
     bool fullFrames() const { return fullFrames_; }
+    // With full frames on: whether each pair is made and sent (framePairReady), which copies every
+    // full-size frame, 3.7 MB at 1280 x 720, 30 times a second. While they are not wanted (on at
+    // start; takes effect at once) the source only keeps its two newest full-size buffers, by
+    // reference, for fullFrameOf().
+    void setFullFramesWanted(bool wanted);
+    bool fullFramesWanted() const { return fullFramesWanted_; }
+    // The full-size frame of `frame` (an image that frameReady() gave), made now from the buffer
+    // kept for it; null when that buffer is no longer kept, or without full frames. GUI thread.
+    QImage fullFrameOf(const QImage& frame);
     const SourceChoice& choice() const { return choice_; }
 
   signals:
@@ -66,10 +76,13 @@ class FrameSource : public QObject {
     quint64 session_ = 0;
     std::unique_ptr<Stream> stream_;
     bool fullFrames_ = false;
+    bool fullFramesWanted_ = true;
     // The frame of a still picture while it is shown (and at full size, with full frames on), and
     // the clock that repeats it.
     QImage still_, stillFull_;
     QTimer stillTimer_;
+    // fullFrameOf()'s images; the streaming thread has its own.
+    FullFrameImages fullImages_;
 };
 
 }  // namespace camera

@@ -21,6 +21,7 @@
 #include "app/live_runner.h"
 #include "app/localizer_choice.h"
 #include "app/rate_meter.h"
+#include "app/region_menu.h"
 #include "camera/preview_widget.h"
 #include "localize/edge_density_localizer.h"
 #include "plate/errors.h"
@@ -305,19 +306,22 @@ class LiveTest : public QObject {
         QCOMPARE(choices.size(), qsizetype(app::LiveLocalizers().size()));
         QCOMPARE(choices.first()->text(), QString("邊緣密度"));
         QVERIFY(choices.first()->isChecked());
-        // The panel's context menu holds both, and so does "車牌辨識" after its designed command
-        // and the character-row command; the menu bar keeps its two designed menus.
+        // The panel's context menu holds both (and the readings' region), and so does "車牌辨識"
+        // after its designed command and the character-row command; the menu bar keeps its two
+        // designed menus.
         QCOMPARE(form.Panel1->contextMenuPolicy(), Qt::ActionsContextMenu);
         QCOMPARE(form.Panel1->actions(),
-                 (QList<QAction*>{live->toggleAction(), live->localizerMenu()->menuAction()}));
+                 (QList<QAction*>{live->toggleAction(), live->localizerMenu()->menuAction(),
+                                  form.Regions->menu()->menuAction()}));
         QCOMPARE(form.MainMenu1->actions().size(), 2);
         const QList<QAction*> commands = form.N1->actions();
-        QCOMPARE(commands.size(), 5);
+        QCOMPARE(commands.size(), 6);
         QCOMPARE(commands[0], form.N2);
         QCOMPARE(commands[1], form.CharacterRows);
         QVERIFY(commands[2]->isSeparator());
         QCOMPARE(commands[3], live->toggleAction());
         QCOMPARE(commands[4], live->localizerMenu()->menuAction());
+        QCOMPARE(commands[5], form.Regions->menu()->menuAction());
     }
 
     void shortcutTurnsItOnAndOff() {

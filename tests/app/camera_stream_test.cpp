@@ -275,6 +275,45 @@ class CameraStreamTest : public QObject {
         }
     }
 
+    // While pairs are not wanted no pair is sent, and the full-size frame of a frame that the
+    // source gave is made when asked for: the same picture a pair would hold, from the same
+    // buffer. Wanted again, the pairs come again.
+    void fullFrameOfAFrameWhilePairsAreNotWanted() {
+        const QString path = folder_.filePath("unwanted.avi");
+        QVERIFY(RunToEnd(QStringLiteral("videotestsrc num-buffers=10 pattern=ball ! "
+                                        "video/x-raw,width=640,height=480,framerate=30/1 ! "
+                                        "jpegenc ! avimux ! filesink location=\"%1\"")
+                             .arg(path)));
+        camera::FrameSource source(camera::ParseSourceChoice(path));
+        source.setFullFrames(true);
+        source.setFullFramesWanted(false);
+        QSignalSpy pairs(&source, &camera::FrameSource::framePairReady);
+        int made = 0;
+        QString wrong;
+        connect(&source, &camera::FrameSource::frameReady, this, [&](const QImage& frame) {
+            const QImage full = source.fullFrameOf(frame);
+            if (full.isNull()) return;  // its buffer may have gone already
+            ++made;
+            if (full.size() != QSize(640, 480) || full.format() != QImage::Format_RGB32) {
+                wrong = QStringLiteral("size or format");
+                return;
+            }
+            const std::vector<std::uint8_t> bytes(full.constBits(),
+                                                  full.constBits() + full.sizeInBytes());
+            const std::vector<std::uint8_t> scaled =
+                plate::video::testing::ScaledLikeTheFrame(bytes, 640, 480);
+            for (std::size_t i = 0; i < scaled.size(); ++i)
+                if (i % 4 != 3 && scaled[i] != frame.constBits()[i]) wrong = "pixels";
+        });
+        source.start();
+        QTRY_VERIFY_WITH_TIMEOUT(made >= 3, ArrivalTimeoutMs);
+        QCOMPARE(wrong, QString());
+        QCOMPARE(pairs.count(), 0);
+        QVERIFY(source.fullFrameOf(QImage(384, 288, QImage::Format_RGB32)).isNull());
+        source.setFullFramesWanted(true);
+        QTRY_VERIFY_WITH_TIMEOUT(pairs.count() >= 2, ArrivalTimeoutMs);
+    }
+
     // A still picture gives its frame and itself at its own size, reduced to 1920 x 1080 when
     // larger, with every repetition of the frame.
     void stillPictureGivesFramePairs_data() {
