@@ -8,14 +8,15 @@ set -eu
 # The command line reads videos through GStreamer (its tests make them with videotestsrc, jpegenc,
 # avimux, matroskamux, and x264enc with mp4mux), and a test runs the README's GNU parallel recipe.
 # The finder's speed on photographs is set against libjpeg's own gray decoding, djpeg
-# (docs/FINDER-NOTES.md). The fuzz targets are built with clang 14 and its libFuzzer.
+# (docs/FINDER-NOTES.md). The fuzz targets are built with clang 14 and its libFuzzer; the C++
+# layout is checked with clang-format 14.
 # The Python module builds on pybind11 and is tested with pytest, its video example on OpenCV.
 BUILD_PACKAGES="build-essential cmake pkg-config
   libgtest-dev libbenchmark-dev libpng-dev libjpeg62-turbo-dev libopencv-dev
   qt6-base-dev libgl-dev fonts-dejavu-core fonts-dejavu-extra
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-ugly parallel
-  libjpeg-turbo-progs clang-14 libclang-rt-14-dev
+  libjpeg-turbo-progs clang-14 libclang-rt-14-dev clang-format-14
   pybind11-dev python3-dev python3-numpy python3-pytest python3-opencv"
 # Running the window: Qt's X11 platform plugin, a virtual screen for machines without one, fonts
 # for the menu captions, and the decoders of common video files and network cameras (H.264,

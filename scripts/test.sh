@@ -3,10 +3,13 @@
 # sanitizer build, which also builds the fuzz targets and replays their seed corpora once, then
 # the fuzz targets alone with clang's libFuzzer (as scripts/fuzz.sh builds them), so that a
 # change that only clang refuses is caught here, and their seeds replayed once more.
-# Installs what it needs first (the training program's packages too: its smoke test runs here).
+# Checks first that clang-format leaves every C++ file as it is. Installs what it needs first
+# (the training program's packages too: its smoke test runs here).
 set -eu
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh training
+# The layout first: a file that clang-format would change fails the run before any build.
+scripts/check-format.sh
 
 jobs=$(nproc)
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo

@@ -17,8 +17,8 @@
 #include "camera/frame_source.h"
 #include "camera/panel_grab.h"
 #include "camera/preview_widget.h"
-#include "plate/frame.h"
 #include "localize/character_row_localizer.h"
+#include "plate/frame.h"
 #include "plate/luminance.h"
 
 TForm1* Form1 = nullptr;
@@ -185,15 +185,14 @@ void TForm1::ShowPicture(bool resultDrawn, const std::vector<plate::Box>& boxes)
 
 void TForm1::N2Click() {
     measuredGray_ = engine_.GrayPlane().data();
-    app::WindowRunHost host({*Panel1, CaptureBitmap, ResultBitmap,
-                             [this] {
-                                 Image1->clearOverlayText();
-                                 repaint();
-                             },
-                             [this](plate::ParameterField field) {
-                                 return ParameterEdit(field)->text().toStdString();
-                             },
-                             [this](bool resultDrawn) { ShowPicture(resultDrawn, {}); }});
+    app::WindowRunHost host(
+        {*Panel1, CaptureBitmap, ResultBitmap,
+         [this] {
+             Image1->clearOverlayText();
+             repaint();
+         },
+         [this](plate::ParameterField field) { return ParameterEdit(field)->text().toStdString(); },
+         [this](bool resultDrawn) { ShowPicture(resultDrawn, {}); }});
     engine_.run(host);
 }
 
@@ -256,8 +255,7 @@ void TForm1::Image1MouseDown(Qt::MouseButton Button, int X, int Y) {
     if (MeasureEnd.x() <= MeasureStart.x() || MeasureEnd.y() <= MeasureStart.y()) return;
 
     const app::RegionStatistics statistics = app::MeasureRegion(
-        measuredGray_,
-        {MeasureStart.x(), MeasureStart.y(), MeasureEnd.x(), MeasureEnd.y()});
+        measuredGray_, {MeasureStart.x(), MeasureStart.y(), MeasureEnd.x(), MeasureEnd.y()});
     // Written over the window 10 pixels below Image1's top edge, until the next run repaints.
     const std::string text = app::MeasurementText(statistics.deviation, app::RegionalSettings());
     Image1->setOverlayText(QString::fromStdString(text), QPoint(0, 10));
@@ -265,13 +263,20 @@ void TForm1::Image1MouseDown(Qt::MouseButton Button, int X, int Y) {
 
 QLineEdit* TForm1::ParameterEdit(plate::ParameterField field) const {
     switch (field) {
-        case plate::ParameterField::Edit1: return Edit1;
-        case plate::ParameterField::Edit2: return Edit2;
-        case plate::ParameterField::Edit3: return Edit3;
-        case plate::ParameterField::Edit4: return Edit4;
-        case plate::ParameterField::Edit5: return Edit5;
-        case plate::ParameterField::Edit10: return Edit10;
-        case plate::ParameterField::Edit11: return Edit11;
+        case plate::ParameterField::Edit1:
+            return Edit1;
+        case plate::ParameterField::Edit2:
+            return Edit2;
+        case plate::ParameterField::Edit3:
+            return Edit3;
+        case plate::ParameterField::Edit4:
+            return Edit4;
+        case plate::ParameterField::Edit5:
+            return Edit5;
+        case plate::ParameterField::Edit10:
+            return Edit10;
+        case plate::ParameterField::Edit11:
+            return Edit11;
     }
     return nullptr;
 }

@@ -10,8 +10,8 @@
 
 #include "app/full_frame_localization.h"
 #include "app/process_engine.h"
-#include "localize/box.h"
 #include "camera/source_choice.h"
+#include "localize/box.h"
 #include "plate/parameters.h"
 #include "ui_Unit1.h"
 
@@ -29,7 +29,7 @@ class PreviewWidget;
 
 class TForm1 : public QMainWindow, public Ui::TForm1 {
     Q_OBJECT
-public:
+  public:
     // Builds the window, then runs the creation handler Timer. `source` feeds the preview;
     // `engine` holds the planes that outlive a run (the process's own unless a test brings one).
     explicit TForm1(camera::SourceChoice source = camera::SourceChoice::Default(),
@@ -79,7 +79,7 @@ public:
     // "車牌辨識" and in the preview's context menu.
     app::RegionMenu* Regions = nullptr;
 
-private:
+  private:
     void AddMenuCommands();
     void ConnectCamera();
     void LayOut();

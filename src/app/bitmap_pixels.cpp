@@ -23,7 +23,8 @@ void SetPixelColor(QImage& bitmap, int x, int y, plate::ColorValue color) {
 void ReadFrameColors(const QImage& bitmap, plate::ColorValue* out) {
     for (int y = 0; y < plate::FrameHeight; ++y) {
         const uchar* p = bitmap.constScanLine(y);
-        for (int x = 0; x < plate::FrameWidth; ++x, p += 3) *out++ = plate::MakeColor(p[0], p[1], p[2]);
+        for (int x = 0; x < plate::FrameWidth; ++x, p += 3)
+            *out++ = plate::MakeColor(p[0], p[1], p[2]);
     }
 }
 

@@ -59,9 +59,7 @@ CommandLine Refused(QString error) {
 
 bool AsksForHelp(const QStringList& arguments) { return AnyBeforeEnd(arguments, IsHelp); }
 
-bool AsksForVersion(const QStringList& arguments) {
-    return AnyBeforeEnd(arguments, IsVersion);
-}
+bool AsksForVersion(const QStringList& arguments) { return AnyBeforeEnd(arguments, IsVersion); }
 
 QString VersionText() {
     return QStringLiteral("plate-localizer %1 (Qt %2)\n")
@@ -121,11 +119,12 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
         for (QLatin1StringView known : {SourceOption, ModelOption, RegionOption})
             if (argument == known || argument.startsWith(known + u'=')) option = known;
         if (option.isEmpty())
-            return Refused(QStringLiteral("unknown argument: %1")
-                               .arg(camera::SafeToShow(argument)));
+            return Refused(
+                QStringLiteral("unknown argument: %1").arg(camera::SafeToShow(argument)));
         QString value;
         if (argument == option) {
-            if (i + 1 >= arguments.size()) return Refused(option + QStringLiteral(" needs a value"));
+            if (i + 1 >= arguments.size())
+                return Refused(option + QStringLiteral(" needs a value"));
             value = arguments[++i];
         } else {
             value = argument.mid(option.size() + 1);
@@ -161,8 +160,8 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
         try {
             CheckRegion(reading.region, reading.model);
         } catch (const std::exception& error) {
-            return Refused(QStringLiteral("--region=%1: %2")
-                               .arg(*region, QString::fromUtf8(error.what())));
+            return Refused(
+                QStringLiteral("--region=%1: %2").arg(*region, QString::fromUtf8(error.what())));
         }
         line.reading = std::move(reading);
     }
@@ -171,46 +170,57 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
 
 QString UsageText() {
     return QStringLiteral(
-        "Usage: plate-localizer [--source SOURCE] [--live[=LOCALIZER]] [--model FILE]\n"
-        "                       [--region NAME]\n"
-        "\n"
-        "Opens the licence-plate localizer. The panel at the top left shows the live picture;\n"
-        "the menu command \"車牌局部化\" (Ctrl+L) localizes the plate in the frame it shows, and\n"
-        "\"(*).Bmp\" (Ctrl+S) saves the frame and the result as 原始.bmp and 運算.bmp in the\n"
-        "current folder. A right click on the panel opens its menu: \"即時局部化\"\n"
-        "(Ctrl+Shift+L) localizes every frame the panel shows and draws the boxes over it,\n"
-        "and \"局部化方法\" chooses the localizer.\n"
-        "\n"
-        "Options:\n"
-        "  --source SOURCE  where the live picture comes from (default: device:0):\n"
-        "                     device:N             video device N (/dev/videoN)\n"
-        "                     test                 a moving test pattern\n"
-        "                     none                 no picture: the panel shows its own face\n"
-        "                     PATH                 an image file (a still picture) or a video\n"
-        "                                          file (played in a loop); write ./test for\n"
-        "                                          a file named test\n"
-        "                     rtsp://... rtsps://... http://... https://...\n"
-        "                                          a network stream; a password in the URL is\n"
-        "                                          never printed or shown\n"
-        "                   A picture is stretched to 384 x 288, read by the same code as\n"
-        "                   plate-localize (PNG, JPEG, BMP), so both give the same frame.\n"
-        "                   A file that does not exist, an empty file, a picture that cannot be\n"
-        "                   read and a file that is neither a picture nor a video stop the\n"
-        "                   program with a message (exit status 2). A camera that is\n"
-        "                   missing or fails, a video that does not play and a stream that\n"
-        "                   fails leave the panel showing its own grey face, without a message.\n"
-        "  --live[=LOCALIZER]\n"
-        "                   start with live localization on; LOCALIZER is one of: %1\n"
-        "                   (default: the first)\n"
-        "  --model FILE     the plate reader's ONNX model for the boxes' readings (default:\n"
-        "                   models/reader.onnx beside the program, or the source tree's)\n"
-        "  --region NAME    the region whose plate formats settle look-alike characters in\n"
-        "                   the readings (us, eu, br: regions/NAME.txt beside the model), or\n"
-        "                   a region file; default none; the menu \"地區格式\" changes it.\n"
-        "                   A model or region that cannot be loaded stops the program with\n"
-        "                   a message (exit status 2).\n"
-        "  --version        print the program's version\n"
-        "  -h, --help       print this text\n")
+               "Usage: plate-localizer [--source SOURCE] [--live[=LOCALIZER]] [--model FILE]\n"
+               "                       [--region NAME]\n"
+               "\n"
+               "Opens the licence-plate localizer. The panel at the top left shows the live "
+               "picture;\n"
+               "the menu command \"車牌局部化\" (Ctrl+L) localizes the plate in the frame it "
+               "shows, and\n"
+               "\"(*).Bmp\" (Ctrl+S) saves the frame and the result as 原始.bmp and 運算.bmp in "
+               "the\n"
+               "current folder. A right click on the panel opens its menu: \"即時局部化\"\n"
+               "(Ctrl+Shift+L) localizes every frame the panel shows and draws the boxes over it,\n"
+               "and \"局部化方法\" chooses the localizer.\n"
+               "\n"
+               "Options:\n"
+               "  --source SOURCE  where the live picture comes from (default: device:0):\n"
+               "                     device:N             video device N (/dev/videoN)\n"
+               "                     test                 a moving test pattern\n"
+               "                     none                 no picture: the panel shows its own "
+               "face\n"
+               "                     PATH                 an image file (a still picture) or a "
+               "video\n"
+               "                                          file (played in a loop); write ./test "
+               "for\n"
+               "                                          a file named test\n"
+               "                     rtsp://... rtsps://... http://... https://...\n"
+               "                                          a network stream; a password in the URL "
+               "is\n"
+               "                                          never printed or shown\n"
+               "                   A picture is stretched to 384 x 288, read by the same code as\n"
+               "                   plate-localize (PNG, JPEG, BMP), so both give the same frame.\n"
+               "                   A file that does not exist, an empty file, a picture that "
+               "cannot be\n"
+               "                   read and a file that is neither a picture nor a video stop the\n"
+               "                   program with a message (exit status 2). A camera that is\n"
+               "                   missing or fails, a video that does not play and a stream that\n"
+               "                   fails leave the panel showing its own grey face, without a "
+               "message.\n"
+               "  --live[=LOCALIZER]\n"
+               "                   start with live localization on; LOCALIZER is one of: %1\n"
+               "                   (default: the first)\n"
+               "  --model FILE     the plate reader's ONNX model for the boxes' readings "
+               "(default:\n"
+               "                   models/reader.onnx beside the program, or the source tree's)\n"
+               "  --region NAME    the region whose plate formats settle look-alike characters in\n"
+               "                   the readings (us, eu, br: regions/NAME.txt beside the model), "
+               "or\n"
+               "                   a region file; default none; the menu \"地區格式\" changes it.\n"
+               "                   A model or region that cannot be loaded stops the program with\n"
+               "                   a message (exit status 2).\n"
+               "  --version        print the program's version\n"
+               "  -h, --help       print this text\n")
         .arg(LocalizerKeys());
 }
 

@@ -13,7 +13,7 @@ namespace app {
 
 struct CommandLine {
     enum class Action {
-        Run,       // open the window on `source`
+        Run,          // open the window on `source`
         ShowHelp,     // print UsageText() and stop
         ShowVersion,  // print VersionText() and stop
         Refuse,       // print `error` and HelpHint() and stop

@@ -20,7 +20,7 @@ namespace {
 [[noreturn]] void WriteFailed() { throw SaveError("Stream write error"); }
 
 class FileDescriptor {
-public:
+  public:
     explicit FileDescriptor(int fd) : fd_(fd) {}
     ~FileDescriptor() {
         if (fd_ >= 0) ::close(fd_);
@@ -31,13 +31,13 @@ public:
     // Closes now, reporting whether the last buffered data reached the file.
     bool close() { return ::close(std::exchange(fd_, -1)) == 0; }
 
-private:
+  private:
     int fd_;
 };
 
 // The new file until it is renamed into place; removed on every other way out.
 class TemporaryFile {
-public:
+  public:
     explicit TemporaryFile(std::string path) : path_(std::move(path)) {}
     ~TemporaryFile() {
         if (!path_.empty()) ::unlink(path_.c_str());
@@ -47,7 +47,7 @@ public:
     const std::string& path() const { return path_; }
     void keep() { path_.clear(); }
 
-private:
+  private:
     std::string path_;
 };
 

@@ -9,7 +9,7 @@ namespace app {
 
 // "Cannot create file <name>" or "Stream write error".
 class SaveError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 

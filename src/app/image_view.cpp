@@ -22,8 +22,8 @@ void ImageView::setOverlayBoxes(std::vector<LabelledBox> boxes) {
 QVector<QRect> ImageView::overlayBoxes() const {
     QVector<QRect> rects;
     for (const LabelledBox& labelled : overlayBoxes_)
-        rects.push_back(QRect(labelled.box.x0, labelled.box.y0, labelled.box.width(),
-                              labelled.box.height()));
+        rects.push_back(
+            QRect(labelled.box.x0, labelled.box.y0, labelled.box.width(), labelled.box.height()));
     return rects;
 }
 

@@ -18,7 +18,7 @@ namespace app {
 
 class ImageView : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit ImageView(QWidget* parent = nullptr);
 
     const QImage& picture() const { return picture_; }
@@ -38,14 +38,14 @@ public:
     const std::vector<LabelledBox>& labelledBoxes() const { return overlayBoxes_; }
     QPoint overlayPosition() const { return overlayPosition_; }
 
-signals:
+  signals:
     void mousePressed(Qt::MouseButton button, QPoint position);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 
-private:
+  private:
     QImage picture_;
     QString overlayText_;
     QPoint overlayPosition_;

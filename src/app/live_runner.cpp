@@ -1,12 +1,12 @@
 #include "app/live_runner.h"
 
-#include "app/full_frame_localization.h"
-#include "app/live_overlay.h"
-#include "app/window_reading.h"
-
 #include <algorithm>
 #include <chrono>
 #include <exception>
+
+#include "app/full_frame_localization.h"
+#include "app/live_overlay.h"
+#include "app/window_reading.h"
 
 namespace app {
 
@@ -35,7 +35,8 @@ void FrameColors(const QImage& frame, plate::ColorFrame& colors) {
     }
 }
 
-LiveRunner::LiveRunner(std::unique_ptr<plate::localize::Localizer> localizer, Mode mode, QObject* parent)
+LiveRunner::LiveRunner(std::unique_ptr<plate::localize::Localizer> localizer, Mode mode,
+                       QObject* parent)
     : QObject(parent),
       localizer_(std::move(localizer)),
       readsFullFrames_(ReadsFullFrames(*localizer_)),

@@ -28,9 +28,9 @@ using ParameterTexts = plate::localize::FrameParameters;
 struct LiveResult {
     std::vector<plate::Box> boxes;  // what the overlay shows (ShownBoxes), in frame pixels
     std::vector<QString> readings;  // each box's reading (ReadingText), empty when not read
-    QString error;               // why the run stopped; empty when it completed
-    double runMilliseconds = 0;  // the localizer's own time for the frame
-    QImage frame;                // the 384 x 288 frame that was localized
+    QString error;                  // why the run stopped; empty when it completed
+    double runMilliseconds = 0;     // the localizer's own time for the frame
+    QImage frame;                   // the 384 x 288 frame that was localized
 };
 
 class LiveRunner : public QObject {
@@ -41,7 +41,8 @@ class LiveRunner : public QObject {
         Manual,  // frames wait for runWaitingFrame(): tests drive the runs one by one
     };
 
-    LiveRunner(std::unique_ptr<plate::localize::Localizer> localizer, Mode mode, QObject* parent = nullptr);
+    LiveRunner(std::unique_ptr<plate::localize::Localizer> localizer, Mode mode,
+               QObject* parent = nullptr);
     // Lets a run in progress finish, then ends the worker; its result is not delivered.
     ~LiveRunner() override;
 
@@ -82,8 +83,8 @@ class LiveRunner : public QObject {
     plate::localize::Localization found_;
     bool readsFullFrames_ = false;  // the localizer reads pictures at their own size
     bool wantsFullFrames_ = false;
-    plate::ColorFrame colors_;                   // the frame as the localizer takes it
-    plate::finder::GrayPicture fullGray_;        // a full-size frame's gray levels
+    plate::ColorFrame colors_;             // the frame as the localizer takes it
+    plate::finder::GrayPicture fullGray_;  // a full-size frame's gray levels
     mutable std::mutex mutex_;
     std::condition_variable wake_;
     std::optional<Job> waiting_;

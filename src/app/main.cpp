@@ -78,7 +78,8 @@ int main(int argc, char** argv) {
     for (const QString& message : held) QTextStream(stderr) << message << "\n";
     QApplication::setApplicationName(QStringLiteral("plate-localizer"));
 
-    const app::CommandLine line = app::ParseCommandLine(ArgumentsAfterProgram(application.arguments()));
+    const app::CommandLine line =
+        app::ParseCommandLine(ArgumentsAfterProgram(application.arguments()));
     if (line.action == app::CommandLine::Action::ShowHelp) {
         QTextStream(stdout) << app::UsageText();
         return app::ExitSuccess;

@@ -14,7 +14,8 @@ RegionStatistics MeasureRegion(const double* GrayPlane, const PixelBox& box) {
     std::int64_t n = 0;
     for (int y = box.y0; y <= box.y1; ++y)
         for (int x = box.x0; x <= box.x1; ++x) {
-            sum = static_cast<double>(static_cast<long double>(sum) + GrayPlane[plate::PixelIndex(x, y)]);
+            sum = static_cast<double>(static_cast<long double>(sum) +
+                                      GrayPlane[plate::PixelIndex(x, y)]);
             ++n;
         }
     if (n == 0) return result;

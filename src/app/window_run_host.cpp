@@ -16,9 +16,7 @@ plate::ColorValue WindowRunHost::pixel(int x, int y) const {
     return PixelColor(view_.capture, x, y);
 }
 
-void WindowRunHost::readFrame(plate::ColorValue* out) const {
-    ReadFrameColors(view_.capture, out);
-}
+void WindowRunHost::readFrame(plate::ColorValue* out) const { ReadFrameColors(view_.capture, out); }
 
 void WindowRunHost::setPixel(int x, int y, plate::ColorValue color) {
     SetPixelColor(view_.result, x, y, color);

@@ -14,16 +14,16 @@ class QWidget;
 namespace app {
 
 struct WindowRunView {
-    QWidget& panel;     // Panel1, whose 384 x 288 pixels a grab renders
-    QImage& capture;    // CaptureBitmap
-    QImage& result;     // ResultBitmap, always 384 x 288
+    QWidget& panel;                 // Panel1, whose 384 x 288 pixels a grab renders
+    QImage& capture;                // CaptureBitmap
+    QImage& result;                 // ResultBitmap, always 384 x 288
     std::function<void()> repaint;  // at once, and what was written over the window goes
     std::function<std::string(plate::ParameterField)> text;  // a field's text as UTF-8
     std::function<void(bool resultDrawn)> show;              // the window's ShowPicture
 };
 
 class WindowRunHost : public plate::RunHost {
-public:
+  public:
     explicit WindowRunHost(WindowRunView view) : view_(std::move(view)) {}
 
     // Repaints the window at once; what was written over it (the measurement) goes.
@@ -44,7 +44,7 @@ public:
     void setPixel(int x, int y, plate::ColorValue color) override;
     void writeFrame(const plate::ColorValue* colors) override;
 
-private:
+  private:
     WindowRunView view_;
     bool drawn_ = false;
 };

@@ -1,7 +1,5 @@
 #include "camera/still_picture.h"
 
-#include "camera/full_frame_images.h"
-
 #include <QFile>
 #include <array>
 #include <cstdint>
@@ -9,6 +7,7 @@
 #include <span>
 #include <vector>
 
+#include "camera/full_frame_images.h"
 #include "picture/bmp_reader.h"
 #include "picture/frame_loader.h"
 #include "picture/image_file.h"

@@ -162,15 +162,14 @@ class CharacterRowsTest : public QObject {
         form.CharacterRows->trigger();
         QCOMPARE(errors.texts, QStringList());
 
-        QCOMPARE(form.CaptureBitmap.convertToFormat(QImage::Format_RGB888),
-                 PlateFrame(plate));
+        QCOMPARE(form.CaptureBitmap.convertToFormat(QImage::Format_RGB888), PlateFrame(plate));
         const QVector<QRect> boxes = form.Image1->overlayBoxes();
         QVERIFY(!boxes.isEmpty());
         QVERIFY2(Overlap(boxes[0], plate) >= 0.5, qPrintable(QStringLiteral("%1,%2 %3x%4")
-                                                             .arg(boxes[0].x())
-                                                             .arg(boxes[0].y())
-                                                             .arg(boxes[0].width())
-                                                             .arg(boxes[0].height())));
+                                                                 .arg(boxes[0].x())
+                                                                 .arg(boxes[0].y())
+                                                                 .arg(boxes[0].width())
+                                                                 .arg(boxes[0].height())));
         for (int y = 0; y < 288; ++y)
             for (int x = 0; x < 384; ++x) {
                 bool inside = false;
@@ -283,8 +282,9 @@ class CharacterRowsTest : public QObject {
         QCOMPARE(shown, expected);
         for (int y = 0; y < 288; ++y)
             for (int x = 0; x < 384; ++x) {
-                const bool inside = std::any_of(expected.begin(), expected.end(),
-                                                [&](auto& box) { return Holds(box, {x, y}); });
+                const bool inside = std::any_of(expected.begin(), expected.end(), [&](auto& box) {
+                    return Holds(box, {x, y});
+                });
                 const plate::ColorValue wanted =
                     inside ? app::PixelColor(form.CaptureBitmap, x, y) : 0xFFFFFFu;
                 if (app::PixelColor(form.ResultBitmap, x, y) != wanted)

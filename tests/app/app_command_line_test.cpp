@@ -20,7 +20,7 @@ Q_DECLARE_METATYPE(camera::SourceKind)
 class CommandLineTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void parses_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<Action>("action");
@@ -28,10 +28,10 @@ private slots:
         QTest::addColumn<QString>("errorPart");
         QTest::newRow("no options: first device")
             << QStringList{} << Action::Run << SourceKind::Device << "";
-        QTest::newRow("--source VALUE") << QStringList{"--source", "test"} << Action::Run
-                                        << SourceKind::TestPattern << "";
-        QTest::newRow("--source=VALUE") << QStringList{"--source=none"} << Action::Run
-                                        << SourceKind::None << "";
+        QTest::newRow("--source VALUE")
+            << QStringList{"--source", "test"} << Action::Run << SourceKind::TestPattern << "";
+        QTest::newRow("--source=VALUE")
+            << QStringList{"--source=none"} << Action::Run << SourceKind::None << "";
         QTest::newRow("the last --source counts")
             << QStringList{"--source", "none", "--source", "device:2"} << Action::Run
             << SourceKind::Device << "";
@@ -41,10 +41,10 @@ private slots:
                               << SourceKind::TestPattern << "";
         QTest::newRow("--source without value")
             << QStringList{"--source"} << Action::Refuse << SourceKind::Device << "needs a value";
-        QTest::newRow("unknown option")
-            << QStringList{"--fast"} << Action::Refuse << SourceKind::Device << "unknown argument: --fast";
-        QTest::newRow("stray argument")
-            << QStringList{"picture.png"} << Action::Refuse << SourceKind::Device << "unknown argument";
+        QTest::newRow("unknown option") << QStringList{"--fast"} << Action::Refuse
+                                        << SourceKind::Device << "unknown argument: --fast";
+        QTest::newRow("stray argument") << QStringList{"picture.png"} << Action::Refuse
+                                        << SourceKind::Device << "unknown argument";
         QTest::newRow("bad source") << QStringList{"--source", "device:x"} << Action::Refuse
                                     << SourceKind::Device << "device:N";
     }
@@ -56,7 +56,8 @@ private slots:
         const app::CommandLine line = app::ParseCommandLine(arguments);
         QCOMPARE(line.action, action);
         if (action == Action::Run) QCOMPARE(line.source.kind, kind);
-        if (action == Action::Refuse) QVERIFY2(line.error.contains(errorPart), qPrintable(line.error));
+        if (action == Action::Refuse)
+            QVERIFY2(line.error.contains(errorPart), qPrintable(line.error));
         QCOMPARE(app::AsksForHelp(arguments), action == Action::ShowHelp);
     }
 
@@ -79,8 +80,8 @@ private slots:
 
     void helpDescribesLiveLocalization() {
         const QString text = app::UsageText();
-        for (const char* part : {"--live[=LOCALIZER]", "edge-density", "即時局部化",
-                                 "Ctrl+Shift+L", "局部化方法", "right click"})
+        for (const char* part : {"--live[=LOCALIZER]", "edge-density", "即時局部化", "Ctrl+Shift+L",
+                                 "局部化方法", "right click"})
             QVERIFY2(text.contains(QString::fromUtf8(part)), part);
     }
 
@@ -90,10 +91,10 @@ private slots:
         QTest::addColumn<QString>("localizer");
         QTest::newRow("off without the option")
             << QStringList{"--source", "test"} << Action::Run << "";
-        QTest::newRow("--live: the first localizer") << QStringList{"--live"} << Action::Run
-                                                     << "edge-density";
-        QTest::newRow("--live=KEY") << QStringList{"--source=none", "--live=edge-density"}
-                                    << Action::Run << "edge-density";
+        QTest::newRow("--live: the first localizer")
+            << QStringList{"--live"} << Action::Run << "edge-density";
+        QTest::newRow("--live=KEY")
+            << QStringList{"--source=none", "--live=edge-density"} << Action::Run << "edge-density";
         QTest::newRow("unknown localizer") << QStringList{"--live=magic"} << Action::Refuse << "";
         QTest::newRow("--live takes no separate value")
             << QStringList{"--live", "edge-density"} << Action::Refuse << "";
@@ -106,7 +107,8 @@ private slots:
         QCOMPARE(line.action, action);
         QCOMPARE(line.liveLocalizer, localizer);
         if (action == Action::Refuse && arguments.first() == "--live=magic")
-            QVERIFY2(line.error.contains("--live=magic: no such localizer (one of: edge-density, character-rows)"),
+            QVERIFY2(line.error.contains(
+                         "--live=magic: no such localizer (one of: edge-density, character-rows)"),
                      qPrintable(line.error));
     }
 
@@ -160,8 +162,10 @@ private slots:
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("outputPart");
         QTest::addColumn<QString>("errorPart");
-        QTest::newRow("--help") << QStringList{"--help"} << 0 << "--source SOURCE" << "";
-        QTest::newRow("--version") << QStringList{"--version"} << 0 << "plate-localizer " << "";
+        QTest::newRow("--help") << QStringList{"--help"} << 0 << "--source SOURCE"
+                                << "";
+        QTest::newRow("--version") << QStringList{"--version"} << 0 << "plate-localizer "
+                                   << "";
         QTest::newRow("missing file") << QStringList{"--source", "/no/such/scene.png"} << 2 << ""
                                       << "/no/such/scene.png: no such file";
         QTest::newRow("unsupported URL keeps its password")
@@ -197,7 +201,8 @@ private slots:
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("empty file") << QByteArray() << "empty.jpg" << "empty file";
+        QTest::newRow("empty file") << QByteArray() << "empty.jpg"
+                                    << "empty file";
         QTest::newRow("text named like a picture")
             << QByteArray("just some notes\n") << "notes.jpg"
             << "neither a picture (PNG, JPEG, BMP) nor a video that GStreamer recognises";
@@ -234,8 +239,9 @@ private slots:
         QCOMPARE(program.exitCode(), 2);
         QStringList lines = QString::fromUtf8(program.readAllStandardError()).split('\n');
         // Qt may say something of its own environment first (XDG_RUNTIME_DIR, ...).
-        lines.removeIf([](const QString& line) { return !line.startsWith("plate-localizer: ") &&
-                                                       !line.startsWith("Try "); });
+        lines.removeIf([](const QString& line) {
+            return !line.startsWith("plate-localizer: ") && !line.startsWith("Try ");
+        });
         QCOMPARE(lines, (QStringList{"plate-localizer: unknown argument: --bogus",
                                      "Try 'plate-localizer --help' for the options."}));
         QCOMPARE(program.readAllStandardOutput(), QByteArray());
@@ -246,14 +252,17 @@ private slots:
     void withoutDisplayOneLine_data() {
         QTest::addColumn<QString>("display");  // empty: DISPLAY unset
         QTest::addColumn<QString>("reasonPart");
-        QTest::newRow("no display named") << "" << "DISPLAY and WAYLAND_DISPLAY are not set";
-        QTest::newRow("display that is not there") << ":93" << "display :93";
+        QTest::newRow("no display named") << ""
+                                          << "DISPLAY and WAYLAND_DISPLAY are not set";
+        QTest::newRow("display that is not there") << ":93"
+                                                   << "display :93";
     }
     void withoutDisplayOneLine() {
         QFETCH(QString, display);
         QFETCH(QString, reasonPart);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR"})
+        for (const char* name :
+             {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR"})
             environment.remove(name);
         if (!display.isEmpty()) environment.insert("DISPLAY", display);
         environment.insert("XDG_RUNTIME_DIR", QDir::tempPath());
@@ -277,7 +286,8 @@ private slots:
         QTest::addColumn<bool>("missing");
         QTest::newRow("nothing") << QStringList{} << QStringList{} << true;
         QTest::newRow("X11") << QStringList{} << QStringList{"DISPLAY=:0"} << false;
-        QTest::newRow("Wayland") << QStringList{} << QStringList{"WAYLAND_DISPLAY=wayland-0"} << false;
+        QTest::newRow("Wayland") << QStringList{} << QStringList{"WAYLAND_DISPLAY=wayland-0"}
+                                 << false;
         QTest::newRow("offscreen needs none")
             << QStringList{} << QStringList{"QT_QPA_PLATFORM=offscreen"} << false;
         QTest::newRow("-platform offscreen")

@@ -12,23 +12,32 @@
 class ErrorBoxTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void initTestCase() { QCoreApplication::setApplicationName("plate-localizer"); }
 
     void addsFullStop_data() {
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("letter") << "Stream write error" << "Stream write error.";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("letter") << "Stream write error"
+                                << "Stream write error.";
         QTest::newRow("closing quote") << "'abc' is not a valid floating point value"
                                        << "'abc' is not a valid floating point value.";
-        QTest::newRow("ends in full stop") << "done." << "done.";
-        QTest::newRow("'-' comes before '.'") << "a-" << "a-";
-        QTest::newRow("'!' comes before '.'") << "wait!" << "wait!";
-        QTest::newRow("space comes before '.'") << "x " << "x ";
-        QTest::newRow("'/' comes after '.'") << "a/" << "a/.";
-        QTest::newRow("digit") << "Local mean standard=0" << "Local mean standard=0.";
-        QTest::newRow("Chinese last character") << "Cannot create file 運算" << "Cannot create file 運算.";
+        QTest::newRow("ends in full stop") << "done."
+                                           << "done.";
+        QTest::newRow("'-' comes before '.'") << "a-"
+                                              << "a-";
+        QTest::newRow("'!' comes before '.'") << "wait!"
+                                              << "wait!";
+        QTest::newRow("space comes before '.'") << "x "
+                                                << "x ";
+        QTest::newRow("'/' comes after '.'") << "a/"
+                                             << "a/.";
+        QTest::newRow("digit") << "Local mean standard=0"
+                               << "Local mean standard=0.";
+        QTest::newRow("Chinese last character") << "Cannot create file 運算"
+                                                << "Cannot create file 運算.";
     }
     void addsFullStop() {
         QFETCH(QString, message);
@@ -51,14 +60,16 @@ private slots:
         testing_app::RecordedErrors errors;
         bool after = false;
         app::RunHandler([kind] {
-            if (kind == 1) throw plate::ConversionError("'abc' is not a valid floating point value");
+            if (kind == 1)
+                throw plate::ConversionError("'abc' is not a valid floating point value");
             if (kind == 2) throw std::runtime_error("Stream write error");
             if (kind == 3) throw 42;
         });
         after = true;  // the caller goes on
         QVERIFY(after);
         QCOMPARE(errors.texts, texts);
-        for (const QString& caption : errors.captions) QCOMPARE(caption, QString("plate-localizer"));
+        for (const QString& caption : errors.captions)
+            QCOMPARE(caption, QString("plate-localizer"));
     }
 
     // The real box: error icon, only an OK button, the application's name as caption.
@@ -85,8 +96,10 @@ private slots:
     void narrowBoxKeepsItsCaption_data() {
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("text");
-        QTest::newRow("no text") << "plate-localizer" << "";
-        QTest::newRow("one letter") << "plate-localizer" << "x";
+        QTest::newRow("no text") << "plate-localizer"
+                                 << "";
+        QTest::newRow("one letter") << "plate-localizer"
+                                    << "x";
         QTest::newRow("long caption") << "plate-localizer, a caption far longer than its message"
                                       << "Stream write error";
     }
@@ -116,8 +129,8 @@ private slots:
 
     void presenterIsRestored() {
         QStringList outer;
-        const app::ErrorPresenter previous = app::SetErrorPresenter(
-            [&](const QString&, const QString& text) { outer << text; });
+        const app::ErrorPresenter previous =
+            app::SetErrorPresenter([&](const QString&, const QString& text) { outer << text; });
         {
             testing_app::RecordedErrors inner;
             app::ShowException("inner");

@@ -24,11 +24,11 @@
 #include "app/region_menu.h"
 #include "camera/preview_widget.h"
 #include "localize/edge_density_localizer.h"
+#include "own_current_folder.h"
 #include "plate/errors.h"
 #include "plate/memory_host.h"
 #include "recorded_errors.h"
 #include "test_scene.h"
-#include "own_current_folder.h"
 
 using camera::SourceChoice;
 using camera::SourceKind;
@@ -54,7 +54,7 @@ app::ParameterTexts DefaultTexts() {
 // What the engine alone makes of the frame: its two windows, clipped (far corners exclusive),
 // with their candidates' scores, dropping a candidate of score 0 as the overlay does.
 std::vector<plate::Box> ReferenceBoxes(const QImage& frame,
-                                      const std::map<ParameterField, std::string>& texts = {}) {
+                                       const std::map<ParameterField, std::string>& texts = {}) {
     struct Recorder : plate::StageObserver {
         plate::PlateCandidate best, second;
         plate::CandidateWindows windows;
@@ -94,7 +94,7 @@ QByteArray ReadAll(const QString& path) {
 class LiveEdgeDensity {
   public:
     std::vector<plate::Box> localize(const plate::ColorFrame& frame,
-                                    const app::ParameterTexts& parameters) {
+                                     const app::ParameterTexts& parameters) {
         localizer_.localizeFrame({frame, parameters}, found_);
         return app::ShownBoxes(found_.boxes());
     }
@@ -108,9 +108,7 @@ class LiveEdgeDensity {
 class RedProbe : public plate::localize::Localizer {
   public:
     RedProbe() : Localizer(1) {}
-    plate::localize::Method method() const override {
-        return plate::localize::Method::EdgeDensity;
-    }
+    plate::localize::Method method() const override { return plate::localize::Method::EdgeDensity; }
     int runs = 0;
 
   private:
@@ -152,9 +150,7 @@ class LiveTest : public QObject {
         folder_ = std::make_unique<testing_app::OwnCurrentFolder>();
         QVERIFY(folder_->entered());
     }
-    void cleanup() {
-        folder_.reset();
-    }
+    void cleanup() { folder_.reset(); }
 
     // ---- The localizer ---------------------------------------------------------------------
 

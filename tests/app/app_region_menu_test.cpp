@@ -201,11 +201,9 @@ class RegionMenuTest : public QObject {
                            QString::fromStdString(plate::localize::ResolveModelPath({}).string())}
             << "";
         QTest::newRow("unknown region")
-            << QStringList{"--region=xx"}
-            << "--region=xx: no region \"xx\": no file xx.txt in ";
+            << QStringList{"--region=xx"} << "--region=xx: no region \"xx\": no file xx.txt in ";
         QTest::newRow("model not there")
-            << QStringList{"--model=/no/such/reader.onnx", "--region=us"}
-            << "/no/such/reader.onnx";
+            << QStringList{"--model=/no/such/reader.onnx", "--region=us"} << "/no/such/reader.onnx";
         QTest::newRow("empty region") << QStringList{"--region="} << "--region needs a region";
         QTest::newRow("empty model") << QStringList{"--model="} << "--model needs a path";
         QTest::newRow("model without value") << QStringList{"--model"} << "--model needs a value";

@@ -15,26 +15,24 @@ Q_DECLARE_METATYPE(app::PixelBox)
 class RegionStatisticsTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void measures_data() {
         QTest::addColumn<PixelBox>("box");
         QTest::addColumn<QList<double>>("values");  // the box's gray levels, row by row
         QTest::addColumn<double>("mean");
         QTest::addColumn<double>("deviation");
         QTest::addColumn<QString>("text");
-        QTest::newRow("2 x 2 example") << PixelBox{10, 20, 11, 21}
-                                       << QList<double>{10.5, 10.5, 12.5, 12.5} << 11.5 << 1.0
-                                       << "Local mean standard=1";
-        QTest::newRow("one gray level") << PixelBox{0, 0, 2, 1}
-                                        << QList<double>{7, 7, 7, 7, 7, 7} << 7.0 << 0.0
-                                        << "Local mean standard=0";
-        QTest::newRow("population, not sample") << PixelBox{100, 5, 102, 6}
-                                                << QList<double>{0, 0, 0, 6, 6, 6} << 3.0 << 3.0
-                                                << "Local mean standard=3";
-        QTest::newRow("15 significant digits") << PixelBox{383 - 1, 287 - 1, 383, 287}
-                                               << QList<double>{1, 2, 3, 4} << 2.5
-                                               << std::sqrt(1.25)
-                                               << "Local mean standard=1.11803398874989";
+        QTest::newRow("2 x 2 example")
+            << PixelBox{10, 20, 11, 21} << QList<double>{10.5, 10.5, 12.5, 12.5} << 11.5 << 1.0
+            << "Local mean standard=1";
+        QTest::newRow("one gray level") << PixelBox{0, 0, 2, 1} << QList<double>{7, 7, 7, 7, 7, 7}
+                                        << 7.0 << 0.0 << "Local mean standard=0";
+        QTest::newRow("population, not sample")
+            << PixelBox{100, 5, 102, 6} << QList<double>{0, 0, 0, 6, 6, 6} << 3.0 << 3.0
+            << "Local mean standard=3";
+        QTest::newRow("15 significant digits")
+            << PixelBox{383 - 1, 287 - 1, 383, 287} << QList<double>{1, 2, 3, 4} << 2.5
+            << std::sqrt(1.25) << "Local mean standard=1.11803398874989";
     }
     void measures() {
         QFETCH(PixelBox, box);
@@ -63,10 +61,10 @@ private slots:
         QTest::newRow("C") << QLocale::c() << "Local mean standard=1.11803398874989";
         QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany)
                                 << "Local mean standard=1,11803398874989";
-        QTest::newRow("Traditional Chinese") << QLocale(QLocale::Chinese, QLocale::Taiwan)
-                                             << "Local mean standard=1.11803398874989";
-        QTest::newRow("Arabic separator") << QLocale(QLocale::Arabic, QLocale::Egypt)
-                                          << "Local mean standard=1.11803398874989";
+        QTest::newRow("Traditional Chinese")
+            << QLocale(QLocale::Chinese, QLocale::Taiwan) << "Local mean standard=1.11803398874989";
+        QTest::newRow("Arabic separator")
+            << QLocale(QLocale::Arabic, QLocale::Egypt) << "Local mean standard=1.11803398874989";
     }
     void textFollowsRegionalSettings() {
         QFETCH(QLocale, locale);

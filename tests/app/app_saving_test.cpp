@@ -26,19 +26,24 @@ bool WriteAll(const QString& path, const QByteArray& bytes) {
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
-quint32 U32(const QByteArray& bytes, int at) { return qFromLittleEndian<quint32>(bytes.constData() + at); }
-quint16 U16(const QByteArray& bytes, int at) { return qFromLittleEndian<quint16>(bytes.constData() + at); }
+quint32 U32(const QByteArray& bytes, int at) {
+    return qFromLittleEndian<quint32>(bytes.constData() + at);
+}
+quint16 U16(const QByteArray& bytes, int at) {
+    return qFromLittleEndian<quint16>(bytes.constData() + at);
+}
 
 QImage Pattern(int width, int height) {
     QImage image(width, height, QImage::Format_RGB888);
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) image.setPixel(x, y, qRgb(x % 256, y % 256, (x * 7 + y * 3) % 256));
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, qRgb(x % 256, y % 256, (x * 7 + y * 3) % 256));
     return image;
 }
 
 // Lowers the largest file size this process may write, and gives the old limit back.
 class FileSizeLimit {
-public:
+  public:
     explicit FileSizeLimit(rlim_t bytes) {
         getrlimit(RLIMIT_FSIZE, &old_);
         previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);  // a write past it then fails with EFBIG
@@ -51,7 +56,7 @@ public:
         std::signal(SIGXFSZ, previousHandler_);
     }
 
-private:
+  private:
     rlimit old_{};
     void (*previousHandler_)(int) = nullptr;
 };
@@ -70,14 +75,12 @@ QString SaveError(const std::string& path, const QByteArray& bytes) {
 class SavingTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void init() {
         folder_ = std::make_unique<testing_app::OwnCurrentFolder>();
         QVERIFY(folder_->entered());
     }
-    void cleanup() {
-        folder_.reset();
-    }
+    void cleanup() { folder_.reset(); }
 
     void frameFileLayout() {
         const QImage image = Pattern(384, 288);
@@ -131,7 +134,8 @@ private slots:
         QCOMPARE(stat("a.bmp", &info), 0);
         QCOMPARE(info.st_mode & 07777, mode_t(0644));
 
-        QVERIFY(QFile::setPermissions("a.bmp", QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+        QVERIFY(QFile::setPermissions("a.bmp",
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
         QCOMPARE(SaveError("a.bmp", "second, longer"), QString());
         QCOMPARE(ReadAll("a.bmp"), QByteArray("second, longer"));
         QCOMPARE(stat("a.bmp", &info), 0);
@@ -150,8 +154,10 @@ private slots:
     void refusesWhatCannotBeCreated_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("message");
-        QTest::newRow("folder of that name") << "原始.bmp" << "Cannot create file 原始.bmp";
-        QTest::newRow("missing folder") << "nowhere/運算.bmp" << "Cannot create file nowhere/運算.bmp";
+        QTest::newRow("folder of that name") << "原始.bmp"
+                                             << "Cannot create file 原始.bmp";
+        QTest::newRow("missing folder") << "nowhere/運算.bmp"
+                                        << "Cannot create file nowhere/運算.bmp";
     }
     void refusesWhatCannotBeCreated() {
         QFETCH(QString, name);
@@ -183,7 +189,7 @@ private slots:
         QCOMPARE(QDir().entryList(QDir::Files | QDir::Hidden), QStringList{"運算.bmp"});
     }
 
-private:
+  private:
     std::unique_ptr<testing_app::OwnCurrentFolder> folder_;
 };
 

@@ -9,7 +9,7 @@
 class ScreenFitTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     // Places and sizes relative to the available part of the screen. The position is the frame's;
     // room is kept below it for a title bar of 32 pixels above the client area and borders of 8.
     void movesAsLittleAsNeeded_data() {

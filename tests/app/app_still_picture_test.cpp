@@ -151,9 +151,9 @@ class StillPictureTest : public QObject {
         QVERIFY(out.isValid());
         QProcess cli;
         // The window's command is the engine's, and so is the result compared with it.
-        cli.start(PLATE_LOCALIZE_EXECUTABLE, {"--localizer=density", "--read=no",
-                                              "--dump-stages=" + out.filePath("stages"),
-                                              "--result=" + out.filePath("result.bmp"), file});
+        cli.start(PLATE_LOCALIZE_EXECUTABLE,
+                  {"--localizer=density", "--read=no", "--dump-stages=" + out.filePath("stages"),
+                   "--result=" + out.filePath("result.bmp"), file});
         QVERIFY(cli.waitForFinished(60000));
         QVERIFY2(cli.exitCode() == 0, cli.readAllStandardError().constData());
 

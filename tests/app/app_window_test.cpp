@@ -21,15 +21,15 @@
 #include "app/bitmap_pixels.h"
 #include "app/bmp_writer.h"
 #include "camera/preview_widget.h"
+#include "own_current_folder.h"
 #include "plate/errors.h"
 #include "plate/luminance.h"
 #include "plate/memory_host.h"
 #include "recorded_errors.h"
 #include "test_scene.h"
-#include "own_current_folder.h"
 
-using camera::SourceKind;
 using camera::SourceChoice;
+using camera::SourceKind;
 using plate::ParameterField;
 
 Q_DECLARE_METATYPE(plate::ParameterField)
@@ -92,7 +92,9 @@ QImage ReadBmp(const QString& path) {
     return Rgb888(image);
 }
 
-bool AllWhite(const QImage& image) { return image == app::WhiteBitmap(image.width(), image.height()); }
+bool AllWhite(const QImage& image) {
+    return image == app::WhiteBitmap(image.width(), image.height());
+}
 
 // Two frames that differ everywhere the car is; a run finds edges in both.
 QImage FrameA() { return testing_app::MakeStreetScene(0); }
@@ -103,7 +105,7 @@ QImage FrameB() { return testing_app::MakeStreetScene(3); }
 class WindowTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void initTestCase() {
         QCoreApplication::setApplicationName("plate-localizer");
         // Floating-point texts follow the user's number format; the tests pin the C one.
@@ -117,9 +119,7 @@ private slots:
         folder_ = std::make_unique<testing_app::OwnCurrentFolder>();
         QVERIFY(folder_->entered());
     }
-    void cleanup() {
-        folder_.reset();
-    }
+    void cleanup() { folder_.reset(); }
 
     // ---- Start and layout -------------------------------------------------------------------
 
@@ -172,25 +172,24 @@ private slots:
     void designedTexts_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("text");
-        const std::pair<const char*, const char*> rows[] = {
-            {"Label7", " to "},
-            {"Label9", "W="},
-            {"Label10", "H="},
-            {"Label2", "Camera print:"},
-            {"Label3", "Location:"},
-            {"Label4", "Capture"},
-            {"Label1", "Sobal range :  "},
-            {"Label5", "Backgrounp range "},
-            {"Label8", "license plate size"},
-            {"Label13", "Standard-Coefficient: "},
-            {"Panel1", "Panel1"},
-            {"Edit1", "1.0"},
-            {"Edit2", "10"},
-            {"Edit3", "56"},
-            {"Edit4", "80"},
-            {"Edit5", "20"},
-            {"Edit10", "20"},
-            {"Edit11", "3"}};
+        const std::pair<const char*, const char*> rows[] = {{"Label7", " to "},
+                                                            {"Label9", "W="},
+                                                            {"Label10", "H="},
+                                                            {"Label2", "Camera print:"},
+                                                            {"Label3", "Location:"},
+                                                            {"Label4", "Capture"},
+                                                            {"Label1", "Sobal range :  "},
+                                                            {"Label5", "Backgrounp range "},
+                                                            {"Label8", "license plate size"},
+                                                            {"Label13", "Standard-Coefficient: "},
+                                                            {"Panel1", "Panel1"},
+                                                            {"Edit1", "1.0"},
+                                                            {"Edit2", "10"},
+                                                            {"Edit3", "56"},
+                                                            {"Edit4", "80"},
+                                                            {"Edit5", "20"},
+                                                            {"Edit10", "20"},
+                                                            {"Edit11", "3"}};
         for (const auto& [name, text] : rows) QTest::newRow(name) << name << text;
     }
     void designedTexts() {
@@ -246,7 +245,7 @@ private slots:
     void tabOrderFollowsTheFields() {
         OpenWindow window(NoSource);
         TForm1& form = *window.form;
-        const QList<QWidget*> order = {form.Edit1, form.Edit2, form.Edit3, form.Edit4,
+        const QList<QWidget*> order = {form.Edit1, form.Edit2,  form.Edit3, form.Edit4,
                                        form.Edit5, form.Edit10, form.Edit11};
         form.Edit1->setFocus();
         QTRY_COMPARE(QApplication::focusWidget(), form.Edit1);
@@ -565,7 +564,8 @@ private slots:
         QCOMPARE(errors.texts, QStringList{"Stream write error."});
         QCOMPARE(ReadAll(CaptureFile), capture);
         QCOMPARE(ReadAll(ResultFile), result);
-        QCOMPARE(QDir().entryList(QDir::Files | QDir::Hidden), (QStringList{CaptureFile, ResultFile}));
+        QCOMPARE(QDir().entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{CaptureFile, ResultFile}));
     }
 
     void refusesReadOnlyFile() {
@@ -700,7 +700,7 @@ private slots:
         QCOMPARE(errors.texts, QStringList());
     }
 
-private:
+  private:
     QTemporaryDir pictures_;
     QString scenePath_;
     std::unique_ptr<testing_app::OwnCurrentFolder> folder_;

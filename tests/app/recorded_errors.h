@@ -9,7 +9,7 @@
 namespace testing_app {
 
 class RecordedErrors {
-public:
+  public:
     RecordedErrors()
         : previous_(app::SetErrorPresenter([this](const QString& caption, const QString& text) {
               captions << caption;
@@ -22,7 +22,7 @@ public:
     QStringList captions;
     QStringList texts;
 
-private:
+  private:
     app::ErrorPresenter previous_;
 };
 

@@ -15,7 +15,7 @@ QImage MakeStreetScene(int variant) {
     sky.setColorAt(0, QColor(150, 180, 210));
     sky.setColorAt(1, QColor(205, 215, 225));
     p.fillRect(0, 0, 384, 140, sky);
-    p.fillRect(0, 60, 70, 80, QColor(120, 110, 100));   // buildings
+    p.fillRect(0, 60, 70, 80, QColor(120, 110, 100));  // buildings
     p.fillRect(300, 40, 84, 100, QColor(140, 130, 125));
     QLinearGradient road(0, 140, 0, 288);
     road.setColorAt(0, QColor(95, 95, 98));
