@@ -58,18 +58,25 @@ void Localizer::readPlates(const finder::GrayView& gray, double scaleX, double s
     if (reading_ && reading_->options().read) reading_->read({gray, scaleX, scaleY}, out.plates);
 }
 
-// Both entries end here, so that what follows localization (reading each plate's text) is done
-// once for every front end, after the localizer's own work.
-void Localizer::localizeFrame(const FrameInput& input, Localization& out) {
+template <class Find>
+bool Localizer::localizeOrTakeWhole(int width, int height, Localization& out, Find find) {
     out = Localization();
     grayDone_ = false;
     if (reading().asPlate) {
-        out.plates.push_back({Box{0, 0, input.sourceWidth, input.sourceHeight}});
+        out.plates.push_back({Box{0, 0, width, height}});
         out.stoppedIn = "completed";
     } else {
-        findInFrame(input, out);
+        find();
     }
-    if (!reading_ || !reading_->options().read) return;
+    return reading_ && reading_->options().read;
+}
+
+// Both entries end here, so that what follows localization (reading each plate's text) is done
+// once for every front end, after the localizer's own work.
+void Localizer::localizeFrame(const FrameInput& input, Localization& out) {
+    if (!localizeOrTakeWhole(input.sourceWidth, input.sourceHeight, out,
+                             [&] { findInFrame(input, out); }))
+        return;
     if (input.sourceGray)
         readPlates(*input.sourceGray, double(input.sourceWidth) / input.sourceGray->width,
                    double(input.sourceHeight) / input.sourceGray->height, out);
@@ -79,15 +86,9 @@ void Localizer::localizeFrame(const FrameInput& input, Localization& out) {
 }
 
 void Localizer::localizePicture(const PictureInput& input, Localization& out) {
-    out = Localization();
-    grayDone_ = false;
-    if (reading().asPlate) {
-        out.plates.push_back({Box{0, 0, input.fileWidth, input.fileHeight}});
-        out.stoppedIn = "completed";
-    } else {
-        findInPicture(input, out);
-    }
-    if (!reading_ || !reading_->options().read) return;
+    if (!localizeOrTakeWhole(input.fileWidth, input.fileHeight, out,
+                             [&] { findInPicture(input, out); }))
+        return;
     readPlates(pictureGray(input), input.reduction, input.reduction, out);
 }
 

@@ -155,6 +155,10 @@ class Localizer {
     finder::GrayView frameGray(const FrameInput& input);
 
   private:
+    // What both entries do before reading: start afresh, then either the whole picture as the one
+    // plate (reading plate crops) or the localizer's own `find`. Returns whether to read.
+    template <class Find>
+    bool localizeOrTakeWhole(int width, int height, Localization& out, Find find);
     void readPlates(const finder::GrayView& gray, double scaleX, double scaleY, Localization& out);
 
     int maxPlates_;
