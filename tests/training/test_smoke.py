@@ -10,7 +10,7 @@ import pytest
 cv2 = pytest.importorskip("cv2", reason="Debian's python3-opencv is needed for the training test")
 torch = pytest.importorskip("torch", reason="Debian's python3-torch is needed for the training test")
 
-from plate_train import alphabet, export, preprocess, split, synth, train  # noqa: E402
+from plate_train import alphabet, export, preprocess, realdata, split, synth, train  # noqa: E402
 
 
 def _smoke_run(folder):
@@ -111,3 +111,29 @@ def test_synthetic_plates_depend_only_on_their_seed():
     b, texts = train.draw_synthetic(6, 3, train.STREAM_SYNTHETIC, 2)
     assert np.array_equal(a, b)
     assert a.shape == (6, 32, 128) and all(t and t.isalnum() for t in texts)
+
+
+def test_the_inner_quarter_is_held_out_of_training_and_reported(tmp_path):
+    # A crop folder of drawn plates whose names fall in all four quarters; --hold-out-inner must
+    # train on quarters 2 and 3 only and report quarter 1 apart (quarter 0 stays validation).
+    images, texts = train.draw_synthetic(16, 3, train.STREAM_SYNTHETIC_CHECK, 1)
+    quarter = {}
+    for i, (image, text) in enumerate(zip(images, texts)):
+        name = f"p{i}.png"
+        cv2.imwrite(str(tmp_path / name), image)
+        (tmp_path / f"p{i}.txt").write_text(f"{name}\t0\t0\t128\t32\t{text}\n")
+        quarter[name] = split.fnv1a32(name.encode()) % 4
+    assert {0, 1} <= set(quarter.values())
+    assert all(split.is_inner(n) == (q == 1) for n, q in quarter.items())
+    opts = train.Options(data=[str(tmp_path)], out=str(tmp_path / "out" / "reader.onnx"), steps=2,
+                         batch=8, synthetic=16, synthetic_check=8, threads=1, seed=7,
+                         hold_out_inner=True, command="plate-train (inner smoke)",
+                         log=lambda *_: None)
+    trained = train.training_plates(realdata.load_folder(str(tmp_path)), hold_out_inner=True)
+    assert trained and {quarter[p.name] for p in trained} <= {2, 3}
+    _, results = train.run(opts)
+    folder = tmp_path.name
+    for name_quarter, wanted in (("validation", {0}), ("training", {2, 3}), ("inner", {1})):
+        names = results[(folder, name_quarter, "whole crop")]["names"]
+        assert {quarter[n] for n in names} == wanted
+        assert len(names) == sum(q in wanted for q in quarter.values())

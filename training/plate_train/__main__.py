@@ -36,6 +36,16 @@ def main(argv=None):
                    help="channels of the five 3 x 3 convolutions (speed against accuracy)")
     p.add_argument("--head", type=int, default=defaults.head, metavar="C",
                    help="channels of the last two convolutions")
+    p.add_argument("--weight-decay", type=float, default=defaults.weight_decay)
+    p.add_argument("--dropout", type=float, default=defaults.dropout,
+                   help="dropout before the class layer")
+    p.add_argument("--augment", choices=("standard", "strong"), default=defaults.augment,
+                   help="spread of the real crops' augmented views")
+    p.add_argument("--variety", choices=("standard", "errors"), default=defaults.variety,
+                   help="'errors' draws more look-alikes and marks beside the registration")
+    p.add_argument("--hold-out-inner", action="store_true",
+                   help="also keep the inner quarter (FNV-1a mod 4 = 1) out of training and "
+                        "report it, to compare training settings without the validation quarter")
     p.add_argument("--seed", type=int, default=defaults.seed)
     p.add_argument("--threads", type=int, default=defaults.threads)
     a = p.parse_args(argv)
@@ -56,7 +66,9 @@ def main(argv=None):
                          calibration=a.calibration, card=a.card, steps=a.steps, batch=a.batch,
                          synthetic=a.synthetic, synthetic_check=a.synthetic_check,
                          real_fraction=a.real_fraction, learning_rate=a.learning_rate,
-                         widths=widths, head=a.head, seed=a.seed, threads=a.threads,
+                         widths=widths, head=a.head, weight_decay=a.weight_decay,
+                         dropout=a.dropout, augment=a.augment, variety=a.variety,
+                         hold_out_inner=a.hold_out_inner, seed=a.seed, threads=a.threads,
                          command="plate-train " + " ".join(shlex.quote(x) for x in argv))
     try:
         train.run(opts)

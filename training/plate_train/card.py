@@ -6,7 +6,7 @@ import time
 import cv2
 import numpy as np
 
-from . import calibrate, preprocess
+from . import calibrate, preprocess, split
 
 SOURCES = {
     "plates-eu": "photos of cars with European plates: the `endtoend/eu` folder of the public "
@@ -67,11 +67,14 @@ def write(path, opts, results, plates, parameters, calibration, seconds, train_s
     for folder in folders:
         chosen = [p for p in plates if p.folder == folder]
         n_val = sum(p.validation for p in chosen)
+        n_inner = sum(split.is_inner(p.name) for p in chosen) if opts.hold_out_inner else 0
+        inner = (f"; its inner quarter of {n_inner}, FNV-1a mod 4 = 1, held out too and reported "
+                 "as *inner*" if n_inner else "")
         source = SOURCES.get(folder, "a folder given by the user")
         licence = " Licence: GNU Affero General Public License v3." if folder in SOURCES else ""
-        lines.append(f"- `{folder}`: {len(chosen) - n_val} of its {len(chosen)} annotated pictures "
-                     f"(its validation quarter of {n_val}, FNV-1a of the file name mod 4 = 0, never "
-                     f"trained on). Source: {source}.{licence}")
+        lines.append(f"- `{folder}`: {len(chosen) - n_val - n_inner} of its {len(chosen)} annotated "
+                     f"pictures (its validation quarter of {n_val}, FNV-1a of the file name mod 4 = 0, "
+                     f"never trained on{inner}). Source: {source}.{licence}")
     if folders:
         lines += ["", "The pictures themselves are not in the repository; a model free of them is "
                   "made with `plate-train --synthetic-only`, or with `--data` on folders of your own."]
@@ -106,8 +109,9 @@ def write(path, opts, results, plates, parameters, calibration, seconds, train_s
               f"    {opts.command}", "",
               f"- seed {opts.seed}, {opts.threads} threads (`torch.set_num_threads`), deterministic "
               f"kernels; {opts.steps} steps of batch {opts.batch} ({round(opts.batch * opts.real_fraction) if folders else 0} "
-              f"real crops, augmented, per batch), AdamW, one-cycle learning rate peaking at "
-              f"{opts.learning_rate}.",
+              f"real crops, augmented ({opts.augment}), per batch), AdamW (weight decay "
+              f"{opts.weight_decay}), dropout {opts.dropout}, synthetic variety {opts.variety}, "
+              f"one-cycle learning rate peaking at {opts.learning_rate}.",
               f"- {seconds / 60:.1f} minutes in all ({train_seconds / 60:.1f} of them training) on "
               f"{platform.machine()} with PyTorch 1.13 (Debian python3-torch).",
               f"- Network: 3 x 3 convolutions of {', '.join(map(str, opts.widths))} channels, "

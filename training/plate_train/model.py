@@ -20,7 +20,7 @@ class Reader(nn.Module):
     About 17 M multiply-adds: OpenCV's dnn runs it in about 0.75 ms on one busy core; wider and
     deeper variants cost 1.0-1.6 ms there and read no better on the folders tried."""
 
-    def __init__(self, widths=(16, 24, 48, 64, 96), head=128):
+    def __init__(self, widths=(16, 24, 48, 64, 96), head=128, dropout=0.1):
         super().__init__()
         c1, c2, c3, c4, c5 = widths
         layers = []
@@ -32,7 +32,7 @@ class Reader(nn.Module):
         layers += _conv(c5, head, (2, 1), 0)
         layers += _conv(head, head, (1, 3), (0, 1))
         self.features = nn.Sequential(*layers)
-        self.dropout = nn.Dropout(0.1)
+        self.dropout = nn.Dropout(dropout)
         self.classes = nn.Conv2d(head, NUM_CLASSES, 1)
 
     def forward(self, x):

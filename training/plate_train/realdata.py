@@ -75,10 +75,12 @@ def reading_crop(plate, widen=0.1):
     return plate.region[y0:y1, x0:x1]
 
 
-def augmented(plate, rng):
+def augmented(plate, rng, strong=False):
     """A training view of a real plate: margins from tight to generous around the box (a crop
     folder's picture mostly as it is), a little rotation and perspective, another camera size,
     blur, light, noise, JPEG. Returns the 8-bit 32 x 128 resized crop."""
+    if strong:
+        return _strongly_augmented(plate, rng)
     x, y, w, h = plate.box
     if plate.whole:
         m = rng.uniform(-0.05, 0.03, size=4)
@@ -104,4 +106,32 @@ def augmented(plate, rng):
     crop = degrade.warp_quad(plate.region, quad, out_w, out_h)
     # Characters fill about half a plate's height; blur is bounded by that size.
     crop = degrade.camera_effects(rng, crop, 0.5 * out_h, strength=0.7)
+    return preprocess.resize_crop(crop)
+
+
+def _strongly_augmented(plate, rng):
+    """A wider spread of views than augmented(): margins from inside the box to well around it
+    for crops as for photos, more rotation and perspective, the camera size always changed,
+    camera effects at full strength and the polarity inverted now and then, so that the network
+    sees each real plate in many more guises than it could learn by heart."""
+    x, y, w, h = plate.box
+    if plate.whole:
+        m = rng.uniform(-0.07, 0.08, size=4)
+        x0, x1 = x - m[0] * w, x + w + m[1] * w
+        y0, y1 = y - m[2] * h, y + h + m[3] * h
+    else:
+        x0 = x - w * rng.uniform(-0.04, 0.25)
+        x1 = x + w + w * rng.uniform(-0.04, 0.25)
+        y0 = y - h * rng.uniform(-0.08, 0.45)
+        y1 = y + h + h * rng.uniform(-0.08, 0.45)
+    quad = degrade.jitter_quad(rng, x0, y0, x1, y1, 5.0, 0.14, 0.04)
+    native_h, native_w = y1 - y0, x1 - x0
+    low = min(1.0, max(12.0 / max(native_h, 1.0), 0.1))
+    scale = float(np.exp(rng.uniform(np.log(low), np.log(1.3))))
+    out_h = max(8, int(round(native_h * scale)))
+    out_w = max(8, int(round(native_w * scale * rng.uniform(0.82, 1.18))))
+    crop = degrade.warp_quad(plate.region, quad, out_w, out_h)
+    crop = degrade.camera_effects(rng, crop, 0.5 * out_h, strength=1.0)
+    if rng.random() < 0.2:
+        crop = 255 - crop
     return preprocess.resize_crop(crop)

@@ -15,3 +15,10 @@ def fnv1a32(data):
 
 def is_validation(file_name):
     return fnv1a32(os.path.basename(file_name).encode("utf-8")) % 4 == 0
+
+
+def is_inner(file_name):
+    """The inner quarter of the training pictures (hash 1 modulo 4): held out of training by
+    --hold-out-inner so that training variants are compared without looking at the validation
+    quarter."""
+    return fnv1a32(os.path.basename(file_name).encode("utf-8")) % 4 == 1

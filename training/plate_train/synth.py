@@ -91,8 +91,20 @@ def _special_mask(char, height, width_hint):
     return m
 
 
+# Variety knobs: how often a look-alike character is drawn and how often (and how close) a mark
+# stands beside the registration. "errors" draws more of both, where real plates are misread.
+VARIETY = {"lookalike": 0.2, "mark": {"us": 0.6, "general": 0.3, "eu": 0.1}, "mark_other": 0.05,
+           "mark_gap": (0.05, 0.45)}
+
+
+def set_variety(name):
+    if name == "errors":
+        VARIETY.update(lookalike=0.32, mark={"us": 0.75, "general": 0.45, "eu": 0.3},
+                       mark_other=0.15, mark_gap=(0.02, 0.45))
+
+
 def _random_char(rng, pool):
-    if rng.random() < 0.2:
+    if rng.random() < VARIETY["lookalike"]:
         candidates = [c for c in LOOKALIKES if c in pool]
         if candidates:
             return candidates[int(rng.integers(len(candidates)))]
@@ -357,9 +369,9 @@ def render_plate(rng, plate_fonts, text_fonts):
         left_strip = int(ph * rng.uniform(0.28, 0.42)) if kind == "eu" else 0
     usable = pw - left_strip - 2 * max(4, int(pw * 0.04))
     mark = None
-    if rng.random() < {"us": 0.6, "general": 0.3, "eu": 0.1}.get(kind, 0.05):
+    if rng.random() < VARIETY["mark"].get(kind, VARIETY["mark_other"]):
         mark, mark_value = _side_mark(rng, cap * rng.uniform(0.85, 1.2), plate_fonts, font, ink)
-        mark_gap = cap * rng.uniform(0.05, 0.45)
+        mark_gap = cap * rng.uniform(*VARIETY["mark_gap"])
         usable -= mark.shape[1] + mark_gap
     target_w = max(usable, pw * 0.3) * rng.uniform(0.6, 0.97)
     squeeze = np.clip(target_w / line.shape[1], 0.45, 1.5)

@@ -17,7 +17,7 @@ import cv2
 import numpy as np
 import torch
 
-from . import alphabet, calibrate, card, export, fonts, preprocess, realdata, synth
+from . import alphabet, calibrate, card, export, fonts, preprocess, realdata, split, synth
 from .model import Reader, parameter_count
 
 # Streams of the per-sample seeds, so that no two uses of the run's seed draw the same numbers.
@@ -39,6 +39,11 @@ class Options:
     learning_rate: float = 3e-3
     widths: tuple = (16, 24, 48, 64, 96)   # the five 3 x 3 convolutions' channels
     head: int = 128                         # channels of the 2 x 1 and 1 x 3 convolutions
+    weight_decay: float = 1e-2
+    dropout: float = 0.1
+    augment: str = "standard"   # "strong": a wider spread of views of the real crops
+    variety: str = "standard"   # "errors": more look-alikes and marks beside the registration
+    hold_out_inner: bool = False  # keep the inner quarter (hash mod 4 = 1) out of training
     seed: int = 1
     threads: int = 2
     command: str = ""
@@ -101,15 +106,35 @@ def _inputs(crops):
     return np.stack([preprocess.model_input(c)[0] for c in crops])
 
 
-def _evaluation_sets(plates, synthetic_check):
+def _add_views(sets, folder, quarter, chosen):
+    views = [("widened box", 0.1), ("bare box", 0.0)]
+    if chosen[0].whole:
+        views = [("whole crop", None)]
+    for view, widen in views:
+        crops = [realdata.reading_crop(p, widen if widen is not None else 0.0) for p in chosen]
+        sets[(folder, quarter, view)] = (_inputs(crops), [p.text for p in chosen],
+                                         [p.name for p in chosen])
+
+
+def _evaluation_sets(plates, synthetic_check, held_out=False):
     """Named sets of (model inputs, truths): per folder and quarter the reading crop (the C++
     reader's view: a crop's whole picture, a photo's box widened by 10 %) and, for photos, the
     bare annotated box; and the held-out synthetic plates."""
     sets = {}
     folders = sorted({p.folder for p in plates})
+    quarters = [("validation", True), ("training", False)]
+    if held_out:
+        quarters.append(("inner", None))
     for folder in folders:
-        for quarter, validation in (("validation", True), ("training", False)):
-            chosen = [p for p in plates if p.folder == folder and p.validation == validation]
+        for quarter, validation in quarters:
+            if validation is None:
+                chosen = [p for p in plates if p.folder == folder and not p.validation
+                          and split.is_inner(p.name)]
+                if chosen:
+                    _add_views(sets, folder, quarter, chosen)
+                continue
+            chosen = [p for p in (training_plates(plates, held_out) if not validation else plates)
+                      if p.folder == folder and p.validation == validation]
             if not chosen:
                 continue
             views = [("widened box", 0.1), ("bare box", 0.0)]
@@ -126,6 +151,11 @@ def _evaluation_sets(plates, synthetic_check):
     return sets
 
 
+def training_plates(plates, hold_out_inner=False):
+    """The plates trained on: never the validation quarter, nor the inner one when held out."""
+    return [p for p in plates if not p.validation and not (hold_out_inner and split.is_inner(p.name))]
+
+
 def run(opts):
     log = opts.log
     started = time.time()
@@ -140,9 +170,13 @@ def run(opts):
     plates = []
     for folder in opts.data:
         plates += realdata.load_folder(folder)
-    train_plates = [p for p in plates if not p.validation]
+    train_plates = training_plates(plates, opts.hold_out_inner)
+    synth.set_variety(opts.variety)
+    n_val = sum(p.validation for p in plates)
     log(f"annotated: {len(plates)} plates, {len(train_plates)} for training, "
-        f"{len(plates) - len(train_plates)} in the validation quarters (never trained on)")
+        f"{n_val} in the validation quarters (never trained on)"
+        + (f", {len(plates) - n_val - len(train_plates)} in the inner quarters (held out)"
+           if opts.hold_out_inner else ""))
 
     t0 = time.time()
     syn_images, syn_texts = draw_synthetic(opts.synthetic, opts.seed, STREAM_SYNTHETIC, opts.threads)
@@ -153,8 +187,8 @@ def run(opts):
     torch.manual_seed(opts.seed * 1000 + STREAM_INIT)
     # Channels-last runs the convolutions and pooling of this small network about a fifth
     # faster on the CPU; the export goes back to the ordinary layout.
-    model = Reader(opts.widths, opts.head).to(memory_format=torch.channels_last)
-    optimizer = torch.optim.AdamW(model.parameters(), lr=opts.learning_rate, weight_decay=1e-2)
+    model = Reader(opts.widths, opts.head, opts.dropout).to(memory_format=torch.channels_last)
+    optimizer = torch.optim.AdamW(model.parameters(), lr=opts.learning_rate, weight_decay=opts.weight_decay)
     schedule = torch.optim.lr_scheduler.OneCycleLR(optimizer, max_lr=opts.learning_rate,
                                                    total_steps=max(opts.steps, 1), pct_start=0.15)
     n_real = int(round(opts.batch * opts.real_fraction)) if train_plates else 0
@@ -178,7 +212,8 @@ def run(opts):
         for k in range(n_real):
             plate = train_plates[int(rng.integers(len(train_plates)))]
             images.append(realdata.augmented(plate, sample_rng(opts.seed, STREAM_STEP,
-                                                               (step + 1) * 1000 + k)))
+                                                               (step + 1) * 1000 + k),
+                                            strong=opts.augment == "strong"))
             texts.append(plate.text)
         x = preprocess.stretch_batch(torch.from_numpy(np.stack(images)))
         x = x.contiguous(memory_format=torch.channels_last)
@@ -196,7 +231,7 @@ def run(opts):
     train_seconds = time.time() - t0
 
     model = model.to(memory_format=torch.contiguous_format).eval()
-    sets = _evaluation_sets(plates, check)
+    sets = _evaluation_sets(plates, check, opts.hold_out_inner)
     results = {}
     for key, (inputs, truths, names) in sets.items():
         logits = export.torch_logits(model, inputs)
