@@ -147,6 +147,8 @@ class LocalizationEngine::Run {
     void enterCandidates();
     void chooseCandidates();
     const CandidateWindows& chooseWindows();
+    // The fast kernels' end of a run, on a white WorkPlane: the windows copied in, shown, done.
+    void fastResultWindows();
     void resultImageDone();
     void finish();
 
@@ -298,13 +300,7 @@ void LocalizationEngine::Run::fastFromEdgeMap() {
 
     enter(RunStage::ResultImage);
     FillWhite(work());
-    const CandidateWindows& windows = chooseWindows();
-    for (const PixelWindow& window : {windows.first, windows.second})
-        fast::CopyWindow(host_, window, work());
-    resultImageDone();
-
-    fast::DrawResultWindows(work(), windows, host_);
-    finish();
+    fastResultWindows();
 }
 
 void LocalizationEngine::Run::lean() {
@@ -346,13 +342,7 @@ void LocalizationEngine::Run::lean() {
     else
         FillWhite(work());
     form_ = WorkPlaneForm::InPlace;
-    const CandidateWindows& windows = chooseWindows();
-    for (const PixelWindow& window : {windows.first, windows.second})
-        fast::CopyWindow(host_, window, work());
-    resultImageDone();
-
-    fast::DrawResultWindows(work(), windows, host_);
-    finish();
+    fastResultWindows();
 }
 
 // Normalization and edge map of a lean run, from the luminance in GrayPlane: true with the edge
@@ -472,6 +462,16 @@ void LocalizationEngine::Run::chooseCandidates() {
 
 const CandidateWindows& LocalizationEngine::Run::chooseWindows() {
     return windows_.emplace(WindowsFor(BestCandidate, SecondCandidate, PlateWidth, PlateHeight));
+}
+
+void LocalizationEngine::Run::fastResultWindows() {
+    const CandidateWindows& windows = chooseWindows();
+    for (const PixelWindow& window : {windows.first, windows.second})
+        fast::CopyWindow(host_, window, work());
+    resultImageDone();
+
+    fast::DrawResultWindows(work(), windows, host_);
+    finish();
 }
 
 void LocalizationEngine::Run::resultImageDone() {

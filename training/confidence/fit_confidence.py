@@ -42,15 +42,13 @@ PRIOR_WEIGHT = 2.0
 BANDS = [0.0, 0.1, 0.3, 0.5, 0.7, 0.9, 1.0001]
 
 
+# The project's validation split, shared with the reader's training (training/plate_train/split.py).
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from plate_train.split import fnv1a32, is_validation  # noqa: E402
+
+
 def fnv1a(name):
-    h = 2166136261
-    for byte in name.encode("utf-8"):
-        h = ((h ^ byte) * 16777619) & 0xFFFFFFFF
-    return h
-
-
-def is_validation(name):
-    return fnv1a(name) % 4 == 0
+    return fnv1a32(name.encode("utf-8"))
 
 
 def observations(tool, localizer, folders):

@@ -21,6 +21,7 @@ code and the same folders give the same file, byte for byte.
 """
 
 import argparse
+import os
 import re
 import subprocess
 import sys
@@ -33,15 +34,13 @@ STEPS = 3000
 STEP_SIZE = 0.5
 
 
+# The project's validation split, shared with the reader's training (training/plate_train/split.py).
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from plate_train.split import fnv1a32, is_validation  # noqa: E402
+
+
 def fnv1a(name):
-    h = 2166136261
-    for byte in name.encode("utf-8"):
-        h = ((h ^ byte) * 16777619) & 0xFFFFFFFF
-    return h
-
-
-def is_validation(name):
-    return fnv1a(name) % 4 == 0
+    return fnv1a32(name.encode("utf-8"))
 
 
 class Picture:
