@@ -1,9 +1,6 @@
 // The address table against what the window prints, shows and logs: its command-line errors, its
 // description of the source, and the camera's log while the window's source fails (every address
 // names a local port that refuses connections).
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <QLabel>
 #include <QLoggingCategory>
@@ -18,20 +15,8 @@
 namespace {
 
 using plate::video::testing::AddressTable;
+using plate::video::testing::RefusingPort;
 using plate::video::testing::ShownSecret;
-
-// A local TCP port that refuses connections (bound once, then closed).
-int RefusingPort() {
-    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(socket);
-    return ntohs(address.sin_port);
-}
 
 // Every message of the program's log while it lives, whatever the thread.
 class RecordedLog {

@@ -12,7 +12,7 @@ namespace {
 using namespace plate::cli::testing;
 
 TEST(AddressMasking, CommandLineShowsNoPassword) {
-    const auto table = video::testing::AddressTable(std::to_string(RefusingPort()));
+    const auto table = video::testing::AddressTable(std::to_string(video::testing::RefusingPort()));
     std::vector<std::string> arguments = {"--max-frames=1", "--jobs=2"};
     for (const auto& c : table) arguments.push_back(c.address);
     const Outcome run = RunCli(arguments);

@@ -1,9 +1,6 @@
 #include "test_video.h"
 
 #include <gst/gst.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <vector>
@@ -69,27 +66,7 @@ std::string WriteTestVideo(const std::filesystem::path& path, int frames, int wi
                                     " pattern=ball ! video/x-raw,width=" + std::to_string(width) +
                                     ",height=" + std::to_string(height) + ",framerate=25/1 ! " +
                                     encodeAndMux + " ! filesink name=out";
-    GError* error = nullptr;
-    GstElement* pipeline = gst_parse_launch(description.c_str(), &error);
-    if (error) {
-        const std::string message = error->message;
-        g_error_free(error);
-        if (pipeline) gst_object_unref(pipeline);
-        return message;
-    }
-    GstElement* out = gst_bin_get_by_name(GST_BIN(pipeline), "out");
-    g_object_set(out, "location", path.c_str(), nullptr);
-    gst_object_unref(out);
-    gst_element_set_state(pipeline, GST_STATE_PLAYING);
-    GstBus* bus = gst_element_get_bus(pipeline);
-    GstMessage* message = gst_bus_timed_pop_filtered(
-        bus, 60 * GST_SECOND, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
-    const bool ended = message && GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS;
-    if (message) gst_message_unref(message);
-    gst_object_unref(bus);
-    gst_element_set_state(pipeline, GST_STATE_NULL);
-    gst_object_unref(pipeline);
-    return ended ? "" : "the test video could not be written";
+    return RunToFile(description, path);
 }
 
 bool HasElement(const std::string& name) {
@@ -97,18 +74,6 @@ bool HasElement(const std::string& name) {
     GstElementFactory* factory = gst_element_factory_find(name.c_str());
     if (factory) gst_object_unref(factory);
     return factory != nullptr;
-}
-
-int RefusingPort() {
-    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(socket);  // never listened on: connections to it are refused
-    return ntohs(address.sin_port);
 }
 
 }  // namespace plate::cli::testing

@@ -22,7 +22,4 @@ std::string WritePictureVideo(const std::filesystem::path& path,
 // Whether GStreamer has the element.
 bool HasElement(const std::string& name);
 
-// A local TCP port that refuses connections (bound once, then closed).
-int RefusingPort();
-
 }  // namespace plate::cli::testing

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "address_table.h"
 #include "cli_run.h"
 #include "picture/png_codec.h"
 #include "sample/sample_scene.h"
@@ -193,7 +194,7 @@ TEST(VideoFiles, AFileCutShortEndsWithAnErrorLine) {
 
 // A stream that cannot be reached gives one error line, at once, and its password shows nowhere.
 TEST(StreamAddress, PasswordNeverShowsAndFailureIsAnErrorLine) {
-    const std::string port = std::to_string(RefusingPort());
+    const std::string port = std::to_string(video::testing::RefusingPort());
     const std::string secret = "Pw5ecr3t";
     const std::vector<std::pair<std::string, std::string>> addresses = {
         {"rtsp://viewer:" + secret + "@127.0.0.1:" + port + "/live",

@@ -1,6 +1,22 @@
 #include "address_table.h"
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace plate::video::testing {
+
+int RefusingPort() {
+    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(socket);  // never listened on: connections to it are refused
+    return ntohs(address.sin_port);
+}
 
 std::vector<AddressCase> AddressTable(const std::string& port) {
     const std::string v4 = "127.0.0.1:" + port, v6 = "[::1]:" + port;

@@ -23,6 +23,9 @@ struct AddressCase {
 // output holding neither shows no password, nor any piece of one, as written or decoded.
 inline constexpr const char* SecretPieces[] = {"S3c", "r3t"};
 
+// A local TCP port that refuses connections (bound once, then closed), for the table's addresses.
+int RefusingPort();
+
 // The table for a local port; `port` is its number as text.
 std::vector<AddressCase> AddressTable(const std::string& port);
 
