@@ -81,18 +81,6 @@ void ReadForFinder(const std::filesystem::path& path, bool reduceLargeJpegs, Fin
     DecodeForFinder(picture::ReadPictureBytes(path, buffer), reduceLargeJpegs, out);
 }
 
-Box InFilePixels(const Box& b, const FinderPicture& picture) {
-    const int s = picture.scale;
-    return {std::min(b.x0 * s, picture.fileWidth - 1), std::min(b.y0 * s, picture.fileHeight - 1),
-            std::min(b.x1 * s, picture.fileWidth), std::min(b.y1 * s, picture.fileHeight), b.score};
-}
-
-std::vector<Box> FindPlatesInFile(const FinderPicture& picture, int maxPlates) {
-    std::vector<Box> boxes = FindPlates(picture.gray.view(), maxPlates);
-    for (Box& b : boxes) b = InFilePixels(b, picture);
-    return boxes;
-}
-
 std::size_t FinderRowSink::heldBytes() const {
     return decoded_.capacity() + gray_.capacity() + sums_.capacity() * sizeof(std::uint32_t) +
            out_.gray.pixels.capacity();

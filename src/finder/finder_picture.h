@@ -58,10 +58,7 @@ void DecodeForFinder(std::span<const std::uint8_t> bytes, bool reduceLargeJpegs,
 // picture. Throws ImageError.
 void ReadForFinder(const std::filesystem::path& path, bool reduceLargeJpegs, FinderPicture& out);
 
-// A box of the picture's gray pixels in the file's own pixels.
-Box InFilePixels(const Box& box, const FinderPicture& picture);
-
-// The finder on the picture, its boxes in the file's own pixels.
-std::vector<Box> FindPlatesInFile(const FinderPicture& picture, int maxPlates);
+// Boxes of the gray pixels reach the file's own pixels through localize::WorkToPicture with the
+// picture's scale, as localize::CharacterRowLocalizer maps them.
 
 }  // namespace plate::finder

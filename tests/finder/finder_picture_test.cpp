@@ -7,6 +7,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "finder/work_image.h"
+#include "localize/character_row_localizer.h"
 #include "picture/png_codec.h"
 #include "synthetic_plates.h"
 
@@ -44,7 +45,10 @@ TEST(FinderPicture, LargePictureIsAveragedOverWholeBlocksAsItsRowsArrive) {
             EXPECT_NEAR(picture.gray.pixels[std::size_t(y) * picture.gray.width + x], mean, 0.5)
                 << x << "," << y;
         }
-    const std::vector<Box> boxes = FindPlatesInFile(picture, 1);
+    localize::CharacterRowLocalizer localizer(1);
+    localize::Localization localized;
+    localizer.localizePicture(localize::PictureInput::Of(picture), localized);
+    const std::vector<Box> boxes = localized.boxes();
     ASSERT_EQ(boxes.size(), 1u);
     const cv::Rect found(boxes[0].x0, boxes[0].y0, boxes[0].x1 - boxes[0].x0,
                          boxes[0].y1 - boxes[0].y0);

@@ -19,6 +19,7 @@
 #include "finder/finder_picture.h"
 #include "finder/plate_finder.h"
 #include "finder/row_model.h"
+#include "localize/pixel_mapping.h"
 
 namespace fs = std::filesystem;
 using namespace plate;
@@ -65,7 +66,8 @@ int main(int argc, char** argv) {
                     std::printf("%s\t%s\t%d\t%d\t%d\t%d\n", folderName.c_str(),
                                 path.filename().c_str(), t.x, t.y, t.x + t.width, t.y + t.height);
                 for (const finder::RowCandidate& c : rows) {
-                    const Box b = finder::InFilePixels(c.box, picture);
+                    const Box b = localize::WorkToPicture(c.box, picture.scale, picture.fileWidth,
+                                                          picture.fileHeight);
                     std::printf("%s\t%s\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d", folderName.c_str(),
                                 path.filename().c_str(), t.x, t.y, t.x + t.width, t.y + t.height,
                                 b.x0, b.y0, b.x1, b.y1);
