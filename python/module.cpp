@@ -15,7 +15,7 @@
 
 #include "cli/common/localizer.h"
 #include "cli/common/options.h"
-#include "confidence/box_confidence.h"
+#include "localize/box_confidence.h"
 #include "localize/localizer.h"
 #include "localize/methods.h"
 #include "localize/pixel_mapping.h"
@@ -173,10 +173,8 @@ std::vector<Plate> PlatesOf(const std::vector<localize::Plate>& found, localize:
     std::vector<Plate> plates;
     for (const localize::Plate& p : found) {
         const Box& b = p.box;
-        const double confidence = method == localize::Method::CharacterRows
-                                      ? CharacterRowConfidence(b.score)
-                                      : EdgeDensityConfidence(b.score);
-        plates.push_back({b.x0, b.y0, b.x1, b.y1, b.score, confidence, p.reading});
+        plates.push_back(
+            {b.x0, b.y0, b.x1, b.y1, b.score, localize::BoxConfidence(method, b.score), p.reading});
     }
     return plates;
 }

@@ -1,6 +1,5 @@
 #include "finder/finder_picture.h"
 
-#include <algorithm>
 #include <cstring>
 #include <opencv2/imgproc.hpp>
 

@@ -2,7 +2,6 @@
 
 #include "cli/common/named_option.h"
 #include "cli/common/options.h"
-#include "confidence/box_confidence.h"
 
 namespace plate::cli {
 
@@ -22,11 +21,6 @@ int ParsePlatesOption(const std::string& text) {
 
 std::string_view LocalizerName(localize::Method method) {
     return localize::EntryOf(method).commandLineName;
-}
-
-double BoxConfidence(localize::Method method, double score) {
-    return method == localize::Method::CharacterRows ? CharacterRowConfidence(score)
-                                                     : EdgeDensityConfidence(score);
 }
 
 }  // namespace plate::cli

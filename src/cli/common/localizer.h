@@ -16,8 +16,5 @@ localize::Method ParseLocalizerOption(const std::string& text);
 int ParsePlatesOption(const std::string& text);
 // The localizer's name as --localizer takes it.
 std::string_view LocalizerName(localize::Method method);
-// The calibrated confidence (src/confidence) of a box of that localizer with that score: how
-// both programs give each plate's "confidence".
-double BoxConfidence(localize::Method method, double score);
 
 }  // namespace plate::cli

@@ -25,6 +25,7 @@
 #include "cli/evaluate/subset.h"
 #include "finder/finder_picture.h"
 #include "finder/gray_picture.h"
+#include "localize/box_confidence.h"
 #include "localize/localizer.h"
 #include "localize/plate_reading.h"
 #include "localize/reading_options.h"
@@ -238,7 +239,7 @@ PictureEvaluation Evaluate(const fs::path& path, const std::string& folder, loca
                                               found);
             e.plates = found.boxes();
             for (const Box& box : e.plates)
-                e.confidences.push_back(BoxConfidence(method, box.score));
+                e.confidences.push_back(localize::BoxConfidence(method, box.score));
             e.milliseconds =
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                     .count();

@@ -9,6 +9,7 @@
 #include "cli/localize/plane_views.h"
 #include "cli/localize/plate_pictures.h"
 #include "cli/localize/stage_dump.h"
+#include "localize/box_confidence.h"
 #include "localize/pixel_mapping.h"
 #include "picture/frame_scaler.h"
 #include "picture/image_error.h"
@@ -46,7 +47,7 @@ void ReportPlates(const localize::Localization& found, const Options& options,
     report.confidences.clear();
     if (!options.reading.asPlate)
         for (const Box& box : *report.plates)
-            report.confidences.push_back(BoxConfidence(options.localizer, box.score));
+            report.confidences.push_back(localize::BoxConfidence(options.localizer, box.score));
     report.readings.clear();
     for (const localize::Plate& plate : found.plates)
         if (plate.reading) report.readings.push_back(*plate.reading);
