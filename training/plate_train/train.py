@@ -111,7 +111,7 @@ def _add_views(sets, folder, quarter, chosen):
     if chosen[0].whole:
         views = [("whole crop", None)]
     for view, widen in views:
-        crops = [realdata.reading_crop(p, widen if widen is not None else 0.0) for p in chosen]
+        crops = [realdata.reading_crop(p, widen or 0.0) for p in chosen]
         sets[(folder, quarter, view)] = (_inputs(crops), [p.text for p in chosen],
                                          [p.name for p in chosen])
 
@@ -130,20 +130,11 @@ def _evaluation_sets(plates, synthetic_check, held_out=False):
             if validation is None:
                 chosen = [p for p in plates if p.folder == folder and not p.validation
                           and split.is_inner(p.name)]
-                if chosen:
-                    _add_views(sets, folder, quarter, chosen)
-                continue
-            chosen = [p for p in (training_plates(plates, held_out) if not validation else plates)
-                      if p.folder == folder and p.validation == validation]
-            if not chosen:
-                continue
-            views = [("widened box", 0.1), ("bare box", 0.0)]
-            if chosen[0].whole:
-                views = [("whole crop", None)]
-            for view, widen in views:
-                crops = [realdata.reading_crop(p, widen if widen is not None else 0.0) for p in chosen]
-                sets[(folder, quarter, view)] = (_inputs(crops), [p.text for p in chosen],
-                                                 [p.name for p in chosen])
+            else:
+                pool = plates if validation else training_plates(plates, held_out)
+                chosen = [p for p in pool if p.folder == folder and p.validation == validation]
+            if chosen:
+                _add_views(sets, folder, quarter, chosen)
     images, texts = synthetic_check
     if len(texts):
         inputs = preprocess.stretch_batch(torch.from_numpy(images)).numpy()
