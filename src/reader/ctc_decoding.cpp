@@ -28,14 +28,18 @@ void StepProbabilities::assignFromScores(const float* scores, int steps) {
         double largest = scores[t];
         for (int c = 1; c < ClassCount; ++c)
             largest = std::max(largest, double(scores[c * steps + t]));
+        // One exponential per class, kept: a class's probability is its share of their sum. The
+        // logarithms, which every text's probability is summed from, come from the scores.
+        double* probability = &probabilities_[std::size_t(t) * ClassCount];
         double sum = 0;
-        for (int c = 0; c < ClassCount; ++c)
-            sum += std::exp(double(scores[c * steps + t]) - largest);
+        for (int c = 0; c < ClassCount; ++c) {
+            probability[c] = std::exp(double(scores[c * steps + t]) - largest);
+            sum += probability[c];
+        }
         const double logSum = std::log(sum);
         for (int c = 0; c < ClassCount; ++c) {
-            const double logValue = double(scores[c * steps + t]) - largest - logSum;
-            logs_[t * ClassCount + c] = logValue;
-            probabilities_[t * ClassCount + c] = std::exp(logValue);
+            logs_[t * ClassCount + c] = double(scores[c * steps + t]) - largest - logSum;
+            probability[c] /= sum;
         }
     }
 }
@@ -127,6 +131,8 @@ std::vector<TextProbability> BeamAlternatives(const StepProbabilities& steps, in
         int parent, character, firstChild = -1, nextSibling = -1;
     };
     std::vector<Node> nodes{{-1, BlankClass}};
+    // At most one new node per prefix and class at each step: no growth on the way.
+    nodes.reserve(1 + std::size_t(steps.steps()) * std::size_t(beamWidth) * MostFollowedClasses);
     const auto childOf = [&](int node, int character) {
         int* link = &nodes[node].firstChild;
         while (*link >= 0) {
@@ -196,9 +202,12 @@ std::vector<TextProbability> BeamAlternatives(const StepProbabilities& steps, in
         }
         for (const Prefix& prefix : next) slotOfNode[prefix.node] = -1;
         std::erase_if(next, [](const Prefix& p) { return p.best() == Impossible; });
-        const std::size_t kept = std::min<std::size_t>(next.size(), std::size_t(beamWidth));
-        std::partial_sort(next.begin(), next.begin() + kept, next.end(), moreProbable);
-        next.resize(kept);
+        // Only which prefixes stay matters, not their order: every step's sums are maxima, and
+        // the order of texts is a strict one, settled once at the end.
+        if (next.size() > std::size_t(beamWidth)) {
+            std::nth_element(next.begin(), next.begin() + beamWidth, next.end(), moreProbable);
+            next.resize(std::size_t(beamWidth));
+        }
         std::swap(beam, next);
     }
     std::sort(beam.begin(), beam.end(), moreProbable);
