@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -78,6 +79,23 @@ TEST(BeamAlternatives, StartsWithTheGreedyReadingAndItsProbability) {
     EXPECT_NEAR(texts[0].probability, greedy.probability, 1e-12);
     for (std::size_t i = 1; i < texts.size(); ++i)
         EXPECT_LE(texts[i].probability, texts[i - 1].probability);
+}
+
+TEST(BeamAlternatives, ANarrowBeamKeepsTheMostProbablePrefixes) {
+    // Step 1: A 0.4, B 0.35 or nothing 0.25; step 2: C 0.9 or nothing 0.1. A beam narrower than
+    // the three prefixes of step 1 drops the least probable ones there and at the end, and still
+    // gives the most probable texts in their order.
+    const StepProbabilities steps = HandMadeSteps({{{'A', 0.4}, {'B', 0.35}}, {{'C', 0.9}}});
+    const std::vector<std::pair<std::string, double>> expected = {
+        {"AC", 0.36}, {"BC", 0.315}, {"C", 0.225}, {"A", 0.04}, {"B", 0.035}, {"", 0.025}};
+    for (int width : {1, 2, 3, 16}) {
+        const std::vector<TextProbability> texts = BeamAlternatives(steps, 10, width);
+        ASSERT_EQ(texts.size(), std::min<std::size_t>(expected.size(), width)) << width;
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            EXPECT_EQ(texts[i].text, expected[i].first) << width << " " << i;
+            EXPECT_NEAR(texts[i].probability, expected[i].second, 1e-12) << width << " " << i;
+        }
+    }
 }
 
 TEST(BestPathOf, AlignsATextToTheSteps) {
