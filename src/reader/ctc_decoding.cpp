@@ -131,8 +131,10 @@ std::vector<TextProbability> BeamAlternatives(const StepProbabilities& steps, in
         int parent, character, firstChild = -1, nextSibling = -1;
     };
     std::vector<Node> nodes{{-1, BlankClass}};
-    // At most one new node per prefix and class at each step: no growth on the way.
-    nodes.reserve(1 + std::size_t(steps.steps()) * std::size_t(beamWidth) * MostFollowedClasses);
+    // At most one new node per prefix and class at each step: no growth on the way (a very wide
+    // beam's bound is not reserved whole; it grows as it goes).
+    nodes.reserve(std::min<std::size_t>(
+        1 + std::size_t(steps.steps()) * std::size_t(beamWidth) * MostFollowedClasses, 1 << 16));
     const auto childOf = [&](int node, int character) {
         int* link = &nodes[node].firstChild;
         while (*link >= 0) {
@@ -202,8 +204,8 @@ std::vector<TextProbability> BeamAlternatives(const StepProbabilities& steps, in
         }
         for (const Prefix& prefix : next) slotOfNode[prefix.node] = -1;
         std::erase_if(next, [](const Prefix& p) { return p.best() == Impossible; });
-        // Only which prefixes stay matters, not their order: every step's sums are maxima, and
-        // the order of texts is a strict one, settled once at the end.
+        // Only which prefixes stay matters, not their order: a prefix keeps the best of its paths
+        // in whatever order they come, and the texts' order (a strict one) is settled at the end.
         if (next.size() > std::size_t(beamWidth)) {
             std::nth_element(next.begin(), next.begin() + beamWidth, next.end(), moreProbable);
             next.resize(std::size_t(beamWidth));
