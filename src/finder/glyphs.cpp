@@ -35,8 +35,8 @@ void Collect(const cv::Mat& mask, bool light, int level, std::vector<Glyph>& gly
 
 }  // namespace
 
-void FindGlyphs(const cv::Mat& gray, int level, std::vector<Glyph>& glyphs, InkMasks& masks,
-                GlyphScratch& scratch) {
+void FindGlyphs(const cv::Mat& gray, int level, int offset, std::vector<Glyph>& glyphs,
+                InkMasks& masks, GlyphScratch& scratch) {
     cv::Mat& mean = scratch.mean;
     cv::blur(gray, mean, cv::Size(ThresholdBlock, ThresholdBlock), cv::Point(-1, -1),
              cv::BORDER_REPLICATE);
@@ -53,16 +53,16 @@ void FindGlyphs(const cv::Mat& gray, int level, std::vector<Glyph>& glyphs, InkM
 #if CV_SIMD
         // Saturating differences: a pixel is dark ink when the mean exceeds it by more than
         // the offset, light ink when it exceeds the mean so.
-        const cv::v_uint8 offset = cv::vx_setall_u8(std::uint8_t(ThresholdOffset));
+        const cv::v_uint8 least = cv::vx_setall_u8(std::uint8_t(offset));
         for (; x + cv::v_uint8::nlanes <= gray.cols; x += cv::v_uint8::nlanes) {
             const cv::v_uint8 pixel = cv::vx_load(g + x), around = cv::vx_load(m + x);
-            cv::v_store(dark + x, (around - pixel) > offset);
-            cv::v_store(light + x, (pixel - around) > offset);
+            cv::v_store(dark + x, (around - pixel) > least);
+            cv::v_store(light + x, (pixel - around) > least);
         }
 #endif
         for (; x < gray.cols; ++x) {
-            dark[x] = m[x] > g[x] + ThresholdOffset ? 255 : 0;
-            light[x] = g[x] > m[x] + ThresholdOffset ? 255 : 0;
+            dark[x] = m[x] > g[x] + offset ? 255 : 0;
+            light[x] = g[x] > m[x] + offset ? 255 : 0;
         }
     }
     Collect(masks.dark, false, level, glyphs, scratch);

@@ -32,6 +32,10 @@ struct Glyph {
 // (18 found fewer plates; an offset tied to the local contrast, fewer still).
 inline constexpr int ThresholdBlock = 15;
 inline constexpr int ThresholdOffset = 10;
+// The offset of the finder's second look at a picture in which the first found no row at all: a
+// dim plate at night, its characters a few gray levels from their ground, whose strokes break
+// apart at 10. Everywhere it would let noise and texture through (more rows, a worse ranking).
+inline constexpr int DimThresholdOffset = 5;
 // Characters are 10 to 30 pixels high on the level they are found on: below 10 the strokes of a
 // character run together; the next level covers the taller ones.
 inline constexpr int MinGlyphHeight = 10;
@@ -54,9 +58,10 @@ struct GlyphScratch {
     std::vector<ComponentExtent> extents;
 };
 
-// Appends the glyphs of `gray` (one pyramid level) in both polarities, their boxes multiplied by
-// 2^level so that they are in work pixels. Fills `masks` with that level's ink.
-void FindGlyphs(const cv::Mat& gray, int level, std::vector<Glyph>& glyphs, InkMasks& masks,
-                GlyphScratch& scratch);
+// Appends the glyphs of `gray` (one pyramid level) in both polarities, ink being more than
+// `offset` gray levels from the mean around it, their boxes multiplied by 2^level so that they
+// are in work pixels. Fills `masks` with that level's ink.
+void FindGlyphs(const cv::Mat& gray, int level, int offset, std::vector<Glyph>& glyphs,
+                InkMasks& masks, GlyphScratch& scratch);
 
 }  // namespace plate::finder

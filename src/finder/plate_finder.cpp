@@ -90,13 +90,19 @@ Weighed WeighRows(const GrayView& picture, FinderTimings* timings) {
     Lap(start, timings ? &timings->workImage : nullptr);
 
     std::vector<Glyph>& glyphs = space.glyphs;
-    glyphs.clear();
-    for (int level = 0; level < int(levels.size()); ++level)
-        FindGlyphs(levels[level].gray, level, glyphs, levels[level].masks, space.scratch);
-    Lap(start, timings ? &timings->glyphs : nullptr);
-
-    const std::vector<CharacterRow> rows = GroupRows(glyphs);
-    Lap(start, timings ? &timings->rows : nullptr);
+    std::vector<CharacterRow> rows;
+    // A picture that gives no row at all at the usual offset is looked at once more with the
+    // lower one: a dim plate (a night picture) whose strokes break apart at the usual offset.
+    for (const int offset : {ThresholdOffset, DimThresholdOffset}) {
+        glyphs.clear();
+        for (int level = 0; level < int(levels.size()); ++level)
+            FindGlyphs(levels[level].gray, level, offset, glyphs, levels[level].masks,
+                       space.scratch);
+        Lap(start, timings ? &timings->glyphs : nullptr);
+        rows = GroupRows(glyphs);
+        Lap(start, timings ? &timings->rows : nullptr);
+        if (!rows.empty()) break;
+    }
 
     weighed.features.reserve(rows.size());
     for (const CharacterRow& row : rows)

@@ -49,10 +49,13 @@ FaintPlate Draw(const Drawing& d) {
 
 std::vector<FaintPlate> FaintPlates() {
     std::vector<FaintPlate> plates;
+    // The last ones fainter still: the finder looks again at a lower ink offset at a frame that
+    // gives no row at all, and then finds the first ones' smudge on the 384 x 288 frame too.
     for (const Drawing& d :
          {Drawing{{1920, 1080}, 20, 3, 3, 140}, Drawing{{1920, 1080}, 20, 3, 5, 140},
           Drawing{{1440, 1080}, 20, 3, 3, 140}, Drawing{{1920, 1080}, 24, 2, 5, 170},
-          Drawing{{1440, 1080}, 22, 2, 3, 170}})
+          Drawing{{1440, 1080}, 22, 2, 3, 170}, Drawing{{1920, 1080}, 24, 2, 3, 175},
+          Drawing{{1920, 1080}, 24, 2, 5, 175}, Drawing{{1920, 1080}, 24, 2, 7, 175}})
         plates.push_back(Draw(d));
     return plates;
 }

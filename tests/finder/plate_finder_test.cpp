@@ -100,6 +100,30 @@ INSTANTIATE_TEST_SUITE_P(
         PlateCase{"european", {{1024, 768}, {400, 500, 300, 64}, false, "AB 123 CD", 0.7}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A night picture: the whole scene a few gray levels deep, the characters some 8 levels from their
+// plate, under the usual ink offset. The finder, finding no row at all, looks again with a lower
+// one.
+class DimPlate : public ::testing::TestWithParam<PlateCase> {};
+
+TEST_P(DimPlate, IsFoundOnASecondLook) {
+    const PlateDrawing& d = GetParam().drawing;
+    cv::Mat dim;
+    DrawPlate(d).convertTo(dim, CV_8U, 0.06, 12);
+    const std::vector<Box> boxes = FindPlates(ViewOf(dim), 2);
+    ASSERT_FALSE(boxes.empty());
+    ExpectInside(boxes, d.picture.width, d.picture.height);
+    EXPECT_GE(Iou(boxes.front(), d.plate), 0.5)
+        << "best box " << boxes.front().x0 << "," << boxes.front().y0 << " - " << boxes.front().x1
+        << "," << boxes.front().y1;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Night, DimPlate,
+    ::testing::Values(
+        PlateCase{"dark_on_light", {{1280, 720}, {500, 400, 200, 48}, false, "7ABC123", 0.6}},
+        PlateCase{"light_on_dark", {{1280, 720}, {500, 400, 200, 48}, true, "7ABC123", 0.6}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(FindPlates, NoTextGivesNoBox) {
     const cv::Mat ground = DrawGround({800, 600});
     EXPECT_TRUE(FindPlates(ViewOf(ground), 5).empty());
