@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QFont>
 #include <QRect>
+#include <QRegion>
 #include <QString>
 #include <vector>
 
@@ -43,5 +44,10 @@ std::vector<QRect> LabelPlaces(const std::vector<LabelledBox>& boxes, const QFon
 // Draws the outlines (two pixels, inside each box) and their labels.
 void PaintLabelledBoxes(QPainter& painter, const std::vector<LabelledBox>& boxes, QRect area,
                         QRect keepClear = {});
+
+// Every pixel that PaintLabelledBoxes draws on with a painter of `font`: the outlines' rings and
+// the labels' bands (their text stays inside them).
+QRegion LabelledBoxesRegion(const std::vector<LabelledBox>& boxes, const QFont& font, QRect area,
+                            QRect keepClear = {});
 
 }  // namespace app

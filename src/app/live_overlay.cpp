@@ -21,18 +21,25 @@ LiveOverlay::LiveOverlay(QWidget* parent) : QWidget(parent) {
 }
 
 void LiveOverlay::showBoxes(std::vector<LabelledBox> boxes, const QString& status) {
+    const QRegion before = paintedRegion();
     labelled_ = std::move(boxes);
     boxes_.clear();
     for (const LabelledBox& labelled : labelled_) boxes_.push_back(labelled.box);
     status_ = status;
-    update();
+    update(before.united(paintedRegion()));
 }
 
 void LiveOverlay::clear() {
+    const QRegion before = paintedRegion();
     boxes_.clear();
     labelled_.clear();
     status_.clear();
-    update();
+    update(before);
+}
+
+QRegion LiveOverlay::paintedRegion() const {
+    const QRect corner = statusCorner();
+    return LabelledBoxesRegion(labelled_, font(), rect(), corner).united(corner);
 }
 
 QRect LiveOverlay::statusCorner() const {

@@ -33,6 +33,10 @@ class LiveOverlay : public QWidget {
     const QString& status() const { return status_; }
     // Where the status is written, which the labels keep clear of.
     QRect statusCorner() const;
+    // Every pixel that the overlay draws on as it stands. A change repaints this before and after
+    // it, not the whole overlay: the preview below would be repainted with it, and the status
+    // changes with every run.
+    QRegion paintedRegion() const;
 
     // The colours of the best box and of the others.
     static QColor BestColor() { return BestBoxColor(); }
