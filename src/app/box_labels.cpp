@@ -82,10 +82,14 @@ std::vector<QRect> LabelPlaces(const std::vector<LabelledBox>& boxes, const QFon
 
 void PaintLabelledBoxes(QPainter& painter, const std::vector<LabelledBox>& boxes, QRect area,
                         QRect keepClear) {
+    PaintLabelledBoxes(painter, boxes,
+                       LabelPlaces(boxes, LabelFont(painter.font()), area, keepClear));
+}
+
+void PaintLabelledBoxes(QPainter& painter, const std::vector<LabelledBox>& boxes,
+                        const std::vector<QRect>& places) {
     painter.save();
-    const QFont font = LabelFont(painter.font());
-    painter.setFont(font);
-    const std::vector<QRect> places = LabelPlaces(boxes, font, area, keepClear);
+    painter.setFont(LabelFont(painter.font()));
     for (std::size_t i = 0; i < boxes.size(); ++i) {
         const QColor color = i == 0 ? BestBoxColor() : OtherBoxColor();
         // The pen lies on the box's outermost pixels, inside the box.
@@ -104,11 +108,11 @@ void PaintLabelledBoxes(QPainter& painter, const std::vector<LabelledBox>& boxes
     painter.restore();
 }
 
-QRegion LabelledBoxesRegion(const std::vector<LabelledBox>& boxes, const QFont& font, QRect area,
-                            QRect keepClear) {
+QRegion LabelledBoxesRegion(const std::vector<LabelledBox>& boxes,
+                            const std::vector<QRect>& places) {
     QRegion region;
     for (const LabelledBox& labelled : boxes) region += Ring(Outline(labelled.box));
-    for (const QRect& place : LabelPlaces(boxes, LabelFont(font), area, keepClear)) region += place;
+    for (const QRect& place : places) region += place;
     return region;
 }
 
