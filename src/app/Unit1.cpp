@@ -138,6 +138,9 @@ void TForm1::ConnectCamera() {
     // otherwise the menu command makes its frame's own when it runs (FrameSource::fullFrameOf).
     frames_->setFullFrames(true);
     frames_->setFullFramesWanted(false);
+    // Nothing in the window shows a full-size frame: the finder and the reader read its gray
+    // levels alone, so the source hands those over rather than a colour copy to convert.
+    frames_->setFullFramesGray(true);
     connect(frames_, &camera::FrameSource::frameReady, CaptureWindow,
             &camera::PreviewWidget::showFrame);
     connect(frames_, &camera::FrameSource::framePairReady, this,

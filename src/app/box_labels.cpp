@@ -14,6 +14,12 @@ constexpr int TextPadding = 2;
 
 QRect Outline(const plate::Box& box) { return QRect(box.x0, box.y0, box.width(), box.height()); }
 
+// The pixels of an outline that its pen covers.
+QRegion Ring(QRect outline) {
+    return QRegion(outline).subtracted(
+        QRegion(outline.adjusted(PenWidth, PenWidth, -PenWidth, -PenWidth)));
+}
+
 // The rectangle moved sideways as little as needed to lie within the area's columns.
 QRect WithinColumns(QRect place, QRect area) {
     if (place.right() > area.right()) place.moveRight(area.right());
@@ -76,19 +82,21 @@ std::vector<QRect> LabelPlaces(const std::vector<LabelledBox>& boxes, const QFon
 
 void PaintLabelledBoxes(QPainter& painter, const std::vector<LabelledBox>& boxes, QRect area,
                         QRect keepClear) {
+    PaintLabelledBoxes(painter, boxes,
+                       LabelPlaces(boxes, LabelFont(painter.font()), area, keepClear));
+}
+
+void PaintLabelledBoxes(QPainter& painter, const std::vector<LabelledBox>& boxes,
+                        const std::vector<QRect>& places) {
     painter.save();
-    const QFont font = LabelFont(painter.font());
-    painter.setFont(font);
-    const std::vector<QRect> places = LabelPlaces(boxes, font, area, keepClear);
+    painter.setFont(LabelFont(painter.font()));
     for (std::size_t i = 0; i < boxes.size(); ++i) {
         const QColor color = i == 0 ? BestBoxColor() : OtherBoxColor();
         // The pen lies on the box's outermost pixels, inside the box.
         const QRect outline = Outline(boxes[i].box);
         painter.setPen(Qt::NoPen);
         painter.setBrush(color);
-        const QRegion ring = QRegion(outline).subtracted(
-            QRegion(outline.adjusted(PenWidth, PenWidth, -PenWidth, -PenWidth)));
-        for (const QRect& part : ring) painter.drawRect(part);
+        for (const QRect& part : Ring(outline)) painter.drawRect(part);
     }
     // The labels after every outline, so that no outline crosses a label.
     for (std::size_t i = 0; i < boxes.size(); ++i) {
@@ -98,6 +106,14 @@ void PaintLabelledBoxes(QPainter& painter, const std::vector<LabelledBox>& boxes
         painter.drawText(places[i], Qt::AlignCenter | Qt::TextSingleLine, boxes[i].label);
     }
     painter.restore();
+}
+
+QRegion LabelledBoxesRegion(const std::vector<LabelledBox>& boxes,
+                            const std::vector<QRect>& places) {
+    QRegion region;
+    for (const LabelledBox& labelled : boxes) region += Ring(Outline(labelled.box));
+    for (const QRect& place : places) region += place;
+    return region;
 }
 
 }  // namespace app

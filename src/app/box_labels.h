@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QFont>
 #include <QRect>
+#include <QRegion>
 #include <QString>
 #include <vector>
 
@@ -43,5 +44,14 @@ std::vector<QRect> LabelPlaces(const std::vector<LabelledBox>& boxes, const QFon
 // Draws the outlines (two pixels, inside each box) and their labels.
 void PaintLabelledBoxes(QPainter& painter, const std::vector<LabelledBox>& boxes, QRect area,
                         QRect keepClear = {});
+// The same with the labels' places found before (LabelPlaces with the painter's font), for a
+// picture repainted more often than its boxes change: measuring the labels lays their text out.
+void PaintLabelledBoxes(QPainter& painter, const std::vector<LabelledBox>& boxes,
+                        const std::vector<QRect>& places);
+
+// Every pixel that PaintLabelledBoxes draws on, the labels at `places`: the outlines' rings and
+// the labels' bands (their text stays inside them).
+QRegion LabelledBoxesRegion(const std::vector<LabelledBox>& boxes,
+                            const std::vector<QRect>& places);
 
 }  // namespace app

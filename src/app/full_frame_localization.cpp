@@ -1,7 +1,8 @@
 #include "app/full_frame_localization.h"
 
-#include <opencv2/imgproc.hpp>
+#include <cstring>
 
+#include "camera/full_frame_images.h"
 #include "localize/methods.h"
 #include "localize/pixel_mapping.h"
 
@@ -12,26 +13,36 @@ bool ReadsFullFrames(const plate::localize::Localizer& localizer) {
 }
 
 void FullFrameGray(const QImage& full, plate::finder::GrayPicture& gray) {
-    const QImage rgb32 =
-        full.format() == QImage::Format_RGB32 ? full : full.convertToFormat(QImage::Format_RGB32);
-    gray.width = rgb32.width();
-    gray.height = rgb32.height();
+    gray.width = full.width();
+    gray.height = full.height();
     gray.pixels.resize(std::size_t(gray.width) * std::size_t(gray.height));
     if (gray.pixels.empty()) return;
+    if (full.format() == QImage::Format_Grayscale8) {
+        for (int y = 0; y < gray.height; ++y)
+            std::memcpy(gray.pixels.data() + std::size_t(y) * std::size_t(gray.width),
+                        full.constScanLine(y), std::size_t(gray.width));
+        return;
+    }
+    const QImage rgb32 =
+        full.format() == QImage::Format_RGB32 ? full : full.convertToFormat(QImage::Format_RGB32);
     // Format_RGB32 holds blue, green, red and an unused byte in memory order on this machine.
-    const cv::Mat bgrx(gray.height, gray.width, CV_8UC4, const_cast<uchar*>(rgb32.constBits()),
-                       std::size_t(rgb32.bytesPerLine()));
-    cv::Mat out(gray.height, gray.width, CV_8UC1, gray.pixels.data());
-    cv::cvtColor(bgrx, out, cv::COLOR_BGRA2GRAY);
+    camera::GrayOfBgrx(rgb32.constBits(), std::size_t(rgb32.bytesPerLine()), gray.width,
+                       gray.height, gray.pixels.data(), std::size_t(gray.width));
+}
+
+plate::finder::GrayView FullFrameGrayView(const QImage& full, plate::finder::GrayPicture& buffer) {
+    if (full.format() == QImage::Format_Grayscale8)
+        return {full.constBits(), full.width(), full.height(), std::size_t(full.bytesPerLine())};
+    FullFrameGray(full, buffer);
+    return buffer.view();
 }
 
 void LocalizeFullFrame(plate::localize::Localizer& localizer, const QImage& full,
                        plate::finder::GrayPicture& gray, plate::localize::Localization& out) {
-    FullFrameGray(full, gray);
     plate::localize::PictureInput input;
-    input.gray = gray.view();
-    input.fileWidth = gray.width;
-    input.fileHeight = gray.height;
+    input.gray = FullFrameGrayView(full, gray);
+    input.fileWidth = full.width();
+    input.fileHeight = full.height();
     localizer.localizePicture(input, out);
 }
 

@@ -17,12 +17,18 @@ namespace app {
 // Whether the localizer reads pictures at their own size (the localizers' table says so).
 bool ReadsFullFrames(const plate::localize::Localizer& localizer);
 
-// The Rec. 601 luma of a Format_RGB32 picture (OpenCV's rounding, as the finder's own ToGray),
-// into `gray`, whose memory is reused.
+// The Rec. 601 luma of a picture (OpenCV's rounding, as the finder's own ToGray), into `gray`,
+// whose memory is reused; a Format_Grayscale8 picture (a source's gray full-size frame) is taken
+// as it is.
 void FullFrameGray(const QImage& full, plate::finder::GrayPicture& gray);
 
+// The gray levels of `full` as the finder reads them: a Format_Grayscale8 picture's own pixels,
+// read in place while `full` lives, or any other picture's converted into `buffer` (FullFrameGray).
+plate::finder::GrayView FullFrameGrayView(const QImage& full, plate::finder::GrayPicture& buffer);
+
 // Localizes the full-size frame: `out` holds the plates in its pixels. `gray` is the caller's
-// buffer, reused from call to call. Throws as Localizer::localizePicture.
+// buffer, reused from call to call (a gray frame needs none). Throws as
+// Localizer::localizePicture.
 void LocalizeFullFrame(plate::localize::Localizer& localizer, const QImage& full,
                        plate::finder::GrayPicture& gray, plate::localize::Localization& out);
 

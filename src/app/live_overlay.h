@@ -32,7 +32,11 @@ class LiveOverlay : public QWidget {
     const std::vector<LabelledBox>& labelledBoxes() const { return labelled_; }
     const QString& status() const { return status_; }
     // Where the status is written, which the labels keep clear of.
-    QRect statusCorner() const;
+    QRect statusCorner() const { return corner_; }
+    // Every pixel that the overlay draws on as it stands. A change repaints this before and after
+    // it, not the whole overlay: the preview below would be repainted with it, and the status
+    // changes with every run.
+    QRegion paintedRegion() const;
 
     // The colours of the best box and of the others.
     static QColor BestColor() { return BestBoxColor(); }
@@ -40,11 +44,20 @@ class LiveOverlay : public QWidget {
 
   protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
   private:
+    // Places the status corner and the labels for what is shown now. The overlay is repainted
+    // with every frame of the preview below it; its text is measured only when it changes.
+    void layOut();
+    void relayOut();
+
     std::vector<plate::Box> boxes_;
     std::vector<LabelledBox> labelled_;
     QString status_;
+    QRect corner_;
+    std::vector<QRect> places_;
 };
 
 }  // namespace app

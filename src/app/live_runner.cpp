@@ -108,11 +108,10 @@ LiveResult LiveRunner::run(const Job& job) {
             } else {
                 // The engine's windows of the frame, given in the full frame's pixels and read
                 // on its gray levels.
-                FullFrameGray(job.full, fullGray_);
+                const plate::finder::GrayView gray = FullFrameGrayView(job.full, fullGray_);
                 FrameColors(job.frame, colors_);
-                localizer_->localizeFrame({colors_, job.parameters, fullGray_.width,
-                                           fullGray_.height, nullptr, fullGray_.view()},
-                                          found_);
+                localizer_->localizeFrame(
+                    {colors_, job.parameters, gray.width, gray.height, nullptr, gray}, found_);
             }
             ShownPlates(found_, job.full.size(), result.boxes, result.readings);
         } else {

@@ -80,6 +80,8 @@ struct FrameSource::Stream {
     // frames' timestamps by their images' keys, so that a frame's full-size picture can be made
     // when it is asked for. Two: the frame the preview shows may be one notice behind.
     std::atomic<bool> fullWanted{true};
+    // Whether the full-size pictures are gray (FrameSource::setFullFramesGray).
+    std::atomic<bool> fullGray{false};
     struct KeptFull {
         GstClockTime pts = GST_CLOCK_TIME_NONE;
         SampleHandle sample;
@@ -191,13 +193,15 @@ struct FrameSource::Stream {
             return GST_FLOW_OK;
         }
         GstBuffer* buffer = sample ? gst_sample_get_buffer(sample.get()) : nullptr;
-        QImage image = FullImage(sample.get(), stream->fullImages);
+        QImage image = FullImage(sample.get(), stream->fullImages,
+                                 stream->fullGray.load(std::memory_order_relaxed));
         if (!image.isNull()) stream->offer(std::move(image), GST_BUFFER_PTS(buffer), true);
         return GST_FLOW_OK;
     }
 
-    // A BGRx sample of the full-size branch as an image of `images`; null for anything else.
-    static QImage FullImage(GstSample* sample, FullFrameImages& images) {
+    // A BGRx sample of the full-size branch as an image of `images`, read in place from the
+    // mapped buffer (its gray levels when `gray`); null for anything else.
+    static QImage FullImage(GstSample* sample, FullFrameImages& images, bool gray) {
         GstBuffer* buffer = sample ? gst_sample_get_buffer(sample) : nullptr;
         GstVideoInfo info;
         if (!buffer || !gst_video_info_from_caps(&info, gst_sample_get_caps(sample)) ||
@@ -208,7 +212,8 @@ struct FrameSource::Stream {
         QImage image =
             images.take(static_cast<const std::uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&mapped, 0)),
                         std::size_t(GST_VIDEO_FRAME_PLANE_STRIDE(&mapped, 0)),
-                        GST_VIDEO_INFO_WIDTH(&info), GST_VIDEO_INFO_HEIGHT(&info));
+                        GST_VIDEO_INFO_WIDTH(&info), GST_VIDEO_INFO_HEIGHT(&info),
+                        gray ? FullFrameImages::Kind::Gray : FullFrameImages::Kind::Colour);
         gst_video_frame_unmap(&mapped);
         return image;
     }
@@ -273,12 +278,17 @@ void FrameSource::setFullFramesWanted(bool wanted) {
     if (wanted) stream_->dropKept();
 }
 
+void FrameSource::setFullFramesGray(bool gray) {
+    fullFramesGray_ = gray;
+    if (stream_) stream_->fullGray = gray;
+}
+
 QImage FrameSource::fullFrameOf(const QImage& frame) {
     if (frame.isNull() || !fullFrames_) return {};
     if (!still_.isNull()) return frame.cacheKey() == still_.cacheKey() ? stillFull_ : QImage();
     if (!stream_) return {};
     const SampleHandle sample = stream_->keptFullOf(frame.cacheKey());
-    return sample ? Stream::FullImage(sample.get(), fullImages_) : QImage();
+    return sample ? Stream::FullImage(sample.get(), fullImages_, fullFramesGray_) : QImage();
 }
 
 void FrameSource::start() {
@@ -346,6 +356,7 @@ void FrameSource::start() {
     };
     stream->fullFrames = fullFrames_;
     stream->fullWanted = fullFramesWanted_;
+    stream->fullGray = fullFramesGray_;
     stream->postPairNotice = [this, session] {
         QMetaObject::invokeMethod(
             this, [this, session] { deliverPair(session); }, Qt::QueuedConnection);

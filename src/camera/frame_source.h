@@ -47,6 +47,13 @@ class FrameSource : public QObject {
     // reference, for fullFrameOf().
     void setFullFramesWanted(bool wanted);
     bool fullFramesWanted() const { return fullFramesWanted_; }
+    // Whether the full-size pictures (the pairs' and fullFrameOf()'s) are the frames' gray levels,
+    // a Format_Grayscale8 image (camera::GrayOfBgrx), rather than Format_RGB32 copies: for a
+    // window that only reads them (the finder and the reader read gray), a quarter of the bytes
+    // and no conversion afterwards. Off at start; takes effect at once. A still picture's pair
+    // stays in colour: it is made once.
+    void setFullFramesGray(bool gray);
+    bool fullFramesGray() const { return fullFramesGray_; }
     // The full-size frame of `frame` (an image that frameReady() gave), made now from the buffer
     // kept for it; null when that buffer is no longer kept, or without full frames. GUI thread.
     QImage fullFrameOf(const QImage& frame);
@@ -56,8 +63,9 @@ class FrameSource : public QObject {
     // A 384 x 288 Format_RGB32 frame, on the GUI thread.
     void frameReady(const QImage& frame);
     // With full frames on: a frame as frameReady() gives it and the same buffer at the source's
-    // own size (at most 1920 x 1080, area-averaged, aspect kept), both Format_RGB32, on the GUI
-    // thread. A pair may be skipped when the GUI thread is busy, as frames are.
+    // own size (at most 1920 x 1080, area-averaged, aspect kept), both Format_RGB32 (the second
+    // Format_Grayscale8 with setFullFramesGray), on the GUI thread. A pair may be skipped when the
+    // GUI thread is busy, as frames are.
     void framePairReady(const QImage& frame, const QImage& full);
     // The source stopped for good; nothing is shown to the user.
     void failed();
@@ -77,6 +85,7 @@ class FrameSource : public QObject {
     std::unique_ptr<Stream> stream_;
     bool fullFrames_ = false;
     bool fullFramesWanted_ = true;
+    bool fullFramesGray_ = false;
     // The frame of a still picture while it is shown (and at full size, with full frames on), and
     // the clock that repeats it.
     QImage still_, stillFull_;

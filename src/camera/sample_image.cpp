@@ -2,7 +2,7 @@
 
 #include <gst/video/video.h>
 
-#include <cstring>
+#include "camera/full_frame_images.h"
 
 namespace camera {
 
@@ -47,11 +47,9 @@ QImage SampleToImage(GstSample* sample) {
     const int height = GST_VIDEO_INFO_HEIGHT(&info);
     QImage image(width, height, QImage::Format_RGB32);
     if (image.isNull()) return {};
-    for (int y = 0; y < height; ++y) {
-        auto* out = reinterpret_cast<quint32*>(image.scanLine(y));
-        std::memcpy(out, frame.row(y), static_cast<std::size_t>(width) * 4);
-        for (int x = 0; x < width; ++x) out[x] |= 0xFF000000u;
-    }
+    for (int y = 0; y < height; ++y)
+        CopyOpaque(frame.row(y), reinterpret_cast<quint32*>(image.scanLine(y)),
+                   static_cast<std::size_t>(width));
     return image;
 }
 

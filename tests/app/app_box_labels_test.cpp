@@ -1,9 +1,12 @@
-// How the window labels the boxes it draws over its pictures: one number format, and labels that
-// stay inside the picture without covering a box where there is room elsewhere.
+// How the window labels the boxes it draws over its pictures: one number format, labels that
+// stay inside the picture without covering a box where there is room elsewhere, and the live
+// overlay's region, which is what its changes repaint.
 #include <QFont>
+#include <QImage>
 #include <QtTest>
 
 #include "app/box_labels.h"
+#include "app/live_overlay.h"
 
 Q_DECLARE_METATYPE(std::vector<plate::Box>)
 
@@ -73,6 +76,46 @@ class BoxLabelsTest : public QObject {
                          qPrintable(QStringLiteral("label %1 covers a box").arg(i)));
             for (std::size_t j = 0; j < i; ++j) QVERIFY(!places[i].intersects(places[j]));
         }
+    }
+
+    // The overlay's region is exactly the pixels it paints: repainting it before and after a
+    // change leaves nothing of the old boxes, labels or status behind, and nothing else is
+    // repainted.
+    void overlayRegionIsWhatItPaints_data() {
+        QTest::addColumn<std::vector<plate::Box>>("boxes");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("status alone") << std::vector<plate::Box>{} << "字元列  30.12 fps  4.10 ms";
+        QTest::newRow("a box with its label")
+            << std::vector<plate::Box>{{150, 190, 270, 220, 4.5}} << "字元列  29.97 fps  3.00 ms";
+        QTest::newRow("two boxes, one at the top, under the status")
+            << std::vector<plate::Box>{{10, 2, 60, 30, 7.0}, {200, 100, 290, 130, 1.25}}
+            << "邊緣密度  30.00 fps  0.30 ms";
+        QTest::newRow("a box without a status")
+            << std::vector<plate::Box>{{370, 200, 384, 210, 1.0}} << QString();
+    }
+    void overlayRegionIsWhatItPaints() {
+        QFETCH(std::vector<plate::Box>, boxes);
+        QFETCH(QString, status);
+        app::LiveOverlay overlay;
+        overlay.resize(Area.size());
+        std::vector<app::LabelledBox> labelled = Labelled(boxes);
+        if (!labelled.empty()) labelled[0].label += QStringLiteral("  KA4821 0.93");
+        overlay.showBoxes(labelled, status);
+        QImage painted(Area.size(), QImage::Format_ARGB32_Premultiplied);
+        painted.fill(Qt::transparent);
+        overlay.render(&painted, QPoint(), QRegion(), QWidget::RenderFlags());
+        const QRegion region = overlay.paintedRegion();
+        int outside = 0, unpainted = 0;
+        for (int y = 0; y < painted.height(); ++y)
+            for (int x = 0; x < painted.width(); ++x) {
+                const bool drawn = qAlpha(painted.pixel(x, y)) != 0;
+                const bool within = region.contains(QPoint(x, y));
+                outside += drawn && !within;
+                unpainted += within && !drawn;
+            }
+        QCOMPARE(outside, 0);
+        QCOMPARE(unpainted, 0);
+        QVERIFY(!region.isEmpty());
     }
 };
 

@@ -4,12 +4,14 @@
 #include <gst/video/video.h>
 
 #include <QLabel>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
 
 #include "camera/frame_source.h"
+#include "camera/full_frame_images.h"
 #include "camera/panel_grab.h"
 #include "camera/preview_widget.h"
 #include "camera/sample_image.h"
@@ -411,6 +413,77 @@ class CameraStreamTest : public QObject {
 
         preview.clearFrame();
         QCOMPARE(camera::GrabWidget(panel, QSize(384, 288)), face);
+    }
+
+    // What a frame does not cover stays black, and a frame with transparent parts shows black
+    // through them.
+    void previewShowsBlackAroundAndBehindTheFrame_data() {
+        QTest::addColumn<QImage>("frame");
+        QImage small(200, 100, QImage::Format_RGB32);
+        small.fill(QColor(200, 40, 90));
+        QImage translucent(384, 288, QImage::Format_ARGB32);
+        translucent.fill(QColor(20, 220, 60, 100));
+        QTest::newRow("the whole frame") << testing_app::MakeStreetScene(1);
+        QTest::newRow("a smaller frame") << small;
+        QTest::newRow("a translucent frame") << translucent;
+    }
+    void previewShowsBlackAroundAndBehindTheFrame() {
+        QFETCH(QImage, frame);
+        QLabel panel(QStringLiteral("Panel1"));
+        panel.resize(384, 288);
+        camera::PreviewWidget preview(&panel);
+        preview.setGeometry(0, 0, 384, 288);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        preview.showFrame(frame);
+        QImage expected(384, 288, QImage::Format_RGB32);
+        expected.fill(Qt::black);
+        QPainter painter(&expected);
+        painter.drawImage(QPoint(0, 0), frame);
+        painter.end();
+        QCOMPARE(AsRgb32(camera::GrabWidget(panel, QSize(384, 288))), expected);
+    }
+
+    // With gray full-size frames the pairs (and fullFrameOf's pictures) hold the video's gray
+    // levels at its own size: the same levels the colour pictures of the same frames give.
+    void grayFullFramesAreTheColourFramesGray() {
+        const QString path = folder_.filePath("still-pattern.avi");
+        // Every frame the same picture, so that a colour and a gray frame can be compared.
+        QVERIFY(RunToEnd(QStringLiteral("videotestsrc num-buffers=20 pattern=colors ! "
+                                        "video/x-raw,width=640,height=480,framerate=30/1 ! "
+                                        "jpegenc ! avimux ! filesink location=\"%1\"")
+                             .arg(path)));
+        camera::FrameSource source(camera::ParseSourceChoice(path));
+        source.setFullFrames(true);
+        QSignalSpy pairs(&source, &camera::FrameSource::framePairReady);
+        source.start();
+        QTRY_VERIFY_WITH_TIMEOUT(pairs.count() >= 1, ArrivalTimeoutMs);
+        const QImage colour = pairs.last()[1].value<QImage>();
+        QCOMPARE(colour.format(), QImage::Format_RGB32);
+        std::vector<std::uint8_t> expected(std::size_t(640) * 480);
+        camera::GrayOfBgrx(colour.constBits(), std::size_t(colour.bytesPerLine()), 640, 480,
+                           expected.data(), 640);
+
+        source.setFullFramesGray(true);
+        pairs.clear();
+        QTRY_VERIFY_WITH_TIMEOUT(pairs.count() >= 2, ArrivalTimeoutMs);
+        const QImage gray = pairs.last()[1].value<QImage>();
+        QCOMPARE(gray.format(), QImage::Format_Grayscale8);
+        QCOMPARE(gray.size(), QSize(640, 480));
+        int differing = 0;
+        for (int y = 0; y < gray.height(); ++y)
+            for (int x = 0; x < gray.width(); ++x)
+                differing += gray.constScanLine(y)[x] != expected[std::size_t(y) * 640 + x];
+        QCOMPARE(differing, 0);
+
+        // The full-size frame that the menu command asks for is gray as well.
+        source.setFullFramesWanted(false);
+        QImage asked;
+        connect(&source, &camera::FrameSource::frameReady, this,
+                [&](const QImage& frame) { asked = source.fullFrameOf(frame); });
+        QTRY_VERIFY_WITH_TIMEOUT(!asked.isNull(), ArrivalTimeoutMs);
+        QCOMPARE(asked.format(), QImage::Format_Grayscale8);
+        QCOMPARE(asked, gray);
     }
 
   private:
