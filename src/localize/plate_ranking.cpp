@@ -1,0 +1,70 @@
+#include "localize/plate_ranking.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+#include "localize/box_confidence.h"
+#include "localize/localizer.h"
+
+namespace plate::localize {
+
+namespace {
+
+#include "localize/plate_ranking_weights.inc"
+
+double ClippedLogit(double p) {
+    p = std::clamp(p, EvidenceProbabilityLimit, 1 - EvidenceProbabilityLimit);
+    return std::log(p / (1 - p));
+}
+
+struct RankingModel {
+    bool used;
+    double bias;
+    const std::array<double, 4>& weights;
+};
+
+RankingModel ModelOf(Method method) {
+    if (method == Method::CharacterRows)
+        return {CharacterRowRanked, CharacterRowRankingBias, CharacterRowRankingWeights};
+    return {EdgeDensityRanked, EdgeDensityRankingBias, EdgeDensityRankingWeights};
+}
+
+}  // namespace
+
+PlateEvidence EvidenceOf(Method method, const Plate& plate) {
+    PlateEvidence evidence;
+    evidence.boxLogit = ClippedLogit(BoxConfidence(method, plate.box.score));
+    const std::string text = plate.reading ? plate.reading->text : std::string();
+    evidence.textLogit = ClippedLogit(plate.reading ? plate.reading->confidence : 0.0);
+    const int length = int(text.size());
+    evidence.plateLength = length >= PlateTextShortest && length <= PlateTextLongest;
+    const bool letter = std::any_of(text.begin(), text.end(),
+                                    [](unsigned char c) { return std::isalpha(c) != 0; });
+    const bool digit = std::any_of(text.begin(), text.end(),
+                                   [](unsigned char c) { return std::isdigit(c) != 0; });
+    evidence.lettersAndDigits = letter && digit;
+    return evidence;
+}
+
+bool RanksByReading(Method method) { return ModelOf(method).used; }
+
+double PlateProbability(Method method, const Plate& plate) {
+    const RankingModel model = ModelOf(method);
+    const std::array<double, 4> values = EvidenceOf(method, plate).values();
+    double logit = model.bias;
+    for (std::size_t i = 0; i < values.size(); ++i) logit += model.weights[i] * values[i];
+    return 1 / (1 + std::exp(-logit));
+}
+
+void OrderByPlateProbability(Method method, std::vector<Plate>& plates) {
+    if (!RanksByReading(method) || plates.size() < 2) return;
+    std::vector<std::pair<double, Plate>> weighed;
+    weighed.reserve(plates.size());
+    for (Plate& plate : plates) weighed.emplace_back(PlateProbability(method, plate), std::move(plate));
+    std::stable_sort(weighed.begin(), weighed.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (std::size_t i = 0; i < plates.size(); ++i) plates[i] = std::move(weighed[i].second);
+}
+
+}  // namespace plate::localize
