@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <numeric>
 
 #include "localize/box_confidence.h"
 #include "localize/localizer.h"
@@ -57,14 +58,25 @@ double PlateProbability(Method method, const Plate& plate) {
     return 1 / (1 + std::exp(-logit));
 }
 
+std::vector<std::size_t> PlateOrder(Method method, const std::vector<Plate>& plates) {
+    std::vector<std::size_t> order(plates.size());
+    std::iota(order.begin(), order.end(), std::size_t(0));
+    if (!RanksByReading(method) || plates.size() < 2) return order;
+    std::vector<double> probability;
+    probability.reserve(plates.size());
+    for (const Plate& plate : plates) probability.push_back(PlateProbability(method, plate));
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return probability[a] > probability[b];
+    });
+    return order;
+}
+
 void OrderByPlateProbability(Method method, std::vector<Plate>& plates) {
-    if (!RanksByReading(method) || plates.size() < 2) return;
-    std::vector<std::pair<double, Plate>> weighed;
-    weighed.reserve(plates.size());
-    for (Plate& plate : plates) weighed.emplace_back(PlateProbability(method, plate), std::move(plate));
-    std::stable_sort(weighed.begin(), weighed.end(),
-                     [](const auto& a, const auto& b) { return a.first > b.first; });
-    for (std::size_t i = 0; i < plates.size(); ++i) plates[i] = std::move(weighed[i].second);
+    const std::vector<std::size_t> order = PlateOrder(method, plates);
+    std::vector<Plate> ordered;
+    ordered.reserve(plates.size());
+    for (std::size_t i : order) ordered.push_back(std::move(plates[i]));
+    plates = std::move(ordered);
 }
 
 }  // namespace plate::localize

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <vector>
 
 #include "localize/methods.h"
@@ -44,6 +45,9 @@ bool RanksByReading(Method method);
 // The fitted probability (a logistic model of the evidence) that a read plate of `method` is the
 // picture's plate: its box holds the plate's centre and overlaps it by at least half.
 double PlateProbability(Method method, const Plate& plate);
+
+// The order OrderByPlateProbability gives: the plates' indices, first the one to be put first.
+std::vector<std::size_t> PlateOrder(Method method, const std::vector<Plate>& plates);
 
 // Orders read plates by PlateProbability, highest first (equal ones keep their order), when
 // RanksByReading(method); otherwise leaves them in the localizer's order.
