@@ -37,14 +37,17 @@ PlateEvidence EvidenceOf(Method method, const Plate& plate) {
     PlateEvidence evidence;
     evidence.boxLogit = ClippedLogit(BoxConfidence(method, plate.box.score));
     const std::string text = plate.reading ? plate.reading->text : std::string();
-    evidence.textLogit = ClippedLogit(plate.reading ? plate.reading->confidence : 0.0);
     const int length = int(text.size());
-    evidence.plateLength = length >= PlateTextShortest && length <= PlateTextLongest;
+    const bool plateLength = length >= PlateTextShortest && length <= PlateTextLongest;
+    const double sure = plate.reading ? plate.reading->confidence : 0.0;
+    evidence.plateLength = plateLength ? sure : 0.0;
+    // A text too short or too long for a registration is no reading of one, however sure.
+    evidence.textLogit = ClippedLogit(plateLength ? sure : 0.0);
     const bool letter = std::any_of(text.begin(), text.end(),
                                     [](unsigned char c) { return std::isalpha(c) != 0; });
     const bool digit = std::any_of(text.begin(), text.end(),
                                    [](unsigned char c) { return std::isdigit(c) != 0; });
-    evidence.lettersAndDigits = letter && digit;
+    evidence.lettersAndDigits = letter && digit ? sure : 0.0;
     return evidence;
 }
 

@@ -17,14 +17,20 @@ struct Plate;
 // What the probability is computed from, for one read plate; each general, the same for any
 // picture, camera or country.
 struct PlateEvidence {
-    // The log-odds of the box's calibrated confidence (BoxConfidence) and of the reading's
-    // calibrated confidence, each probability clipped to EvidenceProbabilityLimit..1 - it (an
-    // empty reading, of confidence 0, gives the lowest log-odds).
+    // The log-odds of the box's calibrated confidence (BoxConfidence), the probability clipped
+    // to EvidenceProbabilityLimit..1 - it.
     double boxLogit = 0;
+    // The log-odds of the reading's calibrated confidence, clipped alike, when the text has as
+    // many characters as a registration; otherwise (an empty text, a lone character, a line of
+    // words) the lowest, as for a reading of confidence 0: a sure reading of three characters
+    // says nothing for a plate.
     double textLogit = 0;
-    // 1 when the text has as many characters as a registration has (PlateTextLengths), else 0.
+    // The reading's confidence when the text has as many characters as a registration has
+    // (PlateTextShortest..PlateTextLongest), else 0: a registration's shape counts as far as
+    // the reading is sure of it, so that a weak guess of seven characters is no registration.
     double plateLength = 0;
-    // 1 when the text holds a letter and a digit, as nearly every registration does, else 0.
+    // The reading's confidence when the text holds a letter and a digit, as nearly every
+    // registration does, else 0.
     double lettersAndDigits = 0;
 
     std::array<double, 4> values() const {

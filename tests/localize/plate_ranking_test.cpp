@@ -57,6 +57,14 @@ INSTANTIATE_TEST_SUITE_P(
                   Method::CharacterRows,
                   {Read(0, 3.6, "", 0), Read(100, -0.5, "1", 0.2)},
                   {0, 100}},
+        OrderCase{"a sure reading too short for a plate does not lift a weak box",
+                  Method::CharacterRows,
+                  {Read(0, 3.4, "", 0), Read(100, -0.7, "AAA", 0.99)},
+                  {0, 100}},
+        OrderCase{"a weak guess of seven characters does not lift a weak box",
+                  Method::CharacterRows,
+                  {Read(0, 3.4, "AA", 0.001), Read(100, -0.7, "AAAAAAA", 0.1)},
+                  {0, 100}},
         OrderCase{"a weak box read as garbage stays second behind a read plate",
                   Method::CharacterRows,
                   {Read(0, 2.5, "ABC1234", 0.5), Read(100, -0.5, "II", 0.3)},
@@ -78,13 +86,15 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PlateEvidence, DescribesTheReading) {
     const PlateEvidence plate = EvidenceOf(Method::CharacterRows, Read(0, 2.5, "AB12345", 0.9));
     EXPECT_NEAR(plate.textLogit, std::log(0.9 / 0.1), 1e-12);
-    EXPECT_EQ(plate.plateLength, 1);
-    EXPECT_EQ(plate.lettersAndDigits, 1);
+    EXPECT_EQ(plate.plateLength, 0.9);
+    EXPECT_EQ(plate.lettersAndDigits, 0.9);
     // Too long for a registration, and letters only.
     const PlateEvidence word =
         EvidenceOf(Method::CharacterRows, Read(0, 2.5, "DEALERSHIP", 0.9));
     EXPECT_EQ(word.plateLength, 0);
     EXPECT_EQ(word.lettersAndDigits, 0);
+    EXPECT_EQ(word.textLogit,
+              EvidenceOf(Method::CharacterRows, Read(0, 2.5, "", 0)).textLogit);
     // Unread and read empty weigh the same: the lowest text log-odds.
     const PlateEvidence unread = EvidenceOf(Method::CharacterRows, Plate(Box{0, 0, 9, 9, 2.5}));
     const PlateEvidence empty = EvidenceOf(Method::CharacterRows, Read(0, 2.5, "", 0));
