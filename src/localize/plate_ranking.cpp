@@ -43,10 +43,10 @@ PlateEvidence EvidenceOf(Method method, const Plate& plate) {
     evidence.plateLength = plateLength ? sure : 0.0;
     // A text too short or too long for a registration is no reading of one, however sure.
     evidence.textLogit = ClippedLogit(plateLength ? sure : 0.0);
-    const bool letter = std::any_of(text.begin(), text.end(),
-                                    [](unsigned char c) { return std::isalpha(c) != 0; });
-    const bool digit = std::any_of(text.begin(), text.end(),
-                                   [](unsigned char c) { return std::isdigit(c) != 0; });
+    const bool letter =
+        std::any_of(text.begin(), text.end(), [](unsigned char c) { return std::isalpha(c) != 0; });
+    const bool digit =
+        std::any_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
     evidence.lettersAndDigits = letter && digit ? sure : 0.0;
     return evidence;
 }
@@ -68,9 +68,8 @@ std::vector<std::size_t> PlateOrder(Method method, const std::vector<Plate>& pla
     std::vector<double> probability;
     probability.reserve(plates.size());
     for (const Plate& plate : plates) probability.push_back(PlateProbability(method, plate));
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return probability[a] > probability[b];
-    });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return probability[a] > probability[b]; });
     return order;
 }
 

@@ -48,9 +48,9 @@ TEST(PlateOrder, ReadingReordersAndReadNoKeepsTheFindersOrder) {
         const std::vector<ListedPlate> finder = PlatesOf(unread.lines[i]);
         std::vector<ListedPlate> ordered = PlatesOf(read.lines[i]);
         // Without reading, the finder's order: its scores, highest first.
-        EXPECT_TRUE(std::is_sorted(finder.begin(), finder.end(),
-                                   [](const auto& a, const auto& b) { return a.score > b.score; }))
-            << unread.lines[i];
+        EXPECT_TRUE(std::is_sorted(finder.begin(), finder.end(), [](const auto& a, const auto& b) {
+            return a.score > b.score;
+        })) << unread.lines[i];
         reordered += ordered != finder;
         // Reading changes the order only: the same boxes with the same scores.
         const auto byBox = [](const auto& a, const auto& b) { return a.box < b.box; };

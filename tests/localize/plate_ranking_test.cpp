@@ -25,7 +25,7 @@ Plate Read(int x0, double score, const std::string& text, double confidence) {
 struct OrderCase {
     const char* what;
     Method method;
-    std::vector<Plate> plates;  // in the localizer's order
+    std::vector<Plate> plates;    // in the localizer's order
     std::vector<int> firstEdges;  // each box's x0, in the expected order
     friend void PrintTo(const OrderCase& c, std::ostream* os) { *os << c.what; }
 };
@@ -89,18 +89,16 @@ TEST(PlateEvidence, DescribesTheReading) {
     EXPECT_EQ(plate.plateLength, 0.9);
     EXPECT_EQ(plate.lettersAndDigits, 0.9);
     // Too long for a registration, and letters only.
-    const PlateEvidence word =
-        EvidenceOf(Method::CharacterRows, Read(0, 2.5, "DEALERSHIP", 0.9));
+    const PlateEvidence word = EvidenceOf(Method::CharacterRows, Read(0, 2.5, "DEALERSHIP", 0.9));
     EXPECT_EQ(word.plateLength, 0);
     EXPECT_EQ(word.lettersAndDigits, 0);
-    EXPECT_EQ(word.textLogit,
-              EvidenceOf(Method::CharacterRows, Read(0, 2.5, "", 0)).textLogit);
+    EXPECT_EQ(word.textLogit, EvidenceOf(Method::CharacterRows, Read(0, 2.5, "", 0)).textLogit);
     // Unread and read empty weigh the same: the lowest text log-odds.
     const PlateEvidence unread = EvidenceOf(Method::CharacterRows, Plate(Box{0, 0, 9, 9, 2.5}));
     const PlateEvidence empty = EvidenceOf(Method::CharacterRows, Read(0, 2.5, "", 0));
     EXPECT_EQ(unread.values(), empty.values());
-    EXPECT_NEAR(empty.textLogit, std::log(EvidenceProbabilityLimit / (1 - EvidenceProbabilityLimit)),
-                1e-12);
+    EXPECT_NEAR(empty.textLogit,
+                std::log(EvidenceProbabilityLimit / (1 - EvidenceProbabilityLimit)), 1e-12);
 }
 
 TEST(PlateProbability, RisesWithEitherConfidence) {
