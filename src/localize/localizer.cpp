@@ -4,6 +4,7 @@
 
 #include "localize/character_row_localizer.h"
 #include "localize/edge_density_localizer.h"
+#include "localize/plate_ranking.h"
 #include "localize/plate_reading.h"
 
 namespace plate::localize {
@@ -55,7 +56,10 @@ finder::GrayView Localizer::frameGray(const FrameInput& input) {
 
 void Localizer::readPlates(const finder::GrayView& gray, double scaleX, double scaleY,
                            Localization& out) {
-    if (reading_ && reading_->options().read) reading_->read({gray, scaleX, scaleY}, out.plates);
+    if (!reading_ || !reading_->options().read) return;
+    reading_->read({gray, scaleX, scaleY}, out.plates);
+    // Once every plate is read, what the readings say orders them, for every front end alike.
+    if (!reading_->options().asPlate) OrderByPlateProbability(method(), out.plates);
 }
 
 template <class Find>

@@ -101,7 +101,8 @@ struct Plate {
     friend bool operator==(const Plate&, const Plate&) = default;
 };
 
-// What one call found, best plate first.
+// What one call found, best plate first: with reading on, in the order of read plates
+// (plate_ranking.h), else in the localizer's own.
 struct Localization {
     std::vector<Plate> plates;
     // The engine's account of its run, for the command line's JSON and dumps; each present once

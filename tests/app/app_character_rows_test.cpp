@@ -241,9 +241,14 @@ class CharacterRowsTest : public QObject {
             QCOMPARE(QColor(shown.pixel(leftEdge)),
                      i == 0 ? app::BestBoxColor() : app::OtherBoxColor());
         }
-        QVERIFY(boxes[0].box.score >= boxes[1].box.score);
-        // The shipped model reads the drawn plate.
-        QVERIFY2(boxes[0].label.contains("  KA4821 "), qPrintable(boxes[0].label));
+        // The shipped model reads both drawn plates, one in each box. Which comes first is the
+        // library's order of read plates, box and reading together: here two boxes of the same
+        // confidence, so the surer reading leads.
+        const QString labels = boxes[0].label + " / " + boxes[1].label;
+        QVERIFY2(boxes[0].label.contains("  KA4821 ") != boxes[1].label.contains("  KA4821 "),
+                 qPrintable(labels));
+        QVERIFY2(boxes[0].label.contains("  MZ307 ") != boxes[1].label.contains("  MZ307 "),
+                 qPrintable(labels));
         QCOMPARE(form.CaptureBitmap.convertToFormat(QImage::Format_RGB888),
                  PlateFrame(QRect(150, 190, 120, 30), QRect(40, 60, 90, 22)));
     }

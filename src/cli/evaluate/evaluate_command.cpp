@@ -27,6 +27,7 @@
 #include "finder/gray_picture.h"
 #include "localize/box_confidence.h"
 #include "localize/localizer.h"
+#include "localize/plate_ranking.h"
 #include "localize/plate_reading.h"
 #include "localize/reading_options.h"
 #include "picture/image_error.h"
@@ -192,6 +193,20 @@ void ReadPlates(PictureEvaluation& e, localize::PlateReading& reading,
                 .count());
         e.readings.push_back(std::move(*one.front().reading));
     }
+    // The boxes in the order the localization library gives read plates, judged in it.
+    std::vector<localize::Plate> read;
+    for (std::size_t i = 0; i < e.plates.size(); ++i) read.push_back({e.plates[i], e.readings[i]});
+    const std::vector<std::size_t> order = localize::PlateOrder(e.localizer, read);
+    const auto reorder = [&](auto& values) {
+        if (values.size() != order.size()) return;
+        std::remove_reference_t<decltype(values)> ordered;
+        for (std::size_t i : order) ordered.push_back(std::move(values[i]));
+        values = std::move(ordered);
+    };
+    reorder(e.plates);
+    reorder(e.confidences);
+    reorder(e.readings);
+    reorder(e.readMilliseconds);
     JudgeReading(e);
 }
 
@@ -245,7 +260,6 @@ PictureEvaluation Evaluate(const fs::path& path, const std::string& folder, loca
                     .count();
             e.cpuMilliseconds = ThreadCpuMilliseconds() - cpuStart;
         }
-        Judge(e);
         if (worker.reading) {
             if (characters) {
                 ReadPlates(
@@ -258,6 +272,7 @@ PictureEvaluation Evaluate(const fs::path& path, const std::string& folder, loca
                     {worker.gray.view(), double(decoded.reduction), double(decoded.reduction)});
             }
         }
+        Judge(e);
         if (options.report) {
             if (characters) decoded = picture::ReadImageFile(path, /*reduceLargeJpegs=*/true);
             AddReportPictures(e, decoded, asPlate);
