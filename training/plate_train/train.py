@@ -37,12 +37,14 @@ class Options:
     synthetic_check: int = 1000  # further synthetic plates for the figures (never trained on)
     real_fraction: float = 0.5
     learning_rate: float = 3e-3
-    widths: tuple = (16, 24, 48, 64, 96)   # the five 3 x 3 convolutions' channels
-    head: int = 128                         # channels of the 2 x 1 and 1 x 3 convolutions
+    widths: tuple = (16, 32, 64, 96)   # the four strided 3 x 3 convolutions' channels
+    head: int = 128                     # channels of the 2 x 1 and 1 x context convolutions
+    context: int = 3                    # steps the last convolution looks across
     weight_decay: float = 1e-2
     dropout: float = 0.1
     augment: str = "standard"   # "strong": a wider spread of views of the real crops
     variety: str = "standard"   # "errors": more look-alikes and marks beside the registration
+    finder_boxes: float = 0.0   # share of the photos' crops cut as the finder's boxes sit
     hold_out_inner: bool = False  # keep the inner quarter (hash mod 4 = 1) out of training
     seed: int = 1
     threads: int = 2
@@ -178,7 +180,7 @@ def run(opts):
     torch.manual_seed(opts.seed * 1000 + STREAM_INIT)
     # Channels-last runs the convolutions and pooling of this small network about a fifth
     # faster on the CPU; the export goes back to the ordinary layout.
-    model = Reader(opts.widths, opts.head, opts.dropout).to(memory_format=torch.channels_last)
+    model = Reader(opts.widths, opts.head, opts.dropout, opts.context).to(memory_format=torch.channels_last)
     optimizer = torch.optim.AdamW(model.parameters(), lr=opts.learning_rate, weight_decay=opts.weight_decay)
     schedule = torch.optim.lr_scheduler.OneCycleLR(optimizer, max_lr=opts.learning_rate,
                                                    total_steps=max(opts.steps, 1), pct_start=0.15)
@@ -204,7 +206,8 @@ def run(opts):
             plate = train_plates[int(rng.integers(len(train_plates)))]
             images.append(realdata.augmented(plate, sample_rng(opts.seed, STREAM_STEP,
                                                                (step + 1) * 1000 + k),
-                                            strong=opts.augment == "strong"))
+                                            strong=opts.augment == "strong",
+                                            finder=opts.finder_boxes))
             texts.append(plate.text)
         x = preprocess.stretch_batch(torch.from_numpy(np.stack(images)))
         x = x.contiguous(memory_format=torch.channels_last)
