@@ -64,10 +64,10 @@ def main(paths):
                     continue
                 rows.append((name, found))
     rows.sort()
-    print('"""Edge offsets of the finder\'s boxes from the annotated plates on the training quarters '
-          "(FNV-1a mod 4 = 2 or 3)\nof the photo folders: left, right in annotated widths, top, "
-          "bottom in annotated heights,\npositive to the right and down. Written by "
-          'training/finder/measure_reading_boxes.py."""')
+    print('"""Edge offsets of the finder\'s boxes from the annotated plates on the training quarters\n'
+          "(FNV-1a mod 4 = 2 or 3) of the photo folders: left, right in annotated widths, top,\n"
+          "bottom in annotated heights, positive to the right and down. Written by\n"
+          'training/finder/measure_reading_boxes.py from plate-evaluate --read=no."""')
     print()
     print(f"# {len(rows)} boxes on {seen} pictures; on {missed} no box overlapped the plate.")
     print("OFFSETS = (")

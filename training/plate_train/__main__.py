@@ -47,7 +47,8 @@ def main(argv=None):
                    help="'errors' draws more look-alikes and marks beside the registration")
     p.add_argument("--finder-boxes", type=float, default=defaults.finder_boxes, metavar="SHARE",
                    help="share of the photos' training crops cut where the finder's boxes sit "
-                        "(edge offsets measured on training photos), then widened as the reader does")
+                        "(edge offsets measured on training photos), then widened as the reader "
+                        "does")
     p.add_argument("--hold-out-inner", action="store_true",
                    help="also keep the inner quarter (FNV-1a mod 4 = 1) out of training and "
                         "report it, to compare training settings without the validation quarter")
@@ -66,6 +67,8 @@ def main(argv=None):
         p.error("--widths takes four positive channel counts, e.g. 16,32,64,96")
     if a.context < 1 or a.context % 2 == 0:
         p.error("--context must be an odd number of steps, e.g. 3")
+    if not 0.0 <= a.finder_boxes <= 1.0:
+        p.error("--finder-boxes is a share, from 0 to 1")
     for name in ("steps", "batch", "synthetic", "threads"):
         if getattr(a, name) < 1:
             p.error(f"--{name} must be at least 1")
@@ -74,7 +77,8 @@ def main(argv=None):
                          synthetic=a.synthetic, synthetic_check=a.synthetic_check,
                          real_fraction=a.real_fraction, learning_rate=a.learning_rate,
                          widths=widths, head=a.head, context=a.context, weight_decay=a.weight_decay,
-                         dropout=a.dropout, augment=a.augment, variety=a.variety, finder_boxes=a.finder_boxes,
+                         dropout=a.dropout, augment=a.augment, variety=a.variety,
+                         finder_boxes=a.finder_boxes,
                          hold_out_inner=a.hold_out_inner, seed=a.seed, threads=a.threads,
                          command="plate-train " + " ".join(shlex.quote(x) for x in argv))
     try:

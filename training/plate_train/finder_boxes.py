@@ -1,6 +1,7 @@
-"""Edge offsets of the finder's boxes from the annotated plates on the training quarters (FNV-1a mod 4 = 2 or 3)
-of the photo folders: left, right in annotated widths, top, bottom in annotated heights,
-positive to the right and down. Written by training/finder/measure_reading_boxes.py."""
+"""Edge offsets of the finder's boxes from the annotated plates on the training quarters
+(FNV-1a mod 4 = 2 or 3) of the photo folders: left, right in annotated widths, top,
+bottom in annotated heights, positive to the right and down. Written by
+training/finder/measure_reading_boxes.py from plate-evaluate --read=no."""
 
 # 105 boxes on 110 pictures; on 5 no box overlapped the plate.
 OFFSETS = (
