@@ -32,8 +32,12 @@ def main(argv=None):
     p.add_argument("--real-fraction", type=float, default=defaults.real_fraction,
                    help="share of each batch that is real crops")
     p.add_argument("--learning-rate", type=float, default=defaults.learning_rate)
-    p.add_argument("--widths", default=",".join(map(str, defaults.widths)), metavar="C1,...,C4",
-                   help="channels of the four strided 3 x 3 convolutions (speed against accuracy)")
+    p.add_argument("--network", choices=("strided", "pooled"), default=defaults.network,
+                   help="'strided': four strided 3 x 3 convolutions (fast in cv::dnn); 'pooled': "
+                        "the earlier five 3 x 3 convolutions with pooling")
+    p.add_argument("--widths", default="", metavar="C1,...",
+                   help="channels of the 3 x 3 convolutions, four for 'strided' (default "
+                        "16,32,64,96), five for 'pooled' (16,24,48,64,96): speed against accuracy")
     p.add_argument("--head", type=int, default=defaults.head, metavar="C",
                    help="channels of the last two convolutions")
     p.add_argument("--context", type=int, default=defaults.context, metavar="K",
@@ -59,12 +63,14 @@ def main(argv=None):
         p.error("--synthetic-only and --data exclude each other")
     if not a.data and not a.synthetic_only:
         p.error("give --data DIR... (annotated folders) or --synthetic-only")
+    count = len(train.DEFAULT_WIDTHS[a.network])
     try:
-        widths = tuple(int(w) for w in a.widths.split(","))
+        widths = tuple(int(w) for w in a.widths.split(",")) if a.widths else ()
     except ValueError:
-        widths = ()
-    if len(widths) != 4 or min(widths) < 1 or a.head < 1:
-        p.error("--widths takes four positive channel counts, e.g. 16,32,64,96")
+        widths = (0,)
+    if (widths and (len(widths) != count or min(widths) < 1)) or a.head < 1:
+        p.error(f"--widths takes {count} positive channel counts for --network={a.network}, e.g. "
+                + ",".join(map(str, train.DEFAULT_WIDTHS[a.network])))
     if a.context < 1 or a.context % 2 == 0:
         p.error("--context must be an odd number of steps, e.g. 3")
     if not 0.0 <= a.finder_boxes <= 1.0:
@@ -76,7 +82,8 @@ def main(argv=None):
                          calibration=a.calibration, card=a.card, steps=a.steps, batch=a.batch,
                          synthetic=a.synthetic, synthetic_check=a.synthetic_check,
                          real_fraction=a.real_fraction, learning_rate=a.learning_rate,
-                         widths=widths, head=a.head, context=a.context, weight_decay=a.weight_decay,
+                         network=a.network, widths=widths, head=a.head, context=a.context,
+                         weight_decay=a.weight_decay,
                          dropout=a.dropout, augment=a.augment, variety=a.variety,
                          finder_boxes=a.finder_boxes,
                          hold_out_inner=a.hold_out_inner, seed=a.seed, threads=a.threads,

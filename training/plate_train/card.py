@@ -6,7 +6,7 @@ import time
 import cv2
 import numpy as np
 
-from . import calibrate, preprocess, split
+from . import calibrate, model, preprocess, split
 
 SOURCES = {
     "plates-eu": "photos of cars with European plates: the `endtoend/eu` folder of the public "
@@ -115,8 +115,11 @@ def write(path, opts, results, plates, parameters, calibration, seconds, train_s
               f"one-cycle learning rate peaking at {opts.learning_rate}.",
               f"- {seconds / 60:.1f} minutes in all ({train_seconds / 60:.1f} of them training) on "
               f"{platform.machine()} with PyTorch 1.13 (Debian python3-torch).",
-              f"- Network: strided 3 x 3 convolutions of {', '.join(map(str, opts.widths))} "
-              f"channels, then 2 x 1 and 1 x {opts.context} ones of {opts.head} "
+              f"- Network ({opts.network}): {'strided ' if opts.network == 'strided' else ''}"
+              f"3 x 3 convolutions of "
+              f"{', '.join(map(str, opts.widths or model.DEFAULT_WIDTHS[opts.network]))} "
+              f"channels{' with pooling' if opts.network == 'pooled' else ''}, then 2 x 1 and "
+              f"1 x {opts.context} ones of {opts.head} "
               f"(`training/plate_train/model.py`); "
               f"{parameters} parameters; `reader.onnx` is {onnx_bytes} bytes, sha256 `{sha256}`.",
               f"- Export check: OpenCV {cv2.__version__} dnn gives the same greedy readings as "

@@ -42,5 +42,39 @@ class Reader(nn.Module):
         return self.classes(self.dropout(self.features(x)))
 
 
+class PooledReader(nn.Module):
+    """The earlier network, kept to compare with: five unstrided 3 x 3 convolutions with batch
+    norm, pooled 2 x 2 twice (to 8 x 32) and then 2 x 1 twice (to 2 x 32); a 2 x 1 convolution
+    folds the height, a 1 x `context` one looks at the neighbouring steps, a 1 x 1 one gives the
+    classes. About 16 M multiply-adds and twelve cv::dnn layers: 0.74 ms on one core."""
+
+    def __init__(self, widths=(16, 24, 48, 64, 96), head=128, dropout=0.1, context=3):
+        super().__init__()
+        c1, c2, c3, c4, c5 = widths
+        layers = []
+        layers += _conv(1, c1) + [nn.MaxPool2d(2, 2)]
+        layers += _conv(c1, c2) + [nn.MaxPool2d(2, 2)]
+        layers += _conv(c2, c3) + [nn.MaxPool2d((2, 1), (2, 1))]
+        layers += _conv(c3, c4) + [nn.MaxPool2d((2, 1), (2, 1))]
+        layers += _conv(c4, c5)
+        layers += _conv(c5, head, (2, 1), 1, 0)
+        layers += _conv(head, head, (1, context), 1, (0, context // 2))
+        self.features = nn.Sequential(*layers)
+        self.dropout = nn.Dropout(dropout)
+        self.classes = nn.Conv2d(head, NUM_CLASSES, 1)
+
+    def forward(self, x):
+        return self.classes(self.dropout(self.features(x)))
+
+
+NETWORKS = {"strided": Reader, "pooled": PooledReader}
+DEFAULT_WIDTHS = {"strided": (16, 32, 64, 96), "pooled": (16, 24, 48, 64, 96)}
+
+
+def make(network, widths, head, dropout, context):
+    """The network named `network` ("strided" or "pooled"); widths () for its default channels."""
+    return NETWORKS[network](tuple(widths) or DEFAULT_WIDTHS[network], head, dropout, context)
+
+
 def parameter_count(model):
     return sum(p.numel() for p in model.parameters())

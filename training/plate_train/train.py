@@ -18,7 +18,7 @@ import numpy as np
 import torch
 
 from . import alphabet, calibrate, card, export, fonts, preprocess, realdata, split, synth
-from .model import Reader, parameter_count
+from .model import DEFAULT_WIDTHS, Reader, make, parameter_count
 
 # Streams of the per-sample seeds, so that no two uses of the run's seed draw the same numbers.
 STREAM_SYNTHETIC, STREAM_STEP, STREAM_ORDER, STREAM_SYNTHETIC_CHECK, STREAM_INIT = range(5)
@@ -37,7 +37,8 @@ class Options:
     synthetic_check: int = 1000  # further synthetic plates for the figures (never trained on)
     real_fraction: float = 0.5
     learning_rate: float = 3e-3
-    widths: tuple = (16, 32, 64, 96)   # the four strided 3 x 3 convolutions' channels
+    network: str = "strided"            # or "pooled", the earlier network (model.py)
+    widths: tuple = ()                  # the 3 x 3 convolutions' channels; () the network's own
     head: int = 128                     # channels of the 2 x 1 and 1 x context convolutions
     context: int = 3                    # steps the last convolution looks across
     weight_decay: float = 1e-2
@@ -180,7 +181,8 @@ def run(opts):
     torch.manual_seed(opts.seed * 1000 + STREAM_INIT)
     # Channels-last runs the convolutions and pooling of this small network about a fifth
     # faster on the CPU; the export goes back to the ordinary layout.
-    model = Reader(opts.widths, opts.head, opts.dropout, opts.context).to(memory_format=torch.channels_last)
+    model = make(opts.network, opts.widths, opts.head, opts.dropout, opts.context)
+    model = model.to(memory_format=torch.channels_last)
     optimizer = torch.optim.AdamW(model.parameters(), lr=opts.learning_rate, weight_decay=opts.weight_decay)
     schedule = torch.optim.lr_scheduler.OneCycleLR(optimizer, max_lr=opts.learning_rate,
                                                    total_steps=max(opts.steps, 1), pct_start=0.15)
