@@ -37,7 +37,7 @@ def main(argv=None):
                         "the earlier five 3 x 3 convolutions with pooling")
     p.add_argument("--widths", default="", metavar="C1,...",
                    help="channels of the 3 x 3 convolutions, four for 'strided' (default "
-                        "16,32,64,96), five for 'pooled' (16,24,48,64,96): speed against accuracy")
+                        "16,32,64,128), five for 'pooled' (16,24,48,64,96): speed against accuracy")
     p.add_argument("--head", type=int, default=defaults.head, metavar="C",
                    help="channels of the last two convolutions")
     p.add_argument("--context", type=int, default=defaults.context, metavar="K",

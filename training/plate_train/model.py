@@ -20,11 +20,14 @@ class Reader(nn.Module):
 
     Striding instead of pooling spends no convolution on the full 32 x 128 picture and leaves
     cv::dnn, whose every layer has a fixed cost on a plate this small, seven layers to run (batch
-    norm and ReLU fold into the convolutions): about 10 M multiply-adds, 0.34 ms on one core,
-    where the earlier network of five unstrided convolutions and four poolings (16 M, 12 layers)
-    took 0.74 ms."""
+    norm and ReLU fold into the convolutions): with the default channels about 12 M
+    multiply-adds, a forward pass of 0.40 ms on one core, where the earlier network of five
+    unstrided convolutions and four poolings (PooledReader: 16 M, twelve layers) takes 0.74 ms.
+    On the inner quarter it reads as well (measured in models/reader.md). Looking across five
+    steps instead of three costs 0.03 ms and read better; 96 channels instead of 128 in the
+    fourth convolution save 0.04 ms and read worse."""
 
-    def __init__(self, widths=(16, 32, 64, 96), head=128, dropout=0.1, context=3):
+    def __init__(self, widths=(16, 32, 64, 128), head=128, dropout=0.1, context=5):
         super().__init__()
         c1, c2, c3, c4 = widths
         layers = []
@@ -68,7 +71,7 @@ class PooledReader(nn.Module):
 
 
 NETWORKS = {"strided": Reader, "pooled": PooledReader}
-DEFAULT_WIDTHS = {"strided": (16, 32, 64, 96), "pooled": (16, 24, 48, 64, 96)}
+DEFAULT_WIDTHS = {"strided": (16, 32, 64, 128), "pooled": (16, 24, 48, 64, 96)}
 
 
 def make(network, widths, head, dropout, context):

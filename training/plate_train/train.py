@@ -31,21 +31,21 @@ class Options:
     out: str = "models/reader.onnx"
     calibration: str = ""       # default: beside the model, .calibration
     card: str = ""              # default: beside the model, .md
-    steps: int = 5000
+    steps: int = 8000
     batch: int = 64
-    synthetic: int = 40000      # synthetic plates drawn once, then reused across epochs
+    synthetic: int = 60000      # synthetic plates drawn once, then reused across epochs
     synthetic_check: int = 1000  # further synthetic plates for the figures (never trained on)
     real_fraction: float = 0.5
     learning_rate: float = 3e-3
     network: str = "strided"            # or "pooled", the earlier network (model.py)
     widths: tuple = ()                  # the 3 x 3 convolutions' channels; () the network's own
     head: int = 128                     # channels of the 2 x 1 and 1 x context convolutions
-    context: int = 3                    # steps the last convolution looks across
+    context: int = 5                    # steps the last convolution looks across
     weight_decay: float = 1e-2
     dropout: float = 0.1
     augment: str = "standard"   # "strong": a wider spread of views of the real crops
-    variety: str = "standard"   # "errors": more look-alikes and marks beside the registration
-    finder_boxes: float = 0.0   # share of the photos' crops cut as the finder's boxes sit
+    variety: str = "errors"     # more look-alikes and marks beside the registration ("standard")
+    finder_boxes: float = 0.5   # share of the photos' crops cut as the finder's boxes sit
     hold_out_inner: bool = False  # keep the inner quarter (hash mod 4 = 1) out of training
     seed: int = 1
     threads: int = 2
