@@ -137,3 +137,19 @@ def test_the_inner_quarter_is_held_out_of_training_and_reported(tmp_path):
         names = results[(folder, name_quarter, "whole crop")]["names"]
         assert {quarter[n] for n in names} == wanted
         assert len(names) == sum(q in wanted for q in quarter.values())
+
+
+def test_finder_views_cut_no_further_into_the_plate_than_allowed():
+    # A photo's plate at (100, 50), 200 x 40 in a large region: every drawn finder box, once
+    # widened as the reader widens it, keeps the plate but for the allowed cut at each edge,
+    # and the same generator state draws the same view.
+    plate = realdata.Plate("photos", "p.jpg", "AB123", np.zeros((200, 400), np.uint8),
+                           (100, 50, 200, 40), False, False)
+    left, right, top, bottom = realdata._FINDER_CUT
+    for seed in range(200):
+        x0, y0, x1, y1 = realdata.finder_view(plate, np.random.default_rng(seed))
+        assert x0 <= 100 + left * 200 and x1 >= 300 - right * 200
+        assert y0 <= 50 + top * 40 and y1 >= 90 - bottom * 40
+        assert x1 - x0 > 200 * 0.5 and y1 - y0 > 40 * 0.5
+        again = realdata.finder_view(plate, np.random.default_rng(seed))
+        assert again == (x0, y0, x1, y1)

@@ -32,10 +32,16 @@ def main(argv=None):
     p.add_argument("--real-fraction", type=float, default=defaults.real_fraction,
                    help="share of each batch that is real crops")
     p.add_argument("--learning-rate", type=float, default=defaults.learning_rate)
-    p.add_argument("--widths", default=",".join(map(str, defaults.widths)), metavar="C1,...,C5",
-                   help="channels of the five 3 x 3 convolutions (speed against accuracy)")
+    p.add_argument("--network", choices=("strided", "pooled"), default=defaults.network,
+                   help="'strided': four strided 3 x 3 convolutions (fast in cv::dnn); 'pooled': "
+                        "the earlier five 3 x 3 convolutions with pooling")
+    p.add_argument("--widths", default="", metavar="C1,...",
+                   help="channels of the 3 x 3 convolutions, four for 'strided' (default "
+                        "16,32,64,128), five for 'pooled' (16,24,48,64,96): speed against accuracy")
     p.add_argument("--head", type=int, default=defaults.head, metavar="C",
                    help="channels of the last two convolutions")
+    p.add_argument("--context", type=int, default=defaults.context, metavar="K",
+                   help="steps across that the last convolution looks at (odd)")
     p.add_argument("--weight-decay", type=float, default=defaults.weight_decay)
     p.add_argument("--dropout", type=float, default=defaults.dropout,
                    help="dropout before the class layer")
@@ -43,6 +49,10 @@ def main(argv=None):
                    help="spread of the real crops' augmented views")
     p.add_argument("--variety", choices=("standard", "errors"), default=defaults.variety,
                    help="'errors' draws more look-alikes and marks beside the registration")
+    p.add_argument("--finder-boxes", type=float, default=defaults.finder_boxes, metavar="SHARE",
+                   help="share of the photos' training crops cut where the finder's boxes sit "
+                        "(edge offsets measured on training photos), then widened as the reader "
+                        "does")
     p.add_argument("--hold-out-inner", action="store_true",
                    help="also keep the inner quarter (FNV-1a mod 4 = 1) out of training and "
                         "report it, to compare training settings without the validation quarter")
@@ -53,12 +63,18 @@ def main(argv=None):
         p.error("--synthetic-only and --data exclude each other")
     if not a.data and not a.synthetic_only:
         p.error("give --data DIR... (annotated folders) or --synthetic-only")
+    count = len(train.DEFAULT_WIDTHS[a.network])
     try:
-        widths = tuple(int(w) for w in a.widths.split(","))
+        widths = tuple(int(w) for w in a.widths.split(",")) if a.widths else ()
     except ValueError:
-        widths = ()
-    if len(widths) != 5 or min(widths) < 1 or a.head < 1:
-        p.error("--widths takes five positive channel counts, e.g. 16,32,64,96,96")
+        widths = (0,)
+    if (widths and (len(widths) != count or min(widths) < 1)) or a.head < 1:
+        p.error(f"--widths takes {count} positive channel counts for --network={a.network}, e.g. "
+                + ",".join(map(str, train.DEFAULT_WIDTHS[a.network])))
+    if a.context < 1 or a.context % 2 == 0:
+        p.error("--context must be an odd number of steps, e.g. 3")
+    if not 0.0 <= a.finder_boxes <= 1.0:
+        p.error("--finder-boxes is a share, from 0 to 1")
     for name in ("steps", "batch", "synthetic", "threads"):
         if getattr(a, name) < 1:
             p.error(f"--{name} must be at least 1")
@@ -66,8 +82,10 @@ def main(argv=None):
                          calibration=a.calibration, card=a.card, steps=a.steps, batch=a.batch,
                          synthetic=a.synthetic, synthetic_check=a.synthetic_check,
                          real_fraction=a.real_fraction, learning_rate=a.learning_rate,
-                         widths=widths, head=a.head, weight_decay=a.weight_decay,
+                         network=a.network, widths=widths, head=a.head, context=a.context,
+                         weight_decay=a.weight_decay,
                          dropout=a.dropout, augment=a.augment, variety=a.variety,
+                         finder_boxes=a.finder_boxes,
                          hold_out_inner=a.hold_out_inner, seed=a.seed, threads=a.threads,
                          command="plate-train " + " ".join(shlex.quote(x) for x in argv))
     try:

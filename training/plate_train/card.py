@@ -6,7 +6,7 @@ import time
 import cv2
 import numpy as np
 
-from . import calibrate, preprocess, split
+from . import calibrate, model, preprocess, split
 
 SOURCES = {
     "plates-eu": "photos of cars with European plates: the `endtoend/eu` folder of the public "
@@ -111,11 +111,16 @@ def write(path, opts, results, plates, parameters, calibration, seconds, train_s
               f"kernels; {opts.steps} steps of batch {opts.batch} ({round(opts.batch * opts.real_fraction) if folders else 0} "
               f"real crops, augmented ({opts.augment}), per batch), AdamW (weight decay "
               f"{opts.weight_decay}), dropout {opts.dropout}, synthetic variety {opts.variety}, "
+              f"{opts.finder_boxes:g} of the photos' crops cut as the finder's boxes sit, "
               f"one-cycle learning rate peaking at {opts.learning_rate}.",
               f"- {seconds / 60:.1f} minutes in all ({train_seconds / 60:.1f} of them training) on "
               f"{platform.machine()} with PyTorch 1.13 (Debian python3-torch).",
-              f"- Network: 3 x 3 convolutions of {', '.join(map(str, opts.widths))} channels, "
-              f"then 2 x 1 and 1 x 3 ones of {opts.head} (`training/plate_train/model.py`); "
+              f"- Network ({opts.network}): {'strided ' if opts.network == 'strided' else ''}"
+              f"3 x 3 convolutions of "
+              f"{', '.join(map(str, opts.widths or model.DEFAULT_WIDTHS[opts.network]))} "
+              f"channels{' with pooling' if opts.network == 'pooled' else ''}, then 2 x 1 and "
+              f"1 x {opts.context} ones of {opts.head} "
+              f"(`training/plate_train/model.py`); "
               f"{parameters} parameters; `reader.onnx` is {onnx_bytes} bytes, sha256 `{sha256}`.",
               f"- Export check: OpenCV {cv2.__version__} dnn gives the same greedy readings as "
               f"PyTorch on all {checked} validation crops, logits within {dnn_diff:.2g}.",

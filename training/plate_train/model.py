@@ -7,20 +7,51 @@ from torch import nn
 from .alphabet import NUM_CLASSES
 
 
-def _conv(cin, cout, kernel=3, padding=1):
-    return [nn.Conv2d(cin, cout, kernel, padding=padding, bias=False), nn.BatchNorm2d(cout),
+def _conv(cin, cout, kernel=3, stride=1, padding=1):
+    return [nn.Conv2d(cin, cout, kernel, stride, padding, bias=False), nn.BatchNorm2d(cout),
             nn.ReLU(inplace=True)]
 
 
 class Reader(nn.Module):
-    """3 x 3 convolutions with batch norm, pooled 2 x 2 twice (to 8 x 32) and then 2 x 1 twice
-    (to 2 x 32, keeping 32 steps across); a 2 x 1 convolution folds the height, a 1 x 3 one looks
-    at the neighbouring steps, a 1 x 1 one gives the classes. Output N x 37 x 1 x 32.
+    """Four strided 3 x 3 convolutions with batch norm: the first two halve both sides (to 16 x 64,
+    then 8 x 32), the next two the height only (to 4 x 32, then 2 x 32, keeping 32 steps across);
+    a 2 x 1 convolution folds the height, a 1 x `context` one looks at the neighbouring steps,
+    a 1 x 1 one gives the classes. Output N x 37 x 1 x 32.
 
-    About 17 M multiply-adds: OpenCV's dnn runs it in about 0.75 ms on one busy core; wider and
-    deeper variants cost 1.0-1.6 ms there and read no better on the folders tried."""
+    Striding instead of pooling spends no convolution on the full 32 x 128 picture and leaves
+    cv::dnn, whose every layer has a fixed cost on a plate this small, seven layers to run (batch
+    norm and ReLU fold into the convolutions): with the default channels about 12 M
+    multiply-adds, a forward pass of 0.40 ms on one core, where the earlier network of five
+    unstrided convolutions and four poolings (PooledReader: 16 M, twelve layers) takes 0.74 ms.
+    On the inner quarter it reads as well (measured in models/reader.md). Looking across five
+    steps instead of three costs 0.03 ms and read better; 96 channels instead of 128 in the
+    fourth convolution save 0.04 ms and read worse."""
 
-    def __init__(self, widths=(16, 24, 48, 64, 96), head=128, dropout=0.1):
+    def __init__(self, widths=(16, 32, 64, 128), head=128, dropout=0.1, context=5):
+        super().__init__()
+        c1, c2, c3, c4 = widths
+        layers = []
+        layers += _conv(1, c1, stride=2)
+        layers += _conv(c1, c2, stride=2)
+        layers += _conv(c2, c3, stride=(2, 1))
+        layers += _conv(c3, c4, stride=(2, 1))
+        layers += _conv(c4, head, (2, 1), 1, 0)
+        layers += _conv(head, head, (1, context), 1, (0, context // 2))
+        self.features = nn.Sequential(*layers)
+        self.dropout = nn.Dropout(dropout)
+        self.classes = nn.Conv2d(head, NUM_CLASSES, 1)
+
+    def forward(self, x):
+        return self.classes(self.dropout(self.features(x)))
+
+
+class PooledReader(nn.Module):
+    """The earlier network, kept to compare with: five unstrided 3 x 3 convolutions with batch
+    norm, pooled 2 x 2 twice (to 8 x 32) and then 2 x 1 twice (to 2 x 32); a 2 x 1 convolution
+    folds the height, a 1 x `context` one looks at the neighbouring steps, a 1 x 1 one gives the
+    classes. About 16 M multiply-adds and twelve cv::dnn layers: 0.74 ms on one core."""
+
+    def __init__(self, widths=(16, 24, 48, 64, 96), head=128, dropout=0.1, context=3):
         super().__init__()
         c1, c2, c3, c4, c5 = widths
         layers = []
@@ -29,14 +60,23 @@ class Reader(nn.Module):
         layers += _conv(c2, c3) + [nn.MaxPool2d((2, 1), (2, 1))]
         layers += _conv(c3, c4) + [nn.MaxPool2d((2, 1), (2, 1))]
         layers += _conv(c4, c5)
-        layers += _conv(c5, head, (2, 1), 0)
-        layers += _conv(head, head, (1, 3), (0, 1))
+        layers += _conv(c5, head, (2, 1), 1, 0)
+        layers += _conv(head, head, (1, context), 1, (0, context // 2))
         self.features = nn.Sequential(*layers)
         self.dropout = nn.Dropout(dropout)
         self.classes = nn.Conv2d(head, NUM_CLASSES, 1)
 
     def forward(self, x):
         return self.classes(self.dropout(self.features(x)))
+
+
+NETWORKS = {"strided": Reader, "pooled": PooledReader}
+DEFAULT_WIDTHS = {"strided": (16, 32, 64, 128), "pooled": (16, 24, 48, 64, 96)}
+
+
+def make(network, widths, head, dropout, context):
+    """The network named `network` ("strided" or "pooled"); widths () for its default channels."""
+    return NETWORKS[network](tuple(widths) or DEFAULT_WIDTHS[network], head, dropout, context)
 
 
 def parameter_count(model):

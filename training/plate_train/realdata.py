@@ -8,7 +8,7 @@ from dataclasses import dataclass
 import cv2
 import numpy as np
 
-from . import alphabet, degrade, preprocess, split
+from . import alphabet, degrade, finder_boxes, preprocess, split
 
 PICTURE_EXTENSIONS = (".jpg", ".jpeg", ".png", ".bmp")
 
@@ -75,14 +75,40 @@ def reading_crop(plate, widen=0.1):
     return plate.region[y0:y1, x0:x1]
 
 
-def augmented(plate, rng, strong=False):
+# How far a drawn finder box may cut into the plate (in its width and height): a box that cuts
+# a character away leaves nothing to read, and its text would teach the network to make one up.
+_FINDER_CUT = (0.15, 0.15, 0.25, 0.25)   # left, right, top, bottom
+_FINDER_SPREAD = (0.02, 0.02, 0.04, 0.04)
+
+
+def finder_view(plate, rng):
+    """The rectangle the reader crops of a photo's plate when the finder gives the box: edge
+    offsets drawn from the finder's own boxes on training photos (finder_boxes.py), moved a
+    little, cut at most _FINDER_CUT into the plate, then widened by 10 % each way as the reader
+    widens a localizer's box. Returns x0, y0, x1, y1 in the plate's region."""
+    x, y, w, h = plate.box
+    row = finder_boxes.OFFSETS[int(rng.integers(len(finder_boxes.OFFSETS)))]
+    left, right, top, bottom = np.asarray(row) + rng.normal(0.0, _FINDER_SPREAD)
+    left, top = min(left, _FINDER_CUT[0]), min(top, _FINDER_CUT[2])
+    right, bottom = max(right, -_FINDER_CUT[1]), max(bottom, -_FINDER_CUT[3])
+    bx0, bx1 = x + left * w, x + w + right * w
+    by0, by1 = y + top * h, y + h + bottom * h
+    bw, bh = bx1 - bx0, by1 - by0
+    return bx0 - 0.1 * bw, by0 - 0.1 * bh, bx1 + 0.1 * bw, by1 + 0.1 * bh
+
+
+def augmented(plate, rng, strong=False, finder=0.0):
     """A training view of a real plate: margins from tight to generous around the box (a crop
     folder's picture mostly as it is), a little rotation and perspective, another camera size,
-    blur, light, noise, JPEG. Returns the 8-bit 32 x 128 resized crop."""
+    blur, light, noise, JPEG. A photo's plate is cropped, with probability `finder`, as the
+    finder's box would be (finder_view). Returns the 8-bit 32 x 128 resized crop."""
     if strong:
         return _strongly_augmented(plate, rng)
     x, y, w, h = plate.box
-    if plate.whole:
+    if not plate.whole and finder > 0.0 and rng.random() < finder:
+        x0, y0, x1, y1 = finder_view(plate, rng)
+        rotation, shear, corner = 1.5, 0.04, 0.01
+    elif plate.whole:
         m = rng.uniform(-0.05, 0.03, size=4)
         x0, x1 = x - m[0] * w, x + w + m[1] * w
         y0, y1 = y - m[2] * h, y + h + m[3] * h

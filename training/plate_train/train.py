@@ -18,7 +18,7 @@ import numpy as np
 import torch
 
 from . import alphabet, calibrate, card, export, fonts, preprocess, realdata, split, synth
-from .model import Reader, parameter_count
+from .model import DEFAULT_WIDTHS, Reader, make, parameter_count
 
 # Streams of the per-sample seeds, so that no two uses of the run's seed draw the same numbers.
 STREAM_SYNTHETIC, STREAM_STEP, STREAM_ORDER, STREAM_SYNTHETIC_CHECK, STREAM_INIT = range(5)
@@ -31,18 +31,21 @@ class Options:
     out: str = "models/reader.onnx"
     calibration: str = ""       # default: beside the model, .calibration
     card: str = ""              # default: beside the model, .md
-    steps: int = 5000
+    steps: int = 8000
     batch: int = 64
-    synthetic: int = 40000      # synthetic plates drawn once, then reused across epochs
+    synthetic: int = 60000      # synthetic plates drawn once, then reused across epochs
     synthetic_check: int = 1000  # further synthetic plates for the figures (never trained on)
     real_fraction: float = 0.5
     learning_rate: float = 3e-3
-    widths: tuple = (16, 24, 48, 64, 96)   # the five 3 x 3 convolutions' channels
-    head: int = 128                         # channels of the 2 x 1 and 1 x 3 convolutions
+    network: str = "strided"            # or "pooled", the earlier network (model.py)
+    widths: tuple = ()                  # the 3 x 3 convolutions' channels; () the network's own
+    head: int = 128                     # channels of the 2 x 1 and 1 x context convolutions
+    context: int = 5                    # steps the last convolution looks across
     weight_decay: float = 1e-2
     dropout: float = 0.1
     augment: str = "standard"   # "strong": a wider spread of views of the real crops
-    variety: str = "standard"   # "errors": more look-alikes and marks beside the registration
+    variety: str = "errors"     # more look-alikes and marks beside the registration ("standard")
+    finder_boxes: float = 0.5   # share of the photos' crops cut as the finder's boxes sit
     hold_out_inner: bool = False  # keep the inner quarter (hash mod 4 = 1) out of training
     seed: int = 1
     threads: int = 2
@@ -178,7 +181,8 @@ def run(opts):
     torch.manual_seed(opts.seed * 1000 + STREAM_INIT)
     # Channels-last runs the convolutions and pooling of this small network about a fifth
     # faster on the CPU; the export goes back to the ordinary layout.
-    model = Reader(opts.widths, opts.head, opts.dropout).to(memory_format=torch.channels_last)
+    model = make(opts.network, opts.widths, opts.head, opts.dropout, opts.context)
+    model = model.to(memory_format=torch.channels_last)
     optimizer = torch.optim.AdamW(model.parameters(), lr=opts.learning_rate, weight_decay=opts.weight_decay)
     schedule = torch.optim.lr_scheduler.OneCycleLR(optimizer, max_lr=opts.learning_rate,
                                                    total_steps=max(opts.steps, 1), pct_start=0.15)
@@ -204,7 +208,8 @@ def run(opts):
             plate = train_plates[int(rng.integers(len(train_plates)))]
             images.append(realdata.augmented(plate, sample_rng(opts.seed, STREAM_STEP,
                                                                (step + 1) * 1000 + k),
-                                            strong=opts.augment == "strong"))
+                                            strong=opts.augment == "strong",
+                                            finder=opts.finder_boxes))
             texts.append(plate.text)
         x = preprocess.stretch_batch(torch.from_numpy(np.stack(images)))
         x = x.contiguous(memory_format=torch.channels_last)
