@@ -37,18 +37,13 @@ LOCALIZERS = [
     ("characters", "CharacterRow"),
     ("density", "EdgeDensity"),
 ]
-FOLDS = 5
 PRIOR_WEIGHT = 2.0
 BANDS = [0.0, 0.1, 0.3, 0.5, 0.7, 0.9, 1.0001]
 
 
 # The project's validation split, shared with the reader's training (training/plate_train/split.py).
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from plate_train.split import fnv1a32, is_validation  # noqa: E402
-
-
-def fnv1a(name):
-    return fnv1a32(name.encode("utf-8"))
+from plate_train.split import FOLDS, fold_of, is_validation  # noqa: E402
 
 
 def observations(tool, localizer, folders):
@@ -123,10 +118,6 @@ def losses(pairs):
         math.log(max(eps, p) if hit else max(eps, 1.0 - p)) for p, hit in pairs
     ) / len(pairs)
     return brier, log_loss
-
-
-def fold_of(name):
-    return (fnv1a(name) >> 2) % FOLDS
 
 
 def report(title, boxes):

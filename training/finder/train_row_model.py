@@ -22,13 +22,11 @@ code and the same folders give the same file, byte for byte.
 
 import argparse
 import os
-import re
 import subprocess
 import sys
 
 import numpy as np
 
-FOLDS = 5
 PENALTIES = [0.001, 0.003, 0.01, 0.03, 0.1, 0.3]
 STEPS = 3000
 STEP_SIZE = 0.5
@@ -36,11 +34,7 @@ STEP_SIZE = 0.5
 
 # The project's validation split, shared with the reader's training (training/plate_train/split.py).
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from plate_train.split import fnv1a32, is_validation  # noqa: E402
-
-
-def fnv1a(name):
-    return fnv1a32(name.encode("utf-8"))
+from plate_train.split import FOLDS, fold_of, is_validation, source_of  # noqa: E402
 
 
 class Picture:
@@ -149,21 +143,12 @@ def standardisation(pictures):
 def cross_validate(pictures, penalty):
     total = {}
     for fold in range(FOLDS):
-        train = [p for p in pictures if (fnv1a(p.name) >> 2) % FOLDS != fold]
-        test = [p for p in pictures if (fnv1a(p.name) >> 2) % FOLDS == fold]
+        train = [p for p in pictures if fold_of(p.name) != fold]
+        test = [p for p in pictures if fold_of(p.name) == fold]
         mean, scale = standardisation(train)
         w = fit(train, penalty, mean, scale)
         add(total, judge(test, w, mean, scale))
     return total
-
-
-def source_of(name):
-    """The camera or collection a picture comes from, as its file name tells: UUID-named pictures
-    are one source, the others the letters before their number (wts-lg-000012: wts-lg)."""
-    if re.match(r"[0-9a-f]{8}-[0-9a-f]{4}-", name):
-        return "uuid"
-    match = re.match(r"([A-Za-z_-]*?)[-_]?[0-9]", name)
-    return match.group(1) if match and match.group(1) else name
 
 
 def cross_validate_by_source(pictures, penalty):

@@ -3,6 +3,7 @@ hash of its file name (base name with extension, UTF-8) is 0 modulo 4. Fixed by 
 tool and every engineer gets the same quarter, and it is never trained on."""
 
 import os
+import re
 
 
 def fnv1a32(data):
@@ -22,3 +23,22 @@ def is_inner(file_name):
     --hold-out-inner so that training variants are compared without looking at the validation
     quarter."""
     return fnv1a32(os.path.basename(file_name).encode("utf-8")) % 4 == 1
+
+
+# The fitting scripts' held-out figures, on the training pictures only: five folds fixed by name
+# (the hash's bits above the two that pick the quarter), and the sources the file names tell.
+FOLDS = 5
+
+
+def fold_of(file_name):
+    return (fnv1a32(os.path.basename(file_name).encode("utf-8")) >> 2) % FOLDS
+
+
+def source_of(file_name):
+    """The camera or collection a picture comes from, as its file name tells: UUID-named pictures
+    are one source, the others the letters before their number (wts-lg-000012: wts-lg)."""
+    name = os.path.basename(file_name)
+    if re.match(r"[0-9a-f]{8}-[0-9a-f]{4}-", name):
+        return "uuid"
+    match = re.match(r"([A-Za-z_-]*?)[-_]?[0-9]", name)
+    return match.group(1) if match and match.group(1) else name

@@ -37,7 +37,6 @@ import argparse
 import json
 import math
 import os
-import re
 import subprocess
 import sys
 
@@ -54,7 +53,6 @@ FEATURES = [
     "text confidence, of 5 to 8 characters",
     "text confidence, with letters and digits",
 ]
-FOLDS = 5
 PENALTIES = [0.001, 0.003, 0.01, 0.03, 0.1, 0.3, 1.0, 3.0]
 NEWTON_STEPS = 40
 PROBABILITY_LIMIT = 1e-4
@@ -62,11 +60,7 @@ SHORTEST, LONGEST = 5, 8
 
 # The project's validation split, shared with the reader's training (training/plate_train/split.py).
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from plate_train.split import fnv1a32, is_validation  # noqa: E402
-
-
-def fnv1a(name):
-    return fnv1a32(name.encode("utf-8"))
+from plate_train.split import fold_of, is_validation, source_of  # noqa: E402
 
 
 def clipped_logit(p):
@@ -214,15 +208,6 @@ def add(a, b):
     return a
 
 
-def source_of(name):
-    """The camera or collection a picture comes from, as its file name tells: UUID-named pictures
-    are one source, the others the letters before their number (wts-lg-000012: wts-lg)."""
-    if re.match(r"[0-9a-f]{8}-[0-9a-f]{4}-", name):
-        return "uuid"
-    match = re.match(r"([A-Za-z_-]*?)[-_]?[0-9]", name)
-    return match.group(1) if match and match.group(1) else name
-
-
 def held_out(pictures, penalty, group_of):
     total = {}
     for group in sorted({group_of(p) for p in pictures}):
@@ -233,7 +218,7 @@ def held_out(pictures, penalty, group_of):
 
 
 def cross_validated(pictures, penalty):
-    return held_out(pictures, penalty, lambda p: (fnv1a(p.name) >> 2) % FOLDS)
+    return held_out(pictures, penalty, lambda p: fold_of(p.name))
 
 
 def by_source(pictures, penalty):
