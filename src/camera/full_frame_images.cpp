@@ -1,6 +1,7 @@
 #include "camera/full_frame_images.h"
 
 #include <cstring>
+#include <opencv2/imgproc.hpp>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -34,44 +35,10 @@ void CopyOpaque(const std::uint8_t* in, quint32* out, std::size_t pixels) {
 
 void GrayOfBgrx(const std::uint8_t* in, std::size_t stride, int width, int height,
                 std::uint8_t* out, std::size_t outStride) {
-    // OpenCV's weights in units of 2^-15 and its rounding: (3735 B + 19235 G + 9798 R + 2^14)
-    // >> 15, the weights summing to 2^15. Its general conversion costs more than the frame's one
-    // pass over 3.7 MB needs.
-    constexpr int Blue = 3735, Green = 19235, Red = 9798, Shift = 15;
-    for (int y = 0; y < height; ++y) {
-        const std::uint8_t* row = in + std::size_t(y) * stride;
-        std::uint8_t* target = out + std::size_t(y) * outStride;
-        int x = 0;
-#if defined(__SSE2__)
-        const __m128i zero = _mm_setzero_si128();
-        const __m128i weights = _mm_setr_epi16(Blue, Green, Red, 0, Blue, Green, Red, 0);
-        const __m128i half = _mm_set1_epi32(1 << (Shift - 1));
-        // Four pixels' sums: each pixel's two products pairs of madd, added across.
-        const auto four = [&](const std::uint8_t* pixels) {
-            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels));
-            __m128i low = _mm_madd_epi16(_mm_unpacklo_epi8(bytes, zero), weights);
-            __m128i high = _mm_madd_epi16(_mm_unpackhi_epi8(bytes, zero), weights);
-            low = _mm_add_epi32(low, _mm_srli_epi64(low, 32));
-            high = _mm_add_epi32(high, _mm_srli_epi64(high, 32));
-            const __m128i sums = _mm_castps_si128(_mm_shuffle_ps(
-                _mm_castsi128_ps(low), _mm_castsi128_ps(high), _MM_SHUFFLE(2, 0, 2, 0)));
-            return _mm_srli_epi32(_mm_add_epi32(sums, half), Shift);
-        };
-        for (; x + 16 <= width; x += 16) {
-            const std::uint8_t* pixels = row + std::size_t(x) * 4;
-            const __m128i first = _mm_packs_epi32(four(pixels), four(pixels + 16));
-            const __m128i second = _mm_packs_epi32(four(pixels + 32), four(pixels + 48));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(target + x),
-                             _mm_packus_epi16(first, second));
-        }
-#endif
-        for (; x < width; ++x) {
-            const std::uint8_t* pixel = row + std::size_t(x) * 4;
-            target[x] = std::uint8_t(
-                (Blue * pixel[0] + Green * pixel[1] + Red * pixel[2] + (1 << (Shift - 1))) >>
-                Shift);
-        }
-    }
+    if (width <= 0 || height <= 0) return;
+    const cv::Mat colour(height, width, CV_8UC4, const_cast<std::uint8_t*>(in), stride);
+    cv::Mat gray(height, width, CV_8UC1, out, outStride);
+    cv::cvtColor(colour, gray, cv::COLOR_BGRA2GRAY);
 }
 
 QImage FullFrameImages::unusedImage(int width, int height, QImage::Format format) {

@@ -20,9 +20,9 @@ namespace camera {
 void CopyOpaque(const std::uint8_t* in, quint32* out, std::size_t pixels);
 
 // The Rec. 601 luma of width x height pixels of four bytes (blue, green, red, unused; rows
-// `stride` bytes apart) into `out` (rows `outStride` bytes apart): OpenCV's fixed-point rounding,
-// as the finder's own conversion rounds, so that a frame's gray levels are the same whichever end
-// makes them.
+// `stride` bytes apart) into `out` (rows `outStride` bytes apart), by OpenCV's conversion as the
+// finder's own (finder::ToGray), so that a frame's gray levels are the same whichever end makes
+// them; on the calling thread, as the window keeps OpenCV.
 void GrayOfBgrx(const std::uint8_t* in, std::size_t stride, int width, int height,
                 std::uint8_t* out, std::size_t outStride);
 
