@@ -76,6 +76,19 @@ bool RunToEnd(const QString& description) {
     return ended;
 }
 
+// Writes `frames` frames of GStreamer's test `pattern`, width x height at 30 frames a second, as
+// Motion JPEG in an AVI file.
+bool WriteMotionJpeg(const QString& path, int frames, const char* pattern, int width, int height) {
+    return RunToEnd(QStringLiteral("videotestsrc num-buffers=%1 pattern=%2 ! "
+                                   "video/x-raw,width=%3,height=%4,framerate=30/1 ! "
+                                   "jpegenc ! avimux ! filesink location=\"%5\"")
+                        .arg(frames)
+                        .arg(QString::fromLatin1(pattern))
+                        .arg(width)
+                        .arg(height)
+                        .arg(path));
+}
+
 }  // namespace
 
 class CameraStreamTest : public QObject {
@@ -212,10 +225,7 @@ class CameraStreamTest : public QObject {
 
     void videoPlaysInALoop() {
         const QString path = folder_.filePath("clip.avi");
-        QVERIFY(RunToEnd(QStringLiteral("videotestsrc num-buffers=10 pattern=ball ! "
-                                        "video/x-raw,width=64,height=48,framerate=30/1 ! "
-                                        "jpegenc ! avimux ! filesink location=\"%1\"")
-                             .arg(path)));
+        QVERIFY(WriteMotionJpeg(path, 10, "ball", 64, 48));
         camera::FrameSource source(camera::ParseSourceChoice(path));
         QCOMPARE(source.choice().kind, SourceKind::VideoFile);
         QSignalSpy frames(&source, &camera::FrameSource::frameReady);
@@ -231,10 +241,7 @@ class CameraStreamTest : public QObject {
     // they are decoded, as the command line refuses them: the source stops without a frame.
     void videoAboveThePixelLimitStopsQuietly() {
         const QString path = folder_.filePath("large.avi");
-        QVERIFY(RunToEnd(QStringLiteral("videotestsrc num-buffers=1 pattern=black ! "
-                                        "video/x-raw,width=2560,height=1440,framerate=30/1 ! "
-                                        "jpegenc ! avimux ! filesink location=\"%1\"")
-                             .arg(path)));
+        QVERIFY(WriteMotionJpeg(path, 1, "black", 2560, 1440));
         QVERIFY(QFileInfo(path).size() < 100 * 1024);
         camera::FrameSource source(camera::ParseSourceChoice(path));
         QSignalSpy frames(&source, &camera::FrameSource::frameReady);
@@ -248,10 +255,7 @@ class CameraStreamTest : public QObject {
     // frame's scaler makes of its full-size picture, which has the video's own size.
     void videoGivesFramePairsFromOneBuffer() {
         const QString path = folder_.filePath("pairs.avi");
-        QVERIFY(RunToEnd(QStringLiteral("videotestsrc num-buffers=10 pattern=ball ! "
-                                        "video/x-raw,width=640,height=480,framerate=30/1 ! "
-                                        "jpegenc ! avimux ! filesink location=\"%1\"")
-                             .arg(path)));
+        QVERIFY(WriteMotionJpeg(path, 10, "ball", 640, 480));
         camera::FrameSource source(camera::ParseSourceChoice(path));
         source.setFullFrames(true);
         QSignalSpy frames(&source, &camera::FrameSource::frameReady);
@@ -282,10 +286,7 @@ class CameraStreamTest : public QObject {
     // buffer. Wanted again, the pairs come again.
     void fullFrameOfAFrameWhilePairsAreNotWanted() {
         const QString path = folder_.filePath("unwanted.avi");
-        QVERIFY(RunToEnd(QStringLiteral("videotestsrc num-buffers=10 pattern=ball ! "
-                                        "video/x-raw,width=640,height=480,framerate=30/1 ! "
-                                        "jpegenc ! avimux ! filesink location=\"%1\"")
-                             .arg(path)));
+        QVERIFY(WriteMotionJpeg(path, 10, "ball", 640, 480));
         camera::FrameSource source(camera::ParseSourceChoice(path));
         source.setFullFrames(true);
         source.setFullFramesWanted(false);
@@ -449,10 +450,7 @@ class CameraStreamTest : public QObject {
     void grayFullFramesAreTheColourFramesGray() {
         const QString path = folder_.filePath("still-pattern.avi");
         // Every frame the same picture, so that a colour and a gray frame can be compared.
-        QVERIFY(RunToEnd(QStringLiteral("videotestsrc num-buffers=20 pattern=colors ! "
-                                        "video/x-raw,width=640,height=480,framerate=30/1 ! "
-                                        "jpegenc ! avimux ! filesink location=\"%1\"")
-                             .arg(path)));
+        QVERIFY(WriteMotionJpeg(path, 20, "colors", 640, 480));
         camera::FrameSource source(camera::ParseSourceChoice(path));
         source.setFullFrames(true);
         QSignalSpy pairs(&source, &camera::FrameSource::framePairReady);
