@@ -13,16 +13,12 @@
 namespace plate::finder {
 namespace {
 
+using testing::BestBoxText;
 using testing::DrawGround;
 using testing::DrawPlate;
+using testing::Iou;
 using testing::PlateDrawing;
 using testing::ViewOf;
-
-double Iou(const Box& box, const cv::Rect& plate) {
-    const cv::Rect found(box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
-    const double common = (found & plate).area();
-    return common / (found.area() + plate.area() - common);
-}
 
 void ExpectInside(const std::vector<Box>& boxes, int width, int height) {
     for (const Box& b : boxes) {
@@ -49,9 +45,7 @@ TEST_P(DrawnPlate, IsTheBestBox) {
     const std::vector<Box> boxes = FindPlates(ViewOf(picture), 3);
     ASSERT_FALSE(boxes.empty());
     ExpectInside(boxes, d.picture.width, d.picture.height);
-    EXPECT_GE(Iou(boxes.front(), d.plate), 0.5)
-        << "best box " << boxes.front().x0 << "," << boxes.front().y0 << " - " << boxes.front().x1
-        << "," << boxes.front().y1;
+    EXPECT_GE(Iou(boxes.front(), d.plate), 0.5) << BestBoxText(boxes.front());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -82,9 +76,7 @@ TEST_P(PlateGround, BoxReachesThePlatesEdges) {
     const PlateDrawing& d = GetParam().drawing;
     const std::vector<Box> boxes = FindPlates(ViewOf(DrawPlate(d)), 1);
     ASSERT_FALSE(boxes.empty());
-    EXPECT_GE(Iou(boxes.front(), d.plate), 0.8)
-        << "best box " << boxes.front().x0 << "," << boxes.front().y0 << " - " << boxes.front().x1
-        << "," << boxes.front().y1;
+    EXPECT_GE(Iou(boxes.front(), d.plate), 0.8) << BestBoxText(boxes.front());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -112,9 +104,7 @@ TEST_P(DimPlate, IsFoundOnASecondLook) {
     const std::vector<Box> boxes = FindPlates(ViewOf(dim), 2);
     ASSERT_FALSE(boxes.empty());
     ExpectInside(boxes, d.picture.width, d.picture.height);
-    EXPECT_GE(Iou(boxes.front(), d.plate), 0.5)
-        << "best box " << boxes.front().x0 << "," << boxes.front().y0 << " - " << boxes.front().x1
-        << "," << boxes.front().y1;
+    EXPECT_GE(Iou(boxes.front(), d.plate), 0.5) << BestBoxText(boxes.front());
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -13,15 +13,11 @@
 namespace plate::finder {
 namespace {
 
+using testing::BestBoxText;
 using testing::DrawPlate;
+using testing::Iou;
 using testing::PlateDrawing;
 using testing::ViewOf;
-
-double Iou(const Box& box, const cv::Rect& r) {
-    const cv::Rect b(box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
-    const double common = (b & r).area();
-    return common / (b.area() + r.area() - common);
-}
 
 bool Holds(const Box& box, const cv::Rect& r) {
     const cv::Point c(r.x + r.width / 2, r.y + r.height / 2);
@@ -70,9 +66,7 @@ TEST_P(PlateAboveSmallerText, PlateRanksFirst) {
 
     const std::vector<Box> best = FindPlates(ViewOf(picture), 2);
     ASSERT_FALSE(best.empty());
-    EXPECT_GE(Iou(best.front(), c.plate.plate), 0.5)
-        << "best box " << best.front().x0 << "," << best.front().y0 << " - " << best.front().x1
-        << "," << best.front().y1;
+    EXPECT_GE(Iou(best.front(), c.plate.plate), 0.5) << BestBoxText(best.front());
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -73,4 +73,15 @@ GrayView ViewOf(const cv::Mat& gray) {
     return {gray.ptr<std::uint8_t>(0), gray.cols, gray.rows, gray.step[0]};
 }
 
+double Iou(const Box& box, const cv::Rect& plate) {
+    const cv::Rect found(box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
+    const double common = (found & plate).area();
+    return common / (found.area() + plate.area() - common);
+}
+
+std::string BestBoxText(const Box& box) {
+    return "best box " + std::to_string(box.x0) + "," + std::to_string(box.y0) + " - " +
+           std::to_string(box.x1) + "," + std::to_string(box.y1);
+}
+
 }  // namespace plate::finder::testing

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "finder/gray_view.h"
+#include "finder/plate_finder.h"
 
 namespace plate::finder::testing {
 
@@ -26,5 +27,10 @@ cv::Mat DrawPlate(const PlateDrawing& drawing);
 cv::Mat DrawGround(cv::Size picture);
 
 GrayView ViewOf(const cv::Mat& gray);
+
+// Intersection over union of a found box (exclusive corners) and a drawn plate.
+double Iou(const Box& box, const cv::Rect& plate);
+// "best box x0,y0 - x1,y1", for a failed expectation's message.
+std::string BestBoxText(const Box& box);
 
 }  // namespace plate::finder::testing
