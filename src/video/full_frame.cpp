@@ -43,23 +43,25 @@ std::pair<int, int> FullFrameSize(int width, int height) {
 }
 
 void TakeFullFrame(const std::uint8_t* data, std::size_t stride, int width, int height,
-                   FullFrame& out) {
+                   FullFrame& out, int channels) {
     const auto [w, h] = FullFrameSize(width, height);
+    const std::size_t c = std::size_t(channels);
     out.width = w;
     out.height = h;
     out.sourceWidth = width;
     out.sourceHeight = height;
-    out.pixels.resize(std::size_t(w) * h * 4);
+    out.channels = channels;
+    out.pixels.resize(std::size_t(w) * h * c);
     if (w == width && h == height) {
         for (int y = 0; y < h; ++y)
-            std::memcpy(out.pixels.data() + std::size_t(y) * w * 4, data + y * stride,
-                        std::size_t(w) * 4);
+            std::memcpy(out.pixels.data() + std::size_t(y) * w * c, data + y * stride,
+                        std::size_t(w) * c);
         return;
     }
     // Each source row is reduced across once (a row on the border of two output rows is kept
     // for the second), then added to the output rows it lies in, by its share of each.
     const Taps across = AreaTaps(width, w), down = AreaTaps(height, h);
-    std::vector<double> reduced(std::size_t(w) * 4), sum(std::size_t(w) * 4);
+    std::vector<double> reduced(std::size_t(w) * c), sum(std::size_t(w) * c);
     int reducedRow = -1;
     for (int y = 0; y < h; ++y) {
         std::fill(sum.begin(), sum.end(), 0.0);
@@ -68,22 +70,29 @@ void TakeFullFrame(const std::uint8_t* data, std::size_t stride, int width, int 
             if (sourceRow != reducedRow) {
                 const std::uint8_t* in = data + std::size_t(sourceRow) * stride;
                 for (int x = 0; x < w; ++x)
-                    for (int c = 0; c < 4; ++c) {
+                    for (std::size_t channel = 0; channel < c; ++channel) {
                         double value = 0;
                         for (int j = 0; j < across.count[x]; ++j)
                             value += across.weights[across.at[x] + j] *
-                                     in[std::size_t(across.first[x] + j) * 4 + c];
-                        reduced[std::size_t(x) * 4 + c] = value;
+                                     in[std::size_t(across.first[x] + j) * c + channel];
+                        reduced[std::size_t(x) * c + channel] = value;
                     }
                 reducedRow = sourceRow;
             }
             const double share = down.weights[down.at[y] + k];
             for (std::size_t i = 0; i < sum.size(); ++i) sum[i] += share * reduced[i];
         }
-        std::uint8_t* target = out.pixels.data() + std::size_t(y) * w * 4;
+        std::uint8_t* target = out.pixels.data() + std::size_t(y) * w * c;
         for (std::size_t i = 0; i < sum.size(); ++i)
             target[i] = std::uint8_t(std::clamp(std::lround(sum[i]), 0L, 255L));
     }
+}
+
+void StretchStudioRange(FullFrame& gray) {
+    std::uint8_t levels[256];
+    for (int v = 0; v < 256; ++v)
+        levels[v] = std::uint8_t(std::clamp(int(std::lround((v - 16) * 255.0 / 219.0)), 0, 255));
+    for (std::uint8_t& pixel : gray.pixels) pixel = levels[pixel];
 }
 
 }  // namespace plate::video

@@ -13,11 +13,13 @@ namespace plate::video {
 inline constexpr int FullFrameMaxWidth = 1920;
 inline constexpr int FullFrameMaxHeight = 1080;
 
-// Four bytes a pixel, in the byte order the pipeline delivers (see PixelOrder), rows tight.
+// Rows tight, `channels` bytes a pixel: four in the byte order the pipeline delivers (see
+// PixelOrder), or one, the gray level.
 struct FullFrame {
     int width = 0, height = 0;
     // The source's own size, before any reduction.
     int sourceWidth = 0, sourceHeight = 0;
+    int channels = 4;
     std::vector<std::uint8_t> pixels;
 };
 
@@ -25,9 +27,15 @@ struct FullFrame {
 // fit, each side rounded and at least 1.
 std::pair<int, int> FullFrameSize(int width, int height);
 
-// The frame of width x height pixels of four bytes, rows `stride` bytes apart, into `out` at
-// FullFrameSize: copied, or area-averaged (each channel rounded to the nearest value).
+// The frame of width x height pixels of `channels` bytes (4 or 1), rows `stride` bytes apart,
+// into `out` at FullFrameSize: copied, or area-averaged (each channel rounded to the nearest
+// value).
 void TakeFullFrame(const std::uint8_t* data, std::size_t stride, int width, int height,
-                   FullFrame& out);
+                   FullFrame& out, int channels = 4);
+
+// Gray levels of video's studio range (black 16, white 235, as most cameras and video codecs
+// code their luma) stretched to 0..255, the levels a conversion to colour gives a gray pixel:
+// the finder's contrast thresholds mean the same in every source.
+void StretchStudioRange(FullFrame& gray);
 
 }  // namespace plate::video

@@ -22,8 +22,13 @@ std::string Split(PixelOrder order, const std::string& beforeSplit) {
            " split. ! queue ! appsink name=" + FullSinkElementName;
 }
 
+std::string GrayToFull() {
+    return std::string("video/x-raw,format=GRAY8 ! appsink name=") + FullSinkElementName;
+}
+
 std::string Converted(const SourceRequest& request) {
     const std::string convert = std::string("videoconvert name=") + ConvertElementName + " ! ";
+    if (request.fullGrayOnly) return convert + GrayToFull();
     if (!request.fullFrames) return convert + ScaledToFrame(request.order);
     return convert + Split(request.order, "");
 }
@@ -56,6 +61,8 @@ SourcePipeline DescribePipeline(const SourceRequest& request) {
             const std::string head = "filesrc " + source +
                                      " ! decodebin ! videoconvert name=" + ConvertElementName +
                                      " ! ";
+            if (request.fullGrayOnly)
+                return {head + repeat + GrayToFull(), "location", request.location};
             if (request.fullFrames)
                 return {head + Split(request.order, repeat), "location", request.location};
             return {head + "videoscale add-borders=false ! " + FrameCaps(request.order) + " ! " +

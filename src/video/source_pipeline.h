@@ -42,10 +42,16 @@ struct SourceRequest {
     // Also deliver every frame at the source's own size, from the same buffer as the 384 x 288
     // one, to the sink named FullSinkElementName. The 384 x 288 frames stay the same bit for bit.
     bool fullFrames = false;
+    // Deliver only the frames at the source's own size, as gray levels (one byte a pixel: the
+    // decoder's luma, or the converter's for a colour source), to FullSinkElementName, and no
+    // 384 x 288 ones: all that the finder and the reader need, without a colour conversion and
+    // a scaling of every frame (more than the decoding of a Motion JPEG frame costs).
+    bool fullGrayOnly = false;
 };
 
 struct SourcePipeline {
-    // A gst_parse_launch description ending in an appsink named SinkElementName.
+    // A gst_parse_launch description ending in an appsink named SinkElementName (or only
+    // FullSinkElementName with fullGrayOnly).
     std::string description;
     // The property of the element named SourceElementName that receives the location. It is set
     // on the element rather than written into the description, so that no path or URL has to be

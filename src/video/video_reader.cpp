@@ -87,18 +87,29 @@ struct VideoReader::Pipeline {
         return RedactSecrets(std::move(text), input);
     }
 
-    // The size of the pictures the stream decodes to, before they are fitted.
-    std::pair<int, int> sourceSize() const {
+    // What the stream decodes to, before it is converted and fitted.
+    struct Decoded {
+        int width = 0, height = 0;
+        // Luma coded from 16 (black) to 235 (white), which the converter hands over as it is
+        // when asked for gray levels (it converts a colour source's to 0..255 itself).
+        bool studioRange = false;
+    };
+    Decoded decoded() const {
         const PadHandle pad = PadHandle::adopt(gst_element_get_static_pad(convert.get(), "sink"));
         const CapsHandle caps =
             CapsHandle::adopt(pad ? gst_pad_get_current_caps(pad.get()) : nullptr);
-        int width = 0, height = 0;
+        Decoded d;
         if (caps && gst_caps_get_size(caps.get()) > 0) {
             const GstStructure* s = gst_caps_get_structure(caps.get(), 0);
-            gst_structure_get_int(s, "width", &width);
-            gst_structure_get_int(s, "height", &height);
+            gst_structure_get_int(s, "width", &d.width);
+            gst_structure_get_int(s, "height", &d.height);
+            // Caps without a colorimetry get GStreamer's default for their format and size.
+            GstVideoInfo video;
+            d.studioRange = gst_video_info_from_caps(&video, caps.get()) &&
+                            GST_VIDEO_INFO_IS_YUV(&video) &&
+                            video.colorimetry.range == GST_VIDEO_COLOR_RANGE_16_235;
         }
-        return {width, height};
+        return d;
     }
 
     // A file that ends more than CutTolerance before the duration its container states was cut
@@ -114,11 +125,13 @@ struct VideoReader::Pipeline {
     }
 };
 
-VideoReader::VideoReader(const std::string& input, ReaderLimits limits, bool fullFrames)
+VideoReader::VideoReader(const std::string& input, ReaderLimits limits, FrameSet frames)
     : pipeline_(std::make_unique<Pipeline>()), input_(input), limits_(limits) {
     if (!GstreamerReady()) throw VideoError("GStreamer is not available");
     SourceRequest request = RequestFor(input);
-    request.fullFrames = fullFrames;
+    request.fullFrames = frames == FrameSet::FittedAndFull;
+    request.fullGrayOnly = frames == FrameSet::FullGray;
+    const bool fitted = frames != FrameSet::FullGray, fullFrames = frames != FrameSet::Fitted;
     const SourcePipeline plan = DescribePipeline(request);
     GError* error = nullptr;
     pipeline_->pipeline = AdoptFloating(gst_parse_launch(plan.description.c_str(), &error));
@@ -130,17 +143,17 @@ VideoReader::VideoReader(const std::string& input, ReaderLimits limits, bool ful
     Pipeline& p = *pipeline_;
     GstBin* const bin = GST_BIN(p.pipeline.get());
     const ElementHandle source = ElementHandle::adopt(gst_bin_get_by_name(bin, SourceElementName));
-    p.sink = ElementHandle::adopt(gst_bin_get_by_name(bin, SinkElementName));
     p.convert = ElementHandle::adopt(gst_bin_get_by_name(bin, ConvertElementName));
-    if (!source || !p.sink || !p.convert) throw VideoError("cannot build the video pipeline");
+    if (!source || !p.convert) throw VideoError("cannot build the video pipeline");
     g_object_set(source.get(), plan.locationProperty.c_str(), plan.locationValue.c_str(), nullptr);
-    for (const char* name : {SinkElementName, fullFrames ? FullSinkElementName : nullptr}) {
+    for (const char* name : {fitted ? SinkElementName : nullptr,
+                             fullFrames ? FullSinkElementName : nullptr}) {
         if (!name) continue;
         ElementHandle sink = ElementHandle::adopt(gst_bin_get_by_name(bin, name));
         if (!sink) throw VideoError("cannot build the video pipeline");
         g_object_set(sink.get(), "max-buffers", SinkQueue, "drop", FALSE, "sync", FALSE,
                      "emit-signals", FALSE, nullptr);
-        if (name == FullSinkElementName) p.full = std::move(sink);
+        (name == FullSinkElementName ? p.full : p.sink) = std::move(sink);
     }
     DecoderLimits decoders;
     decoders.fileBytes = FileBytes(request);
@@ -181,18 +194,22 @@ bool VideoReader::next(ColorValue* frame, FrameInfo& info, const std::function<b
                        FullFrame* full) {
     Pipeline& p = *pipeline_;
     SampleHandle sample, fullSample;
-    if (!pull(p.sink.get(), sample, stop)) return false;
+    if (!pull(p.sink ? p.sink.get() : p.full.get(), p.sink ? sample : fullSample, stop))
+        return false;
     // The same buffer reached both sinks, in the same order: the next sample of each is a pair.
-    if (p.full && !pull(p.full.get(), fullSample, stop)) return false;
+    if (p.sink && p.full && !pull(p.full.get(), fullSample, stop)) return false;
 
-    GstBuffer* buffer = gst_sample_get_buffer(sample.get());
+    // The frame's number and time come from the fitted frame, or the full one alone.
+    const SampleHandle& timed = p.sink ? sample : fullSample;
+    GstBuffer* buffer = gst_sample_get_buffer(timed.get());
     GstVideoInfo video;
-    if (!buffer || !gst_video_info_from_caps(&video, gst_sample_get_caps(sample.get())) ||
-        GST_VIDEO_INFO_WIDTH(&video) != FrameWidth || GST_VIDEO_INFO_HEIGHT(&video) != FrameHeight)
+    if (!buffer || !gst_video_info_from_caps(&video, gst_sample_get_caps(timed.get())) ||
+        (p.sink && (GST_VIDEO_INFO_WIDTH(&video) != FrameWidth ||
+                    GST_VIDEO_INFO_HEIGHT(&video) != FrameHeight)))
         throw VideoError("the stream delivered a frame of another size");
     info = FrameInfo{};
     info.number = delivered_++;
-    const GstSegment* segment = gst_sample_get_segment(sample.get());
+    const GstSegment* segment = gst_sample_get_segment(timed.get());
     const GstClockTime stamp = GST_BUFFER_PTS(buffer);
     if (segment && GST_CLOCK_TIME_IS_VALID(stamp)) {
         const guint64 streamTime = gst_segment_to_stream_time(segment, GST_FORMAT_TIME, stamp);
@@ -202,7 +219,9 @@ bool VideoReader::next(ColorValue* frame, FrameInfo& info, const std::function<b
             p.lastEnd = streamTime + (GST_CLOCK_TIME_IS_VALID(length) ? length : 0);
         }
     }
-    std::tie(info.width, info.height) = p.sourceSize();
+    const Pipeline::Decoded decoded = p.decoded();
+    info.width = decoded.width;
+    info.height = decoded.height;
 
     if (fullSample && full) {
         GstBuffer* fullBuffer = gst_sample_get_buffer(fullSample.get());
@@ -213,12 +232,15 @@ bool VideoReader::next(ColorValue* frame, FrameInfo& info, const std::function<b
         GstVideoFrame mapped;
         if (!gst_video_frame_map(&mapped, &fullVideo, fullBuffer, GST_MAP_READ))
             throw VideoError("a frame could not be read");
+        const bool gray = GST_VIDEO_INFO_FORMAT(&fullVideo) == GST_VIDEO_FORMAT_GRAY8;
         TakeFullFrame(static_cast<const std::uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&mapped, 0)),
                       std::size_t(GST_VIDEO_FRAME_PLANE_STRIDE(&mapped, 0)),
-                      GST_VIDEO_INFO_WIDTH(&fullVideo), GST_VIDEO_INFO_HEIGHT(&fullVideo), *full);
+                      GST_VIDEO_INFO_WIDTH(&fullVideo), GST_VIDEO_INFO_HEIGHT(&fullVideo), *full,
+                      gray ? 1 : 4);
         gst_video_frame_unmap(&mapped);
+        if (gray && decoded.studioRange) StretchStudioRange(*full);
     }
-    if (!frame) return true;
+    if (!frame || !p.sink) return true;
 
     GstVideoFrame mapped;
     if (!gst_video_frame_map(&mapped, &video, buffer, GST_MAP_READ))

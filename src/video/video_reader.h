@@ -41,12 +41,20 @@ struct ReaderLimits {
     int decoderThreads = 1;
 };
 
+// Which frames a reader delivers (see next()).
+enum class FrameSet {
+    Fitted,         // the 384 x 288 frames
+    FittedAndFull,  // those, and each also at the video's own size from the same buffer
+    FullGray,       // only the frames at the video's own size, as gray levels
+};
+
 class VideoReader {
   public:
     // `input` is a file path or a stream address (see IsStreamAddress). Starts the pipeline;
-    // throws VideoError when it cannot be built or started. With `fullFrames`, each frame also
-    // comes at the video's own size (see next()); the 384 x 288 frames stay the same bit for bit.
-    VideoReader(const std::string& input, ReaderLimits limits = {}, bool fullFrames = false);
+    // throws VideoError when it cannot be built or started. With full frames as well, the
+    // 384 x 288 frames stay the same bit for bit.
+    VideoReader(const std::string& input, ReaderLimits limits = {},
+                FrameSet frames = FrameSet::Fitted);
     ~VideoReader();
     VideoReader(const VideoReader&) = delete;
     VideoReader& operator=(const VideoReader&) = delete;
@@ -58,7 +66,9 @@ class VideoReader {
     // MaxFramePixels allows (refused before they are decoded); and when a file ends well before
     // the duration its container states (a file cut short).
     // With full frames on and `full` given, the same buffer at the video's own size (at most
-    // 1920 x 1080, see FullFrame) goes to `full`, in red, green, blue, unused byte order.
+    // 1920 x 1080, see FullFrame) goes to `full`, in red, green, blue, unused byte order; with
+    // FullGray only that, as gray levels (0 black, 255 white, whatever range the video codes
+    // them in), and `frame` stays untouched.
     bool next(ColorValue* frame, FrameInfo& info, const std::function<bool()>& stop,
               FullFrame* full = nullptr);
 

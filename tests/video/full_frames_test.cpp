@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 #include "run_pipeline.h"
@@ -53,6 +54,28 @@ TEST(FullFrame, AreaAveraging) {
               std::ptrdiff_t(full.pixels.size()));
 }
 
+TEST(FullFrame, GrayLevelsAveragedAndStretched) {
+    // One byte a pixel: 3840 x 2 to 1920 x 1, each level the mean of its 2 x 2 block.
+    std::vector<std::uint8_t> rows(3840 * 2);
+    for (std::size_t i = 0; i < rows.size(); ++i) rows[i] = std::uint8_t(i * 7 % 256);
+    FullFrame full;
+    TakeFullFrame(rows.data(), 3840, 3840, 2, full, 1);
+    ASSERT_EQ(full.channels, 1);
+    ASSERT_EQ(full.pixels.size(), 1920u);
+    for (int x = 0; x < 1920; ++x) {
+        const int sum = rows[2 * x] + rows[2 * x + 1] + rows[3840 + 2 * x] + rows[3841 + 2 * x];
+        ASSERT_EQ(full.pixels[x], (sum + 2) / 4) << x;
+    }
+
+    // Video's black (16) and white (235) become 0 and 255; what lies outside stays inside.
+    const std::pair<int, int> levels[] = {{16, 0}, {235, 255}, {126, 128}, {0, 0}, {255, 255}};
+    full.pixels.clear();
+    for (const auto& level : levels) full.pixels.push_back(std::uint8_t(level.first));
+    StretchStudioRange(full);
+    for (std::size_t i = 0; i < std::size(levels); ++i)
+        EXPECT_EQ(full.pixels[i], levels[i].second) << "level " << levels[i].first;
+}
+
 class FullFrames : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -82,7 +105,7 @@ TEST_F(FullFrames, BothFromOneBufferTheFrameUnchanged) {
     }
     ASSERT_EQ(alone.size(), 8u);
 
-    VideoReader reader(clip.string(), {}, /*fullFrames=*/true);
+    VideoReader reader(clip.string(), {}, FrameSet::FittedAndFull);
     ColorFrame frame(PlaneSize);
     FrameInfo info;
     FullFrame full;
@@ -100,6 +123,76 @@ TEST_F(FullFrames, BothFromOneBufferTheFrameUnchanged) {
         ++count;
     }
     EXPECT_EQ(count, alone.size());
+}
+
+// Gray frames alone: the same frames, numbered and timed alike, whose levels are the luma of
+// the colour frames (Rec. 601, as JPEG codes it; the colour frames went through the chroma and
+// back, hence a level or two apart).
+TEST_F(FullFrames, GrayAloneIsTheLumaOfTheColourFrames) {
+    std::vector<FullFrame> colour;
+    std::vector<FrameInfo> infos;
+    {
+        VideoReader reader(clip.string(), {}, FrameSet::FittedAndFull);
+        ColorFrame frame(PlaneSize);
+        FrameInfo info;
+        FullFrame full;
+        while (reader.next(frame.data(), info, nullptr, &full)) {
+            colour.push_back(full);
+            infos.push_back(info);
+        }
+    }
+    ASSERT_EQ(colour.size(), 8u);
+    VideoReader reader(clip.string(), {}, FrameSet::FullGray);
+    FrameInfo info;
+    FullFrame gray;
+    std::size_t count = 0;
+    while (reader.next(nullptr, info, nullptr, &gray)) {
+        ASSERT_LT(count, colour.size());
+        EXPECT_EQ(info.number, infos[count].number);
+        EXPECT_EQ(info.time, infos[count].time);
+        EXPECT_EQ(info.width, 320);
+        ASSERT_EQ(gray.channels, 1);
+        ASSERT_EQ(gray.width, 320);
+        ASSERT_EQ(gray.height, 240);
+        int worst = 0;
+        for (std::size_t i = 0; i < gray.pixels.size(); ++i) {
+            const std::uint8_t* rgb = &colour[count].pixels[4 * i];
+            const double luma = 0.299 * rgb[0] + 0.587 * rgb[1] + 0.114 * rgb[2];
+            worst = std::max(worst, int(std::lround(std::abs(luma - gray.pixels[i]))));
+        }
+        EXPECT_LE(worst, 3) << "frame " << count;
+        ++count;
+    }
+    EXPECT_EQ(count, colour.size());
+}
+
+// Raw video in the studio range, as cameras and codecs code it: white and black come out near
+// 255 and 0 as in the colour frames (whose converter gives white 253), not 235 and 16.
+TEST(FullGrayFrames, StudioRangeStretched) {
+    if (!testing::HasElements({"videotestsrc", "avimux", "avidemux"}))
+        GTEST_SKIP() << "GStreamer lacks the test video's elements";
+    const std::pair<const char*, int> patterns[] = {{"white", 255}, {"black", 0}};
+    for (const auto& [pattern, level] : patterns) {
+        const auto clip = std::filesystem::temp_directory_path() /
+                          ("studio-range-" + std::to_string(::getpid()) + ".avi");
+        ASSERT_TRUE(testing::RunToEnd(std::string("videotestsrc num-buffers=2 pattern=") +
+                                      pattern +
+                                      " ! video/x-raw,format=I420,width=64,height=48,"
+                                      "framerate=25/1 ! avimux ! filesink location=" +
+                                      clip.string()));
+        for (const FrameSet set : {FrameSet::FittedAndFull, FrameSet::FullGray}) {
+            VideoReader reader(clip.string(), {}, set);
+            ColorFrame frame(PlaneSize);
+            FrameInfo info;
+            FullFrame full;
+            ASSERT_TRUE(reader.next(frame.data(), info, nullptr, &full)) << pattern;
+            const std::size_t step = std::size_t(full.channels);
+            for (std::size_t i = 0; i < full.pixels.size(); i += step)
+                ASSERT_NEAR(full.pixels[i], level, 3)
+                    << pattern << ", " << step << " byte(s) a pixel";
+        }
+        std::filesystem::remove(clip);
+    }
 }
 
 }  // namespace

@@ -79,8 +79,14 @@ void ProcessVideo(const ImageReport& recognised, const Options& options, JobStat
     // output at that size: only the engine is content with the fitted frame.
     const bool ownSize = AtOwnSize(options);
     const bool full = ownSize || options.reading.read || recognised.videoCrops;
+    // The finder and the reader read gray levels only: without a result or crops to draw in
+    // colour, the video is decoded straight to them (no colour conversion, no fitted frame).
+    const bool grayOnly = ownSize && !recognised.videoResult && !recognised.videoCrops;
     try {
-        video::VideoReader reader(input, {}, full);
+        video::VideoReader reader(input, {},
+                                  grayOnly ? video::FrameSet::FullGray
+                                  : full   ? video::FrameSet::FittedAndFull
+                                           : video::FrameSet::Fitted);
         std::uint64_t upcoming = 0, processed = 0;
         video::FrameInfo info;
         while (!options.maxFrames || processed < *options.maxFrames) {
@@ -102,11 +108,14 @@ void ProcessVideo(const ImageReport& recognised, const Options& options, JobStat
             if (recognised.videoResult)
                 result =
                     FrameResult(*recognised.videoResult, info.number, ownSize ? ".png" : ".bmp");
-            if (full) ToGray(state.full, state.fullGray);
+            if (full && !grayOnly) ToGray(state.full, state.fullGray);
+            const finder::GrayView gray =
+                grayOnly ? finder::GrayView{state.full.pixels.data(), state.full.width,
+                                            state.full.height, std::size_t(state.full.width)}
+                         : state.fullGray.view();
             if (ownSize) {
                 // Boxes of the full frame, read on it; then given in the video's pixels.
-                LocalizeGray(state, options, state.fullGray.view(), 1, state.full.width,
-                             state.full.height, frame);
+                LocalizeGray(state, options, gray, 1, state.full.width, state.full.height, frame);
                 if (options.timing)
                     frame.ms =
                         std::chrono::duration<double, std::milli>(Clock::now() - start).count();
