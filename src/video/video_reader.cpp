@@ -146,8 +146,8 @@ VideoReader::VideoReader(const std::string& input, ReaderLimits limits, FrameSet
     p.convert = ElementHandle::adopt(gst_bin_get_by_name(bin, ConvertElementName));
     if (!source || !p.convert) throw VideoError("cannot build the video pipeline");
     g_object_set(source.get(), plan.locationProperty.c_str(), plan.locationValue.c_str(), nullptr);
-    for (const char* name : {fitted ? SinkElementName : nullptr,
-                             fullFrames ? FullSinkElementName : nullptr}) {
+    for (const char* name :
+         {fitted ? SinkElementName : nullptr, fullFrames ? FullSinkElementName : nullptr}) {
         if (!name) continue;
         ElementHandle sink = ElementHandle::adopt(gst_bin_get_by_name(bin, name));
         if (!sink) throw VideoError("cannot build the video pipeline");

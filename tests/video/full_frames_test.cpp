@@ -175,8 +175,7 @@ TEST(FullGrayFrames, StudioRangeStretched) {
     for (const auto& [pattern, level] : patterns) {
         const auto clip = std::filesystem::temp_directory_path() /
                           ("studio-range-" + std::to_string(::getpid()) + ".avi");
-        ASSERT_TRUE(testing::RunToEnd(std::string("videotestsrc num-buffers=2 pattern=") +
-                                      pattern +
+        ASSERT_TRUE(testing::RunToEnd(std::string("videotestsrc num-buffers=2 pattern=") + pattern +
                                       " ! video/x-raw,format=I420,width=64,height=48,"
                                       "framerate=25/1 ! avimux ! filesink location=" +
                                       clip.string()));
