@@ -2,8 +2,10 @@
 # confidence) on the photograph folders and compares what it writes with the committed table,
 # byte for byte. Skipped (SKIP_REGULAR_EXPRESSION) when a folder is absent. Variables: PYTHON,
 # SCRIPT, TOOL_OPTION (the script's option naming the tool, e.g. --features-tool), TOOL, FOLDERS
-# (separated by "|"), COMMITTED, OUTPUT.
+# (separated by "|"), COMMITTED, OUTPUT, and OPTIONS (more of the script's options, separated by
+# "|"; may be empty).
 string(REPLACE "|" ";" FOLDERS "${FOLDERS}")
+string(REPLACE "|" ";" OPTIONS "${OPTIONS}")
 foreach(folder IN LISTS FOLDERS)
   if(NOT IS_DIRECTORY "${folder}")
     message("SKIPPED: no photograph folder at ${folder}")
@@ -11,7 +13,8 @@ foreach(folder IN LISTS FOLDERS)
   endif()
 endforeach()
 execute_process(
-  COMMAND "${PYTHON}" "${SCRIPT}" "${TOOL_OPTION}=${TOOL}" "--output=${OUTPUT}" ${FOLDERS}
+  COMMAND "${PYTHON}" "${SCRIPT}" "${TOOL_OPTION}=${TOOL}" "--output=${OUTPUT}" ${OPTIONS}
+          ${FOLDERS}
   RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "the training script failed (${status})")

@@ -13,6 +13,22 @@ struct Alternative {
     friend bool operator==(const Alternative&, const Alternative&) = default;
 };
 
+// A text the region layer weighed, with the probability of its most probable path through the
+// model's steps (not calibrated).
+struct WeighedText {
+    std::string text;
+    double probability = 0;
+    friend bool operator==(const WeighedText&, const WeighedText&) = default;
+};
+
+// With a region: the most probable reading that fits one of its formats and the most probable
+// one that fits none, between which the layer chose (docs/READER.md, "How the layer chooses").
+// What its two factors are fitted on again for another model.
+struct RegionWeighing {
+    std::optional<WeighedText> fitting, unfitting;
+    friend bool operator==(const RegionWeighing&, const RegionWeighing&) = default;
+};
+
 struct Reading {
     // The registration in capitals and digits, A-Z and 0-9, without separators; empty when the
     // box could not be read.
@@ -28,6 +44,8 @@ struct Reading {
     // The region format the text fits, as its region file writes it ("LLL DDDD"); none when no
     // region was asked for or the text fits none of its formats.
     std::optional<std::string> regionFormat;
+    // With a region, what its layer weighed; none without a region or a readable box.
+    std::optional<RegionWeighing> regionWeighing;
     friend bool operator==(const Reading&, const Reading&) = default;
 };
 

@@ -56,6 +56,12 @@ void ChooseByRegion(const RegionFormats& region, const StepProbabilities& steps,
     const auto firstUnfitting = std::find_if(ranked.begin(), ranked.end(), [](const auto& entry) {
         return entry.second.format == nullptr;
     });
+    RegionWeighing weighing;
+    if (ranked.front().second.format)
+        weighing.fitting = WeighedText{ranked.front().first, ranked.front().second.probability};
+    if (firstUnfitting != ranked.end())
+        weighing.unfitting = WeighedText{firstUnfitting->first, firstUnfitting->second.probability};
+    reading.regionWeighing = weighing;
     auto chosen = ranked.begin();
     if (firstUnfitting != ranked.end() && chosen != firstUnfitting &&
         chosen->second.probability < FittingProbabilityRatio * firstUnfitting->second.probability)

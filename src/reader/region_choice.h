@@ -11,21 +11,23 @@
 
 namespace plate::reader {
 
-// How much less probable than the most probable reading that fits no format a reading that fits
-// one may be and still be chosen: the prior odds, under the region, of a plate that follows no
-// listed format against one that does. A reading that fits none is the model's best when it reads
-// a personalised, old or foreign plate well, and the look-alike spelling of a misreading is the
-// plate when the model confused two characters; the steps' probabilities weigh the two, this
-// factor the region. Fitted on the training quarters (docs/READER.md). Without it any fitting
-// spelling, however improbable, rewrote a well-read personalised plate (M0T0RZ into M01ORZ, a
-// billionth as probable).
-inline constexpr double FittingProbabilityRatio = 0.26;
-
-// What a reading that fits none of the region's formats keeps of its confidence: how much less
-// often such readings are exact than fitting readings of the same confidence, fitted on the
-// training quarters (docs/READER.md). Such a reading is either of a plate the table does not cover
-// or a misreading (a character lost at the box's edge, or added from a sticker or a frame).
-inline constexpr double UnfittingConfidenceFactor = 0.96;
+// FittingProbabilityRatio: how much less probable than the most probable reading that fits no
+// format a reading that fits one may be and still be chosen: the prior odds, under the region, of
+// a plate that follows no listed format against one that does. A reading that fits none is the
+// model's best when it reads a personalised, old or foreign plate well, and the look-alike
+// spelling of a misreading is the plate when the model confused two characters; the steps'
+// probabilities weigh the two, this factor the region. Without it any fitting spelling, however
+// improbable, rewrote a well-read personalised plate (M0T0RZ into M01ORZ, a billionth as
+// probable).
+//
+// UnfittingConfidenceFactor: what a reading that fits none of the region's formats keeps of its
+// confidence: how much less often such readings are exact than fitting readings of the same
+// confidence. Such a reading is either of a plate the table does not cover or a misreading (a
+// character lost at the box's edge, or added from a sticker or a frame).
+//
+// Both are fitted on the training quarters for the shipped model (docs/READER.md) and written by
+// training/region/fit_region_factors.py; a test checks that it gives the committed file.
+#include "reader/region_factors.inc"
 
 // Sets `reading` from the model's readings (`readings`, most probable first, as BeamAlternatives
 // gives them) under the region's formats:

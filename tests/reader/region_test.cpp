@@ -118,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "A8C1234",
                    P7* UnfittingConfidenceFactor,
                    std::nullopt},
-        // Five characters fit no Brazilian format: kept, at half its confidence, without a format.
+        // Five characters fit no Brazilian format: kept, at a lowered confidence, without a format.
         ChoiceCase{"fits_none", Spelled("AB123"), "AB123",
                    std::pow(0.9, 5) * UnfittingConfidenceFactor, std::nullopt}),
     [](const testing::TestParamInfo<ChoiceCase>& info) { return std::string(info.param.name); });
@@ -151,6 +151,36 @@ TEST(RegionChoice, PutsFittingReadingsBeforeTheOthers) {
     }
     EXPECT_TRUE(unfittingSeen);
     EXPECT_TRUE(mostProbableSeen);
+}
+
+// What the layer weighed, which its factors are fitted on: the most probable fitting and unfitting
+// readings with their paths' probabilities; no fitting one when nothing fits.
+TEST(RegionChoice, SaysWhatItWeighed) {
+    const StepProbabilities withMark = HandMadeSteps({{{'A', 0.9}},
+                                                      {{'B', 0.9}},
+                                                      {{'C', 0.9}},
+                                                      {{'1', 0.9}},
+                                                      {{'2', 0.9}},
+                                                      {{'3', 0.9}},
+                                                      {{'4', 0.9}},
+                                                      {{'7', 0.55}}});
+    Reading reading;
+    ChooseByRegion(Brazil(), withMark, BeamAlternatives(withMark, 8), Calibration{}, 5, reading);
+    ASSERT_TRUE(reading.regionWeighing);
+    ASSERT_TRUE(reading.regionWeighing->fitting);
+    ASSERT_TRUE(reading.regionWeighing->unfitting);
+    EXPECT_EQ(reading.regionWeighing->fitting->text, "ABC1234");
+    EXPECT_NEAR(reading.regionWeighing->fitting->probability, P7 * 0.45, 1e-12);
+    EXPECT_EQ(reading.regionWeighing->unfitting->text, "ABC12347");
+    EXPECT_NEAR(reading.regionWeighing->unfitting->probability, P7 * 0.55, 1e-12);
+
+    const StepProbabilities five = HandMadeSteps(Spelled("AB123"));
+    Reading none;
+    ChooseByRegion(Brazil(), five, BeamAlternatives(five, 8), Calibration{}, 5, none);
+    ASSERT_TRUE(none.regionWeighing);
+    EXPECT_FALSE(none.regionWeighing->fitting);
+    ASSERT_TRUE(none.regionWeighing->unfitting);
+    EXPECT_EQ(none.regionWeighing->unfitting->text, "AB123");
 }
 
 struct ErrorCase {

@@ -17,6 +17,20 @@ std::string Fixed(double value, int digits) {
     return text;
 }
 
+// {"text":"ABC123","probability":0.0123} or null: probabilities as small as a billionth keep
+// their digits.
+std::string WeighedJson(const std::optional<reader::WeighedText>& weighed) {
+    if (!weighed) return "null";
+    char probability[64];
+    std::snprintf(probability, sizeof probability, "%.6g", weighed->probability);
+    return "{\"text\":" + JsonString(weighed->text) + ",\"probability\":" + probability + "}";
+}
+
+std::string WeighingJson(const reader::RegionWeighing& weighing) {
+    return "{\"fitting\":" + WeighedJson(weighing.fitting) +
+           ",\"unfitting\":" + WeighedJson(weighing.unfitting) + "}";
+}
+
 void MedianAndP95(std::vector<double> times, double& median, double& p95) {
     if (times.empty()) return;
     std::sort(times.begin(), times.end());
@@ -164,12 +178,16 @@ std::string EvaluationJson(const PictureEvaluation& e, bool namesLocalizer, bool
             const auto& format =
                 e.readings.empty() ? std::nullopt : e.readings.front().regionFormat;
             line += ",\"region_format\":" + (format ? JsonString(*format) : std::string("null"));
+            const auto& weighing =
+                e.readings.empty() ? std::nullopt : e.readings.front().regionWeighing;
+            line += ",\"region_weighing\":" + (weighing ? WeighingJson(*weighing) : "null");
             line += std::string(",\"exact\":") + (e.read->exact ? "true" : "false") +
                     ",\"edit_distance\":" + std::to_string(e.read->editDistance);
         } else {
             line +=
                 ",\"truth_text\":null,\"text\":null,\"text_confidence\":null,"
-                "\"region_format\":null,\"exact\":null,\"edit_distance\":null";
+                "\"region_format\":null,\"region_weighing\":null,\"exact\":null,"
+                "\"edit_distance\":null";
         }
         double total = 0;
         for (const double ms : e.readMilliseconds) total += ms;
