@@ -32,12 +32,13 @@ def main(argv=None):
     p.add_argument("--real-fraction", type=float, default=defaults.real_fraction,
                    help="share of each batch that is real crops")
     p.add_argument("--learning-rate", type=float, default=defaults.learning_rate)
-    p.add_argument("--network", choices=("strided", "pooled"), default=defaults.network,
-                   help="'strided': four strided 3 x 3 convolutions (fast in cv::dnn); 'pooled': "
-                        "the earlier five 3 x 3 convolutions with pooling")
+    p.add_argument("--network", choices=("strided", "folded", "pooled"), default=defaults.network,
+                   help="'strided': four strided 3 x 3 convolutions (fast in cv::dnn); 'folded': "
+                        "three, then one 4 x 3 convolution over the remaining rows (faster); "
+                        "'pooled': the earlier five 3 x 3 convolutions with pooling")
     p.add_argument("--widths", default="", metavar="C1,...",
-                   help="channels of the 3 x 3 convolutions, four for 'strided' (default "
-                        "16,32,64,128), five for 'pooled' (16,24,48,64,96): speed against accuracy")
+                   help="channels of the 3 x 3 convolutions, four for 'strided' and 'folded' ("
+                        "default 16,32,64,128), five for 'pooled' (16,24,48,64,96): speed against accuracy")
     p.add_argument("--head", type=int, default=defaults.head, metavar="C",
                    help="channels of the last two convolutions")
     p.add_argument("--context", type=int, default=defaults.context, metavar="K",
