@@ -37,7 +37,7 @@ class Options:
     synthetic_check: int = 1000  # further synthetic plates for the figures (never trained on)
     real_fraction: float = 0.5
     learning_rate: float = 3e-3
-    network: str = "strided"            # or "pooled", the earlier network (model.py)
+    network: str = "folded"             # or "strided", "pooled": the earlier networks (model.py)
     widths: tuple = ()                  # the 3 x 3 convolutions' channels; () the network's own
     head: int = 128                     # channels of the 2 x 1 and 1 x context convolutions
     context: int = 5                    # steps the last convolution looks across
