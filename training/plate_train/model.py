@@ -23,7 +23,8 @@ class Reader(nn.Module):
     norm and ReLU fold into the convolutions): with the default channels about 12 M
     multiply-adds, a forward pass of 0.40 ms on one core, where the earlier network of five
     unstrided convolutions and four poolings (PooledReader: 16 M, twelve layers) takes 0.74 ms.
-    On the inner quarter it reads as well (measured in models/reader.md). Looking across five
+    On the inner quarter it reads as well (measured in the card it was shipped with, in the history
+    of models/reader.md). Looking across five
     steps instead of three costs 0.03 ms and read better; 96 channels instead of 128 in the
     fourth convolution save 0.04 ms and read worse."""
 
@@ -53,8 +54,9 @@ class FoldedReader(nn.Module):
 
     Each step's window across the plate is the same (three columns, then `context` steps), but
     cv::dnn runs six layers instead of seven and about 9.6 M multiply-adds instead of 12: with
-    the default channels 0.32 ms a forward pass on one core against Reader's 0.40 ms, which buys
-    two more steps of context (0.36 ms) and still runs faster."""
+    the default channels 0.32 ms a forward pass on one core against Reader's 0.40 ms. On the inner
+    quarter it reads as well as Reader over two seeds each, and neither two more steps of context
+    (0.36 ms) nor 80 channels at 4 x 32 (0.36 ms) read better (models/reader.md)."""
 
     def __init__(self, widths=(16, 32, 64, 128), head=128, dropout=0.1, context=5):
         super().__init__()
