@@ -93,6 +93,19 @@ def test_stretch_uses_the_82nd_and_4015th_smallest_values():
     assert not preprocess.stretch(flat).any()
 
 
+@pytest.mark.parametrize("network, context", [("folded", 5), ("folded", 7), ("strided", 5),
+                                              ("pooled", 3)])
+def test_every_network_gives_the_readers_output_shape(network, context, tmp_path):
+    # The reader refuses a model whose output is not 37 classes at 32 steps of one row; OpenCV's
+    # dnn must run the exported file to the same shape as PyTorch.
+    torch.manual_seed(0)
+    net = train.make(network, (), 128, 0.1, context).eval()
+    x = torch.rand(2, 1, 32, 128)
+    assert tuple(net(x).shape) == (2, alphabet.NUM_CLASSES, 1, 32)
+    export.export(net, str(tmp_path / "m.onnx"))
+    assert export.dnn_logits(str(tmp_path / "m.onnx"), x.numpy()).shape == (2, alphabet.NUM_CLASSES, 1, 32)
+
+
 @pytest.mark.parametrize("classes, text", [
     ([1, 1, 0, 1, 2, 2], "AAB"),
     ([0, 0, 0], ""),

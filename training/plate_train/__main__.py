@@ -32,12 +32,13 @@ def main(argv=None):
     p.add_argument("--real-fraction", type=float, default=defaults.real_fraction,
                    help="share of each batch that is real crops")
     p.add_argument("--learning-rate", type=float, default=defaults.learning_rate)
-    p.add_argument("--network", choices=("strided", "pooled"), default=defaults.network,
-                   help="'strided': four strided 3 x 3 convolutions (fast in cv::dnn); 'pooled': "
-                        "the earlier five 3 x 3 convolutions with pooling")
+    p.add_argument("--network", choices=("strided", "folded", "pooled"), default=defaults.network,
+                   help="'strided': four strided 3 x 3 convolutions (fast in cv::dnn); 'folded': "
+                        "three, then one 4 x 3 convolution over the remaining rows (faster); "
+                        "'pooled': the earlier five 3 x 3 convolutions with pooling")
     p.add_argument("--widths", default="", metavar="C1,...",
-                   help="channels of the 3 x 3 convolutions, four for 'strided' (default "
-                        "16,32,64,128), five for 'pooled' (16,24,48,64,96): speed against accuracy")
+                   help="channels of the 3 x 3 convolutions, four for 'strided' and 'folded' ("
+                        "default 16,32,64,128), five for 'pooled' (16,24,48,64,96): speed against accuracy")
     p.add_argument("--head", type=int, default=defaults.head, metavar="C",
                    help="channels of the last two convolutions")
     p.add_argument("--context", type=int, default=defaults.context, metavar="K",
@@ -53,6 +54,17 @@ def main(argv=None):
                    help="share of the photos' training crops cut where the finder's boxes sit "
                         "(edge offsets measured on training photos), then widened as the reader "
                         "does")
+    p.add_argument("--row-crops", type=float, default=defaults.row_crops, metavar="SHARE",
+                   help="share of the synthetic plates cut tight on the character row, as a "
+                        "character-row localizer's box sits")
+    p.add_argument("--row-margin", type=float, default=defaults.row_margin, metavar="HEIGHTS",
+                   help="how far those crops reach beside the row, in character heights (what "
+                        "stands beside the registration comes into view)")
+    p.add_argument("--photo-margin", type=float, default=defaults.photo_margin, metavar="WIDTHS",
+                   help="how far the photos' other crops reach left and right of the box, in its width")
+    p.add_argument("--finder-spread", type=float, default=defaults.finder_spread, metavar="TIMES",
+                   help="how far the finder-like crops move from the measured offsets, in times "
+                        "their default spread")
     p.add_argument("--hold-out-inner", action="store_true",
                    help="also keep the inner quarter (FNV-1a mod 4 = 1) out of training and "
                         "report it, to compare training settings without the validation quarter")
@@ -73,8 +85,12 @@ def main(argv=None):
                 + ",".join(map(str, train.DEFAULT_WIDTHS[a.network])))
     if a.context < 1 or a.context % 2 == 0:
         p.error("--context must be an odd number of steps, e.g. 3")
-    if not 0.0 <= a.finder_boxes <= 1.0:
-        p.error("--finder-boxes is a share, from 0 to 1")
+    for name in ("finder_boxes", "row_crops"):
+        if not 0.0 <= getattr(a, name) <= 1.0:
+            p.error(f"--{name.replace('_', '-')} is a share, from 0 to 1")
+    for name in ("row_margin", "photo_margin", "finder_spread"):
+        if getattr(a, name) < 0.0:
+            p.error(f"--{name.replace('_', '-')} must not be negative")
     for name in ("steps", "batch", "synthetic", "threads"):
         if getattr(a, name) < 1:
             p.error(f"--{name} must be at least 1")
@@ -85,7 +101,9 @@ def main(argv=None):
                          network=a.network, widths=widths, head=a.head, context=a.context,
                          weight_decay=a.weight_decay,
                          dropout=a.dropout, augment=a.augment, variety=a.variety,
-                         finder_boxes=a.finder_boxes,
+                         finder_boxes=a.finder_boxes, row_crops=a.row_crops,
+                         row_margin=a.row_margin, photo_margin=a.photo_margin,
+                         finder_spread=a.finder_spread,
                          hold_out_inner=a.hold_out_inner, seed=a.seed, threads=a.threads,
                          command="plate-train " + " ".join(shlex.quote(x) for x in argv))
     try:

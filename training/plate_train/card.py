@@ -47,6 +47,18 @@ def _reliability(log_p, exact, a, b):
     return rows
 
 
+def _network(opts):
+    widths = opts.widths or model.DEFAULT_WIDTHS[opts.network]
+    if opts.network == "folded":
+        *first, last = widths
+        return (f"strided 3 x 3 convolutions of {', '.join(map(str, first))} channels, a 4 x 3 "
+                f"one of {last} over the remaining rows, a 1 x {opts.context} one of {opts.head}")
+    return (f"{'strided ' if opts.network == 'strided' else ''}3 x 3 convolutions of "
+            f"{', '.join(map(str, widths))} channels"
+            f"{' with pooling' if opts.network == 'pooled' else ''}, then 2 x 1 and "
+            f"1 x {opts.context} ones of {opts.head}")
+
+
 def write(path, opts, results, plates, parameters, calibration, seconds, train_seconds, sha256,
           onnx_bytes, dnn_diff, checked, synthetic_count, time_crops=None):
     a, b, log_p, exact = calibration
@@ -111,16 +123,14 @@ def write(path, opts, results, plates, parameters, calibration, seconds, train_s
               f"kernels; {opts.steps} steps of batch {opts.batch} ({round(opts.batch * opts.real_fraction) if folders else 0} "
               f"real crops, augmented ({opts.augment}), per batch), AdamW (weight decay "
               f"{opts.weight_decay}), dropout {opts.dropout}, synthetic variety {opts.variety}, "
-              f"{opts.finder_boxes:g} of the photos' crops cut as the finder's boxes sit, "
+              f"{opts.finder_boxes:g} of the photos' crops cut as the finder's boxes sit "
+              f"(spread {opts.finder_spread:g} times), the others up to {opts.photo_margin:g} of "
+              f"the box's width beside it, {opts.row_crops:g} of the synthetic plates cut tight "
+              f"on the row and up to {opts.row_margin:g} character heights beside it, "
               f"one-cycle learning rate peaking at {opts.learning_rate}.",
               f"- {seconds / 60:.1f} minutes in all ({train_seconds / 60:.1f} of them training) on "
               f"{platform.machine()} with PyTorch 1.13 (Debian python3-torch).",
-              f"- Network ({opts.network}): {'strided ' if opts.network == 'strided' else ''}"
-              f"3 x 3 convolutions of "
-              f"{', '.join(map(str, opts.widths or model.DEFAULT_WIDTHS[opts.network]))} "
-              f"channels{' with pooling' if opts.network == 'pooled' else ''}, then 2 x 1 and "
-              f"1 x {opts.context} ones of {opts.head} "
-              f"(`training/plate_train/model.py`); "
+              f"- Network ({opts.network}): {_network(opts)} (`training/plate_train/model.py`); "
               f"{parameters} parameters; `reader.onnx` is {onnx_bytes} bytes, sha256 `{sha256}`.",
               f"- Export check: OpenCV {cv2.__version__} dnn gives the same greedy readings as "
               f"PyTorch on all {checked} validation crops, logits within {dnn_diff:.2g}.",

@@ -23,7 +23,8 @@ class Reader(nn.Module):
     norm and ReLU fold into the convolutions): with the default channels about 12 M
     multiply-adds, a forward pass of 0.40 ms on one core, where the earlier network of five
     unstrided convolutions and four poolings (PooledReader: 16 M, twelve layers) takes 0.74 ms.
-    On the inner quarter it reads as well (measured in models/reader.md). Looking across five
+    On the inner quarter it reads as well (measured in the card it was shipped with, in the history
+    of models/reader.md). Looking across five
     steps instead of three costs 0.03 ms and read better; 96 channels instead of 128 in the
     fourth convolution save 0.04 ms and read worse."""
 
@@ -37,6 +38,35 @@ class Reader(nn.Module):
         layers += _conv(c3, c4, stride=(2, 1))
         layers += _conv(c4, head, (2, 1), 1, 0)
         layers += _conv(head, head, (1, context), 1, (0, context // 2))
+        self.features = nn.Sequential(*layers)
+        self.dropout = nn.Dropout(dropout)
+        self.classes = nn.Conv2d(head, NUM_CLASSES, 1)
+
+    def forward(self, x):
+        return self.classes(self.dropout(self.features(x)))
+
+
+class FoldedReader(nn.Module):
+    """The strided network with the height folded in one convolution: three strided 3 x 3
+    convolutions (to 16 x 64, 8 x 32, then 4 x 32), then a 4 x 3 one that sees the four rows at
+    once (to 1 x 32), where Reader spends a strided 3 x 3 convolution (to 2 x 32) and a 2 x 1 one;
+    a 1 x `context` convolution looks at the neighbouring steps, a 1 x 1 one gives the classes.
+
+    Each step's window across the plate is the same (three columns, then `context` steps), but
+    cv::dnn runs six layers instead of seven and about 9.6 M multiply-adds instead of 12: with
+    the default channels 0.32 ms a forward pass on one core against Reader's 0.40 ms. On the inner
+    quarter it reads as well as Reader over two seeds each, and neither two more steps of context
+    (0.36 ms) nor 80 channels at 4 x 32 (0.36 ms) read better (models/reader.md)."""
+
+    def __init__(self, widths=(16, 32, 64, 128), head=128, dropout=0.1, context=5):
+        super().__init__()
+        c1, c2, c3, c4 = widths
+        layers = []
+        layers += _conv(1, c1, stride=2)
+        layers += _conv(c1, c2, stride=2)
+        layers += _conv(c2, c3, stride=(2, 1))
+        layers += _conv(c3, c4, (4, 3), 1, (0, 1))
+        layers += _conv(c4, head, (1, context), 1, (0, context // 2))
         self.features = nn.Sequential(*layers)
         self.dropout = nn.Dropout(dropout)
         self.classes = nn.Conv2d(head, NUM_CLASSES, 1)
@@ -70,12 +100,14 @@ class PooledReader(nn.Module):
         return self.classes(self.dropout(self.features(x)))
 
 
-NETWORKS = {"strided": Reader, "pooled": PooledReader}
-DEFAULT_WIDTHS = {"strided": (16, 32, 64, 128), "pooled": (16, 24, 48, 64, 96)}
+NETWORKS = {"strided": Reader, "folded": FoldedReader, "pooled": PooledReader}
+DEFAULT_WIDTHS = {"strided": (16, 32, 64, 128), "folded": (16, 32, 64, 128),
+                  "pooled": (16, 24, 48, 64, 96)}
 
 
 def make(network, widths, head, dropout, context):
-    """The network named `network` ("strided" or "pooled"); widths () for its default channels."""
+    """The network named `network` ("strided", "folded" or "pooled"); widths () for its default
+    channels."""
     return NETWORKS[network](tuple(widths) or DEFAULT_WIDTHS[network], head, dropout, context)
 
 

@@ -80,6 +80,15 @@ def reading_crop(plate, widen=0.1):
 _FINDER_CUT = (0.15, 0.15, 0.25, 0.25)   # left, right, top, bottom
 _FINDER_SPREAD = (0.02, 0.02, 0.04, 0.04)
 
+# The photos' other crops: how far beyond the annotated box the left and right sides may reach
+# (in its width), where a frame's edge, a bolt or a sticker stands beside the row; and the
+# finder's measured offsets moved by this many times _FINDER_SPREAD.
+CROPS = {"photo_margin": 0.2, "finder_spread": 1.0}
+
+
+def set_crops(photo_margin, finder_spread):
+    CROPS.update(photo_margin=photo_margin, finder_spread=finder_spread)
+
 
 def finder_view(plate, rng):
     """The rectangle the reader crops of a photo's plate when the finder gives the box: edge
@@ -88,7 +97,8 @@ def finder_view(plate, rng):
     widens a localizer's box. Returns x0, y0, x1, y1 in the plate's region."""
     x, y, w, h = plate.box
     row = finder_boxes.OFFSETS[int(rng.integers(len(finder_boxes.OFFSETS)))]
-    left, right, top, bottom = np.asarray(row) + rng.normal(0.0, _FINDER_SPREAD)
+    left, right, top, bottom = np.asarray(row) + rng.normal(
+        0.0, np.asarray(_FINDER_SPREAD) * CROPS["finder_spread"])
     left, top = min(left, _FINDER_CUT[0]), min(top, _FINDER_CUT[2])
     right, bottom = max(right, -_FINDER_CUT[1]), max(bottom, -_FINDER_CUT[3])
     bx0, bx1 = x + left * w, x + w + right * w
@@ -114,8 +124,8 @@ def augmented(plate, rng, strong=False, finder=0.0):
         y0, y1 = y - m[2] * h, y + h + m[3] * h
         rotation, shear, corner = 2.5, 0.06, 0.015
     else:
-        x0 = x - w * rng.uniform(-0.03, 0.2)
-        x1 = x + w + w * rng.uniform(-0.03, 0.2)
+        x0 = x - w * rng.uniform(-0.03, CROPS["photo_margin"])
+        x1 = x + w + w * rng.uniform(-0.03, CROPS["photo_margin"])
         y0 = y - h * rng.uniform(-0.06, 0.35)
         y1 = y + h + h * rng.uniform(-0.06, 0.35)
         rotation, shear, corner = 3.0, 0.08, 0.02

@@ -97,6 +97,17 @@ VARIETY = {"lookalike": 0.2, "mark": {"us": 0.6, "general": 0.3, "eu": 0.1}, "ma
            "mark_gap": (0.05, 0.45)}
 
 
+# How the synthetic plates are cropped: the share cut tight on the character row (as a
+# character-row localizer's box is, then widened by the reader) and how far such a crop may reach
+# beyond the row on each side, in character heights: far enough and it takes in what stands beside
+# the registration (a bolt, a frame's edge, a sticker, a stacked code), which a finder's box does.
+CROPS = {"row": 0.2, "row_margin": 0.4}
+
+
+def set_crops(row, row_margin):
+    CROPS.update(row=row, row_margin=row_margin)
+
+
 def set_variety(name):
     if name == "errors":
         VARIETY.update(lookalike=0.32, mark={"us": 0.75, "general": 0.45, "eu": 0.3},
@@ -530,15 +541,15 @@ def sample(seed, plate_fonts, text_fonts):
     scene, ox, oy = _surround(rng, plate, text_fonts)
     ph, pw = plate.shape
     mode = rng.random()
-    if mode < 0.2:
+    if mode < CROPS["row"]:
         # Tight on the character row, as a character-row localizer's box would be.
         x0, y0, x1, y1 = row
-        x0 -= cap * rng.uniform(0.0, 0.4)
-        x1 += cap * rng.uniform(0.0, 0.4)
+        x0 -= cap * rng.uniform(0.0, CROPS["row_margin"])
+        x1 += cap * rng.uniform(0.0, CROPS["row_margin"])
         y0 -= cap * rng.uniform(0.0, 0.5)
         y1 += cap * rng.uniform(0.0, 0.5)
         x0, x1, y0, y1 = x0 + ox, x1 + ox, y0 + oy, y1 + oy
-    elif mode < 0.7:
+    elif mode < CROPS["row"] + (1.0 - CROPS["row"]) * 0.625:   # the rest five to three
         x0 = ox + pw * rng.uniform(-0.03, 0.05)
         x1 = ox + pw * (1 - rng.uniform(-0.03, 0.05))
         y0 = oy + ph * rng.uniform(-0.04, 0.06)

@@ -37,7 +37,7 @@ class Options:
     synthetic_check: int = 1000  # further synthetic plates for the figures (never trained on)
     real_fraction: float = 0.5
     learning_rate: float = 3e-3
-    network: str = "strided"            # or "pooled", the earlier network (model.py)
+    network: str = "folded"             # or "strided", "pooled": the earlier networks (model.py)
     widths: tuple = ()                  # the 3 x 3 convolutions' channels; () the network's own
     head: int = 128                     # channels of the 2 x 1 and 1 x context convolutions
     context: int = 5                    # steps the last convolution looks across
@@ -46,6 +46,10 @@ class Options:
     augment: str = "standard"   # "strong": a wider spread of views of the real crops
     variety: str = "errors"     # more look-alikes and marks beside the registration ("standard")
     finder_boxes: float = 0.5   # share of the photos' crops cut as the finder's boxes sit
+    row_crops: float = 0.2      # share of the synthetic plates cut tight on the character row
+    row_margin: float = 0.4     # how far such a crop reaches beside the row, in character heights
+    photo_margin: float = 0.2   # how far the photos' other crops reach beside the box, in its width
+    finder_spread: float = 1.0  # the finder's measured offsets moved by this many times their spread
     hold_out_inner: bool = False  # keep the inner quarter (hash mod 4 = 1) out of training
     seed: int = 1
     threads: int = 2
@@ -166,6 +170,8 @@ def run(opts):
         plates += realdata.load_folder(folder)
     train_plates = training_plates(plates, opts.hold_out_inner)
     synth.set_variety(opts.variety)
+    synth.set_crops(opts.row_crops, opts.row_margin)
+    realdata.set_crops(opts.photo_margin, opts.finder_spread)
     n_val = sum(p.validation for p in plates)
     log(f"annotated: {len(plates)} plates, {len(train_plates)} for training, "
         f"{n_val} in the validation quarters (never trained on)"
