@@ -24,9 +24,8 @@ class Reader(nn.Module):
     multiply-adds, a forward pass of 0.40 ms on one core, where the earlier network of five
     unstrided convolutions and four poolings (PooledReader: 16 M, twelve layers) takes 0.74 ms.
     On the inner quarter it reads as well (measured in the card it was shipped with, in the history
-    of models/reader.md). Looking across five
-    steps instead of three costs 0.03 ms and read better; 96 channels instead of 128 in the
-    fourth convolution save 0.04 ms and read worse."""
+    of models/reader.md). Looking across five steps instead of three costs 0.03 ms and read
+    better; 96 channels instead of 128 in the fourth convolution save 0.04 ms and read worse."""
 
     def __init__(self, widths=(16, 32, 64, 128), head=128, dropout=0.1, context=5):
         super().__init__()
