@@ -50,6 +50,13 @@ TEST_P(RegionChoiceTest, ChoosesTheMostProbableReadingThatFits) {
 
 const double P7 = std::pow(0.9, 7);
 
+// ABC1234 read clearly, then an eighth character (a sticker's mark, 0.55 over nothing 0.45): the
+// most probable reading fits no format, the one without the mark does.
+std::vector<Step> RegistrationAndMark() {
+    return {{{'A', 0.9}}, {{'B', 0.9}}, {{'C', 0.9}}, {{'1', 0.9}},
+            {{'2', 0.9}}, {{'3', 0.9}}, {{'4', 0.9}}, {{'7', 0.55}}};
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Brazil, RegionChoiceTest,
     testing::Values(
@@ -91,20 +98,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "ABC1023",
                    std::pow(0.9, 6) * 0.6,
                    "LLL-DDDD"},
-        // The most probable reading has an eighth character (a sticker's mark, 0.55 over nothing
-        // 0.45); the alternative without it fits.
-        ChoiceCase{"an_alternative_fits",
-                   {{{'A', 0.9}},
-                    {{'B', 0.9}},
-                    {{'C', 0.9}},
-                    {{'1', 0.9}},
-                    {{'2', 0.9}},
-                    {{'3', 0.9}},
-                    {{'4', 0.9}},
-                    {{'7', 0.55}}},
-                   "ABC1234",
-                   P7 * 0.45,
-                   "LLL-DDDD"},
+        // The most probable reading has an eighth character; the alternative without it fits.
+        ChoiceCase{"an_alternative_fits", RegistrationAndMark(), "ABC1234", P7 * 0.45, "LLL-DDDD"},
         // The second character is read as 8 (0.9) over B (0.01): the fitting ABC1234 is far less
         // probable than the reading, which stays as it is (a plate the table does not cover).
         ChoiceCase{"an_improbable_spelling_does_not_replace",
@@ -124,14 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<ChoiceCase>& info) { return std::string(info.param.name); });
 
 TEST(RegionChoice, PutsFittingReadingsBeforeTheOthers) {
-    const StepProbabilities steps = HandMadeSteps({{{'A', 0.9}},
-                                                   {{'B', 0.9}},
-                                                   {{'C', 0.9}},
-                                                   {{'1', 0.9}},
-                                                   {{'2', 0.9}},
-                                                   {{'3', 0.9}},
-                                                   {{'4', 0.9}},
-                                                   {{'7', 0.55}}});
+    const StepProbabilities steps = HandMadeSteps(RegistrationAndMark());
     const RegionFormats brazil = Brazil();
     Reading reading;
     ChooseByRegion(brazil, steps, BeamAlternatives(steps, 8), Calibration{}, 8, reading);
@@ -156,14 +144,7 @@ TEST(RegionChoice, PutsFittingReadingsBeforeTheOthers) {
 // What the layer weighed, which its factors are fitted on: the most probable fitting and unfitting
 // readings with their paths' probabilities; no fitting one when nothing fits.
 TEST(RegionChoice, SaysWhatItWeighed) {
-    const StepProbabilities withMark = HandMadeSteps({{{'A', 0.9}},
-                                                      {{'B', 0.9}},
-                                                      {{'C', 0.9}},
-                                                      {{'1', 0.9}},
-                                                      {{'2', 0.9}},
-                                                      {{'3', 0.9}},
-                                                      {{'4', 0.9}},
-                                                      {{'7', 0.55}}});
+    const StepProbabilities withMark = HandMadeSteps(RegistrationAndMark());
     Reading reading;
     ChooseByRegion(Brazil(), withMark, BeamAlternatives(withMark, 8), Calibration{}, 5, reading);
     ASSERT_TRUE(reading.regionWeighing);
