@@ -40,3 +40,13 @@ def confidence(log_p, a, b):
 def write(path, a, b):
     with open(path, "w", encoding="ascii") as f:
         f.write(f"platt {a:.6f} {b:.6f}\n")
+
+
+def read(path):
+    """The (a, b) that write() wrote to path."""
+    with open(path, encoding="ascii") as f:
+        for line in f:
+            words = line.split()
+            if len(words) == 3 and words[0] == "platt":
+                return float(words[1]), float(words[2])
+    raise ValueError(f"{path}: no platt line")

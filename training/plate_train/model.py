@@ -12,7 +12,26 @@ def _conv(cin, cout, kernel=3, stride=1, padding=1):
             nn.ReLU(inplace=True)]
 
 
-class Reader(nn.Module):
+class _Network(nn.Module):
+    """Convolutional features, dropout, then a 1 x 1 convolution giving the classes at each step:
+    what every reader network ends in (the module names, and so the ONNX file's, are theirs)."""
+
+    def __init__(self, layers, head, dropout):
+        super().__init__()
+        self.features = nn.Sequential(*layers)
+        self.dropout = nn.Dropout(dropout)
+        self.classes = nn.Conv2d(head, NUM_CLASSES, 1)
+
+    def forward(self, x):
+        return self.classes(self.dropout(self.features(x)))
+
+
+def _strided_front(c1, c2, c3):
+    """Three strided 3 x 3 convolutions: 32 x 128 to 16 x 64, 8 x 32, then 4 x 32."""
+    return _conv(1, c1, stride=2) + _conv(c1, c2, stride=2) + _conv(c2, c3, stride=(2, 1))
+
+
+class Reader(_Network):
     """Four strided 3 x 3 convolutions with batch norm: the first two halve both sides (to 16 x 64,
     then 8 x 32), the next two the height only (to 4 x 32, then 2 x 32, keeping 32 steps across);
     a 2 x 1 convolution folds the height, a 1 x `context` one looks at the neighbouring steps,
@@ -28,24 +47,13 @@ class Reader(nn.Module):
     better; 96 channels instead of 128 in the fourth convolution save 0.04 ms and read worse."""
 
     def __init__(self, widths=(16, 32, 64, 128), head=128, dropout=0.1, context=5):
-        super().__init__()
         c1, c2, c3, c4 = widths
-        layers = []
-        layers += _conv(1, c1, stride=2)
-        layers += _conv(c1, c2, stride=2)
-        layers += _conv(c2, c3, stride=(2, 1))
-        layers += _conv(c3, c4, stride=(2, 1))
-        layers += _conv(c4, head, (2, 1), 1, 0)
-        layers += _conv(head, head, (1, context), 1, (0, context // 2))
-        self.features = nn.Sequential(*layers)
-        self.dropout = nn.Dropout(dropout)
-        self.classes = nn.Conv2d(head, NUM_CLASSES, 1)
-
-    def forward(self, x):
-        return self.classes(self.dropout(self.features(x)))
+        super().__init__(_strided_front(c1, c2, c3) + _conv(c3, c4, stride=(2, 1)) +
+                         _conv(c4, head, (2, 1), 1, 0) +
+                         _conv(head, head, (1, context), 1, (0, context // 2)), head, dropout)
 
 
-class FoldedReader(nn.Module):
+class FoldedReader(_Network):
     """The strided network with the height folded in one convolution: three strided 3 x 3
     convolutions (to 16 x 64, 8 x 32, then 4 x 32), then a 4 x 3 one that sees the four rows at
     once (to 1 x 32), where Reader spends a strided 3 x 3 convolution (to 2 x 32) and a 2 x 1 one;
@@ -58,30 +66,18 @@ class FoldedReader(nn.Module):
     (0.36 ms) nor 80 channels at 4 x 32 (0.36 ms) read better (models/reader.md)."""
 
     def __init__(self, widths=(16, 32, 64, 128), head=128, dropout=0.1, context=5):
-        super().__init__()
         c1, c2, c3, c4 = widths
-        layers = []
-        layers += _conv(1, c1, stride=2)
-        layers += _conv(c1, c2, stride=2)
-        layers += _conv(c2, c3, stride=(2, 1))
-        layers += _conv(c3, c4, (4, 3), 1, (0, 1))
-        layers += _conv(c4, head, (1, context), 1, (0, context // 2))
-        self.features = nn.Sequential(*layers)
-        self.dropout = nn.Dropout(dropout)
-        self.classes = nn.Conv2d(head, NUM_CLASSES, 1)
-
-    def forward(self, x):
-        return self.classes(self.dropout(self.features(x)))
+        super().__init__(_strided_front(c1, c2, c3) + _conv(c3, c4, (4, 3), 1, (0, 1)) +
+                         _conv(c4, head, (1, context), 1, (0, context // 2)), head, dropout)
 
 
-class PooledReader(nn.Module):
+class PooledReader(_Network):
     """The earlier network, kept to compare with: five unstrided 3 x 3 convolutions with batch
     norm, pooled 2 x 2 twice (to 8 x 32) and then 2 x 1 twice (to 2 x 32); a 2 x 1 convolution
     folds the height, a 1 x `context` one looks at the neighbouring steps, a 1 x 1 one gives the
     classes. About 16 M multiply-adds and twelve cv::dnn layers: 0.74 ms on one core."""
 
     def __init__(self, widths=(16, 24, 48, 64, 96), head=128, dropout=0.1, context=3):
-        super().__init__()
         c1, c2, c3, c4, c5 = widths
         layers = []
         layers += _conv(1, c1) + [nn.MaxPool2d(2, 2)]
@@ -91,12 +87,7 @@ class PooledReader(nn.Module):
         layers += _conv(c4, c5)
         layers += _conv(c5, head, (2, 1), 1, 0)
         layers += _conv(head, head, (1, context), 1, (0, context // 2))
-        self.features = nn.Sequential(*layers)
-        self.dropout = nn.Dropout(dropout)
-        self.classes = nn.Conv2d(head, NUM_CLASSES, 1)
-
-    def forward(self, x):
-        return self.classes(self.dropout(self.features(x)))
+        super().__init__(layers, head, dropout)
 
 
 NETWORKS = {"strided": Reader, "folded": FoldedReader, "pooled": PooledReader}

@@ -1,6 +1,5 @@
-"""Annotated folders in the shared format: for every picture a `.txt` of the same name with one
-tab-separated line `<image file> <x> <y> <width> <height> <plate text>`. A folder of photos has
-a plate box inside each picture; a folder of crops has the whole picture as the box."""
+"""The annotated folders' plates for training (the format: annotations.py), kept in gray around
+their boxes, and the views of them that training and its figures read."""
 
 import os
 from dataclasses import dataclass
@@ -8,10 +7,7 @@ from dataclasses import dataclass
 import cv2
 import numpy as np
 
-from . import alphabet, degrade, finder_boxes, preprocess, split
-
-PICTURE_EXTENSIONS = (".jpg", ".jpeg", ".png", ".bmp")
-
+from . import annotations, degrade, finder_boxes, preprocess, split
 
 @dataclass
 class Plate:
@@ -24,34 +20,19 @@ class Plate:
     validation: bool
 
 
-def _read_annotation(path):
-    with open(path, encoding="utf-8") as f:
-        fields = f.readline().rstrip("\r\n").split("\t")
-    if len(fields) < 6:
-        raise ValueError(f"{path}: expected 6 tab-separated fields, got {len(fields)}")
-    x, y, w, h = (int(round(float(v))) for v in fields[1:5])
-    return fields[0], (x, y, w, h), alphabet.plate_text(fields[5])
-
-
 def load_folder(folder):
     """Every annotated picture of folder, the part around its plate kept in gray."""
     folder = folder.rstrip("/")
     label = os.path.basename(folder)
     plates = []
-    for entry in sorted(os.listdir(folder)):
-        if not entry.lower().endswith(PICTURE_EXTENSIONS):
-            continue
-        note = os.path.join(folder, os.path.splitext(entry)[0] + ".txt")
-        if not os.path.exists(note):
-            continue
-        _, (x, y, w, h), text = _read_annotation(note)
+    for entry, path, (x, y, w, h), text in annotations.annotated_pictures(folder):
         if not text or w < 2 or h < 2:
             continue
-        gray = cv2.imread(os.path.join(folder, entry), cv2.IMREAD_GRAYSCALE)
+        gray = cv2.imread(path, cv2.IMREAD_GRAYSCALE)
         if gray is None:
             raise ValueError(f"{folder}/{entry}: not a picture OpenCV can read")
         H, W = gray.shape
-        whole = x <= 1 and y <= 1 and x + w >= W - 1 and y + h >= H - 1
+        whole = annotations.is_whole((x, y, w, h), W, H)
         # Keep room for the widest margin and rotation the augmentation uses.
         x0, y0 = max(0, int(x - 0.6 * w)), max(0, int(y - 0.9 * h))
         x1, y1 = min(W, int(x + 1.6 * w) + 1), min(H, int(y + 1.9 * h) + 1)

@@ -37,22 +37,20 @@ import sys
 
 import cv2
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from plate_train import annotations, calibrate  # noqa: E402
+
 NEWTON_STEPS = 50
 
 
 def is_crop_folder(folder):
     """Whether every annotated box of the folder is its whole picture (a folder of crops)."""
     seen = 0
-    for name in sorted(os.listdir(folder)):
-        if not name.endswith(".txt"):
-            continue
-        with open(os.path.join(folder, name), encoding="utf-8") as f:
-            fields = f.readline().rstrip("\n").split("\t")
-        picture = cv2.imread(os.path.join(folder, fields[0]), cv2.IMREAD_UNCHANGED)
+    for _, path, box, _ in annotations.annotated_pictures(folder):
+        picture = cv2.imread(path, cv2.IMREAD_UNCHANGED)
         if picture is None:
             continue
-        x, y, w, h = (int(v) for v in fields[1:5])
-        if (x, y, w, h) != (0, 0, picture.shape[1], picture.shape[0]):
+        if not annotations.is_whole(box, picture.shape[1], picture.shape[0]):
             return False
         seen += 1
     return seen > 0
@@ -99,11 +97,6 @@ def fit_ratio(plates):
     return math.exp(-c), int(right), len(cases) - int(right)
 
 
-def confidence_of(p, platt):
-    a, b = platt
-    return 1 / (1 + math.exp(-(a * math.log(p) + b))) if p > 0 else 0.0
-
-
 def fit_factor(plates, ratio, platt):
     """The unfitting choices' (exact / confidence) over the fitting choices'; the counts."""
     sums = {True: [0, 0, 0.0], False: [0, 0, 0.0]}  # fits: [readings, exact, confidence]
@@ -114,20 +107,11 @@ def fit_factor(plates, ratio, platt):
         entry = sums[chosen is fitting]
         entry[0] += 1
         entry[1] += chosen[0] == truth
-        entry[2] += confidence_of(chosen[1], platt)
+        entry[2] += float(calibrate.confidence(math.log(chosen[1]), *platt))
     fits, unfits = sums[True], sums[False]
     if not fits[1] or not unfits[2]:
         sys.exit("fit_region_factors: too few readings to weigh the two kinds")
     return (unfits[1] / unfits[2]) / (fits[1] / fits[2]), fits, unfits
-
-
-def read_platt(path):
-    with open(path, encoding="utf-8") as f:
-        for line in f:
-            words = line.split()
-            if words and words[0] == "platt":
-                return float(words[1]), float(words[2])
-    sys.exit("fit_region_factors: no platt line in " + path)
 
 
 def main():
@@ -152,7 +136,7 @@ def main():
         plates += found
     ratio, right_fitting, right_unfitting = fit_ratio(plates)
     ratio = round(ratio, 2)
-    factor, fits, unfits = fit_factor(plates, ratio, read_platt(args.calibration))
+    factor, fits, unfits = fit_factor(plates, ratio, calibrate.read(args.calibration))
     factor = round(factor, 2)
     print("FittingProbabilityRatio %.2f from %d plates where one of the two readings is right "
           "(%d the fitting one)" % (ratio, right_fitting + right_unfitting, right_fitting),
