@@ -1,6 +1,8 @@
 """Weight averaging: the model exported is an average of the weights along the end of training
-instead of the last step's, which lands nearer the middle of a wide minimum than any one step
-and so tends to read unseen plates better; the network, and so the reader's forward, are the same.
+instead of the last step's, which often lands nearer the middle of a wide minimum than any one
+step and reads unseen data better; the network, and so the reader's forward, are the same. (For
+the reader's recipe it changed the inner quarter's readings by less than a plate a run over ten
+seeds, training/README.md, so it is off by default.)
 
 - `ema:DECAY`: an exponential moving average updated after every optimizer step,
   avg = DECAY avg + (1 - DECAY) w, of the parameters and of the batch norms' running mean and
