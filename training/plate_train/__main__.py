@@ -65,6 +65,13 @@ def main(argv=None):
     p.add_argument("--finder-spread", type=float, default=defaults.finder_spread, metavar="TIMES",
                    help="how far the finder-like crops move from the measured offsets, in times "
                         "their default spread")
+    p.add_argument("--average", default=defaults.average, metavar="none|ema:DECAY|swa:SHARE",
+                   help="export an average of the weights: 'ema:0.999' an exponential moving "
+                        "average over every step, 'swa:0.25' the mean over the last quarter of "
+                        "the steps (batch norm statistics gathered again), 'none' the last step's "
+                        f"(default {defaults.average})")
+    p.add_argument("--last-weights", default="", metavar="FILE",
+                   help="with --average, also write the last step's weights as ONNX, to compare")
     p.add_argument("--hold-out-inner", action="store_true",
                    help="also keep the inner quarter (FNV-1a mod 4 = 1) out of training and "
                         "report it, to compare training settings without the validation quarter")
@@ -91,6 +98,12 @@ def main(argv=None):
     for name in ("row_margin", "photo_margin", "finder_spread"):
         if getattr(a, name) < 0.0:
             p.error(f"--{name.replace('_', '-')} must not be negative")
+    try:
+        train.averaging.parse(a.average)
+    except ValueError as e:
+        p.error(str(e))
+    if a.last_weights and a.average == "none":
+        p.error("--last-weights needs --average (the last step's weights are the model itself)")
     for name in ("steps", "batch", "synthetic", "threads"):
         if getattr(a, name) < 1:
             p.error(f"--{name} must be at least 1")
@@ -104,6 +117,7 @@ def main(argv=None):
                          finder_boxes=a.finder_boxes, row_crops=a.row_crops,
                          row_margin=a.row_margin, photo_margin=a.photo_margin,
                          finder_spread=a.finder_spread,
+                         average=a.average, last_weights=a.last_weights,
                          hold_out_inner=a.hold_out_inner, seed=a.seed, threads=a.threads,
                          command="plate-train " + " ".join(shlex.quote(x) for x in argv))
     try:

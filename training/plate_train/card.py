@@ -6,7 +6,7 @@ import time
 import cv2
 import numpy as np
 
-from . import calibrate, model, preprocess, split
+from . import averaging, calibrate, model, preprocess, split
 
 SOURCES = {
     "plates-eu": "photos of cars with European plates: the `endtoend/eu` folder of the public "
@@ -127,7 +127,8 @@ def write(path, opts, results, plates, parameters, calibration, seconds, train_s
               f"(spread {opts.finder_spread:g} times), the others up to {opts.photo_margin:g} of "
               f"the box's width beside it, {opts.row_crops:g} of the synthetic plates cut tight "
               f"on the row and up to {opts.row_margin:g} character heights beside it, "
-              f"one-cycle learning rate peaking at {opts.learning_rate}.",
+              f"one-cycle learning rate peaking at {opts.learning_rate}; "
+              f"{averaging.describe(opts.average)}.",
               f"- {seconds / 60:.1f} minutes in all ({train_seconds / 60:.1f} of them training) on "
               f"{platform.machine()} with PyTorch 1.13 (Debian python3-torch).",
               f"- Network ({opts.network}): {_network(opts)} (`training/plate_train/model.py`); "

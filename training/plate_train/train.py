@@ -17,11 +17,14 @@ import cv2
 import numpy as np
 import torch
 
-from . import alphabet, calibrate, card, export, fonts, preprocess, realdata, split, synth
+from . import alphabet, averaging, calibrate, card, export, fonts, preprocess, realdata, split, synth
 from .model import DEFAULT_WIDTHS, Reader, make, parameter_count
 
 # Streams of the per-sample seeds, so that no two uses of the run's seed draw the same numbers.
-STREAM_SYNTHETIC, STREAM_STEP, STREAM_ORDER, STREAM_SYNTHETIC_CHECK, STREAM_INIT = range(5)
+STREAM_SYNTHETIC, STREAM_STEP, STREAM_ORDER, STREAM_SYNTHETIC_CHECK, STREAM_INIT, STREAM_NORMS = range(6)
+
+# Batches over which an averaged model's batch norm statistics are gathered again (swa).
+BATCH_NORM_BATCHES = 100
 
 
 @dataclass
@@ -50,6 +53,8 @@ class Options:
     row_margin: float = 0.4     # how far such a crop reaches beside the row, in character heights
     photo_margin: float = 0.2   # how far the photos' other crops reach beside the box, in its width
     finder_spread: float = 1.0  # the finder's measured offsets moved by this many times their spread
+    average: str = "none"       # weight averaging: "none", "ema:DECAY", "swa:SHARE" (averaging.py)
+    last_weights: str = ""      # with averaging, also export the last step's weights here (to compare)
     hold_out_inner: bool = False  # keep the inner quarter (hash mod 4 = 1) out of training
     seed: int = 1
     threads: int = 2
@@ -149,6 +154,32 @@ def _evaluation_sets(plates, synthetic_check, held_out=False):
     return sets
 
 
+def _model_batch(images):
+    x = preprocess.stretch_batch(torch.from_numpy(np.stack(images)))
+    return x.contiguous(memory_format=torch.channels_last)
+
+
+def _real_crops(opts, train_plates, count, stream, step):
+    """count augmented crops of training plates for batch `step` of `stream`, and their texts."""
+    rng = sample_rng(opts.seed, stream, step)
+    images, texts = [], []
+    for k in range(count):
+        plate = train_plates[int(rng.integers(len(train_plates)))]
+        images.append(realdata.augmented(plate, sample_rng(opts.seed, stream, (step + 1) * 1000 + k),
+                                         strong=opts.augment == "strong", finder=opts.finder_boxes))
+        texts.append(plate.text)
+    return images, texts
+
+
+def _norm_batches(opts, syn_images, train_plates, n_real, n_syn):
+    """Model inputs drawn as the training batches are (the same mix of synthetic plates and
+    augmented real crops), from a stream of their own, for gathering batch norm statistics."""
+    for b in range(BATCH_NORM_BATCHES):
+        rng = sample_rng(opts.seed, STREAM_NORMS, BATCH_NORM_BATCHES + b)
+        images = [syn_images[int(i)] for i in rng.integers(len(syn_images), size=n_syn)]
+        yield _model_batch(images + _real_crops(opts, train_plates, n_real, STREAM_NORMS, b)[0])
+
+
 def training_plates(plates, hold_out_inner=False):
     """The plates trained on: never the validation quarter, nor the inner one when held out."""
     return [p for p in plates if not p.validation and not (hold_out_inner and split.is_inner(p.name))]
@@ -195,11 +226,11 @@ def run(opts):
     n_real = int(round(opts.batch * opts.real_fraction)) if train_plates else 0
     n_syn = opts.batch - n_real
     order, epoch, position = None, -1, len(syn_texts)
+    average = averaging.WeightAverage(opts.average, model, opts.steps)
     model.train()
     t0 = time.time()
     running = 0.0
     for step in range(opts.steps):
-        rng = sample_rng(opts.seed, STREAM_STEP, step)
         picked = []
         for _ in range(n_syn):
             if position >= len(syn_texts):
@@ -210,20 +241,14 @@ def run(opts):
             position += 1
         images = [syn_images[i] for i in picked]
         texts = [syn_texts[i] for i in picked]
-        for k in range(n_real):
-            plate = train_plates[int(rng.integers(len(train_plates)))]
-            images.append(realdata.augmented(plate, sample_rng(opts.seed, STREAM_STEP,
-                                                               (step + 1) * 1000 + k),
-                                            strong=opts.augment == "strong",
-                                            finder=opts.finder_boxes))
-            texts.append(plate.text)
-        x = preprocess.stretch_batch(torch.from_numpy(np.stack(images)))
-        x = x.contiguous(memory_format=torch.channels_last)
-        loss = _ctc_loss(model(x), texts)
+        real_images, real_texts = _real_crops(opts, train_plates, n_real, STREAM_STEP, step)
+        x = _model_batch(images + real_images)
+        loss = _ctc_loss(model(x), texts + real_texts)
         optimizer.zero_grad()
         loss.backward()
         optimizer.step()
         schedule.step()
+        average.update(model, step)
         running += float(loss)
         if (step + 1) % 250 == 0 or step + 1 == opts.steps:
             count = (step % 250) + 1
@@ -232,8 +257,23 @@ def run(opts):
             running = 0.0
     train_seconds = time.time() - t0
 
+    last = model
+    model = average.result(last)
+    if average.needs_batch_norm_statistics:
+        averaging.gather_batch_norm_statistics(model, _norm_batches(opts, syn_images, train_plates,
+                                                                    n_real, n_syn))
     model = model.to(memory_format=torch.contiguous_format).eval()
     sets = _evaluation_sets(plates, check, opts.hold_out_inner)
+    if model is not last:
+        # The last step's weights read the same sets, to tell what averaging changed in this run.
+        last = last.to(memory_format=torch.contiguous_format).eval()
+        for key, (inputs, truths, _) in sets.items():
+            f = figures(export.greedy(export.torch_logits(last, inputs)), truths)
+            log(f"{key[0]:>22} {key[1]:>10} {key[2]:>11}: {f['exact']:5.1f} % exact, "
+                f"{f['one_off']:5.1f} % at most one wrong (n = {f['n']}), the last step's weights")
+        if opts.last_weights:
+            export.export(last, opts.last_weights)
+            log(f"wrote the last step's weights to {opts.last_weights}")
     results = {}
     for key, (inputs, truths, names) in sets.items():
         logits = export.torch_logits(model, inputs)
