@@ -33,7 +33,7 @@ def _values(model):
                                model[1].running_mean, model[1].running_var)]
 
 
-@pytest.mark.parametrize("spec, steps, weights, expected", [
+@pytest.mark.parametrize("setting, steps, weights, expected", [
     # avg = d avg + (1 - d) w from the starting weights 0: 0.5 * 0 + 0.5 * 2 = 1, then
     # 0.5 * 1 + 0.5 * 4 = 2.5, then 0.5 * 2.5 + 0.5 * 1 = 1.75.
     ("ema:0.5", 3, [2.0, 4.0, 1.0], 1.75),
@@ -46,9 +46,9 @@ def _values(model):
     # Every step: the plain mean.
     ("swa:1", 3, [1.0, 2.0, 6.0], 3.0),
 ])
-def test_the_average_of_known_weights(spec, steps, weights, expected):
+def test_the_average_of_known_weights(setting, steps, weights, expected):
     model = _tiny()
-    average = averaging.WeightAverage(spec, model, steps)
+    average = averaging.WeightAverage(setting, model, steps)
     for step, w in enumerate(weights):
         _set(model, w)
         average.update(model, step)
@@ -57,7 +57,7 @@ def test_the_average_of_known_weights(spec, steps, weights, expected):
     assert _values(averaged) == pytest.approx([expected] * 5, abs=1e-6)
     assert _values(model) == pytest.approx([weights[-1]] * 5)       # the model itself untouched
     assert int(averaged[1].num_batches_tracked) == int(weights[-1]) + 10   # counters not averaged
-    assert average.needs_batch_norm_statistics == spec.startswith("swa")
+    assert average.needs_batch_norm_statistics == setting.startswith("swa")
 
 
 def test_without_averaging_the_model_is_the_last_steps():

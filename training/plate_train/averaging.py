@@ -63,8 +63,8 @@ class WeightAverage:
     averaged model (a copy; the batch norms' statistics still to gather again when
     `needs_batch_norm_statistics`)."""
 
-    def __init__(self, spec, model, steps):
-        self.kind, self.value = parse(spec)
+    def __init__(self, setting, model, steps):
+        self.kind, self.value = parse(setting)
         self.first = 0
         if self.kind == "swa":
             self.first = steps - max(1, int(round(self.value * steps)))
